@@ -1,0 +1,128 @@
+#include <cstdint>
+
+#include "chip/chip.h"
+
+namespace korvel {
+
+namespace {
+
+// A silent waveform, so an idle player never points nowhere.
+constexpr uint8_t kSilentWave[16] = {};
+
+constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+
+}  // namespace
+
+Chip::Chip(Settings& s) : settings(s)
+{
+    for (auto& p : synth)
+        p.wave = kSilentWave;
+    state.envelope_position = state.envelope_restart = envelope_shape_start(0);
+}
+
+void Chip::write_register(uint8_t v)
+{
+    ChipState& c = state;
+    const unsigned r = c.latch;
+    c.registers[r] = v;
+    switch (r) {
+    case 6: {
+        uint32_t n = v & 0x1F;
+        if (n == 0)
+            n = 1;
+        c.noise_period = (16 * kReferenceClock) / (c.chip_clock / n + 4);
+        c.noise_countdown = -1;
+        break;
+    }
+    case 7:
+        for (int ch = 0; ch < 3; ++ch) {
+            const ToneEnable want = (v >> ch) & 1 ? ToneEnable::Disabled : ToneEnable::Enabled;
+            if (want == c.tone_enable_state[ch])
+                continue;
+            c.tone_enable_state[ch] = want;
+            c.tone_toggle[ch] = want == ToneEnable::Enabled ? kAllOnes : 0;
+            c.tone_out[ch] = kAllOnes;
+        }
+        for (int ch = 0; ch < 3; ++ch)
+            c.noise_enabled[ch] = ((v >> (3 + ch)) & 1) == 0;
+        break;
+    case 11:
+    case 12: {
+        uint32_t period = c.registers[11] | (uint32_t(c.registers[12]) << 8);
+        if (period == 0)
+            period = 1;
+        uint32_t q = (c.chip_clock / 256) / period;
+        if (q == 0)
+            q = 1;
+        c.envelope_period = (kReferenceClock / q) >> 5;
+        break;
+    }
+    case 13:
+        c.envelope_restart = c.envelope_position = envelope_shape_start(v & 15);
+        c.envelope_counter = 0xFFFFF;
+        c.envelope_held = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void Chip::Reset_Ym2149()
+{
+    if (playing == 1)
+        return;
+    ChipState& c = state;
+    switch (settings.sample_rate) {
+    case 44100: render_settings.samples_per_frame = 882; break;
+    case 22050: render_settings.samples_per_frame = 441; break;
+    case 11025: render_settings.samples_per_frame = 220; break;
+    default: break;
+    }
+    c.period_refresh_countdown = -1;
+    for (int ch = 0; ch < 3; ++ch) {
+        c.tone_out[ch] = 0;
+        c.tone_counter[ch] = 0;
+        c.last_volume[ch] = 0xFF;
+        c.last_period[ch] = 0xFFFF;
+        c.tone_enable_state[ch] = ToneEnable::None;
+        c.envelope_mode[ch] = false;
+        c.half_period[ch] = 16;
+    }
+    c.noise_countdown = -1;
+    c.envelope_counter = 0;
+    c.envelope_restart = c.envelope_position = envelope_shape_start(0);
+    c.envelope_level = 31;
+    c.envelope_held = false;
+    for (unsigned r = 0; r <= 14; ++r)
+        write(r, 0);
+    write(7, 0xFF);
+}
+
+bool Chip::build_tone_table()
+{
+    ChipState& c = state;
+    if (c.chip_clock < kMinChipClock)
+        return false;
+    for (uint32_t n = 1; n < 4096; ++n)
+        c.tone_table[n] = (8 * kReferenceClock) / (c.chip_clock / n);
+    c.tone_table[0] = c.tone_table[1];
+    return true;
+}
+
+void Chip::build_noise_table(uint64_t seed)
+{
+    // splitmix64: small, fast and the same on every platform, so a fixed
+    // seed renders the same noise bit for bit.
+    auto next = [&seed] {
+        uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    for (uint32_t& entry : state.noise_table) {
+        const uint64_t draw = next() % 1000;   // 0..999, bias below 1e-16
+        entry = draw < 500 ? 0 : kAllOnes;
+    }
+}
+
+}  // namespace korvel

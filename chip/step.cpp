@@ -1,0 +1,196 @@
+// The emulation step and the frame loop: the hot path of the program.
+// Integer arithmetic only, no allocation, no locks.
+#include <cstdint>
+
+#include "chip/chip.h"
+
+namespace korvel {
+
+void Chip::chip_step()
+{
+    ChipState& c = state;
+    const uint32_t s = static_cast<uint32_t>(settings.clock_skip);
+
+    // 1. Synth-wave players write the volume register's shadow directly.
+    for (int ch = 0; ch < 3; ++ch) {
+        SynthWavePlayer& p = synth[ch];
+        if (p.active != 1)
+            continue;
+        if (channel_mute[ch]) {
+            c.registers[8 + ch] = 0;
+            continue;
+        }
+        p.accumulator += s;
+        if (p.accumulator >= p.step_length) {
+            p.accumulator = 0;
+            ++p.position;
+        }
+        const unsigned w = p.wave[p.position & 15] & 15;
+        c.registers[8 + ch] = tracker_volume_list[w][wave_volume[ch] & 15];
+    }
+
+    // 2. Tone periods are re-derived every 40 clock units, only when changed.
+    c.period_refresh_countdown -= static_cast<int32_t>(s);
+    if (c.period_refresh_countdown <= 0) {
+        c.period_refresh_countdown = kPeriodRefreshInterval;
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint16_t p = static_cast<uint16_t>(c.registers[2 * ch] | (c.registers[2 * ch + 1] << 8));
+            if (p != c.last_period[ch]) {
+                c.last_period[ch] = p;
+                c.half_period[ch] = c.tone_table[p & 0xFFF];
+            }
+        }
+    }
+
+    // 3. Volume registers are re-evaluated only when their byte changed.
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint8_t v = c.registers[8 + ch];
+        if (v != c.last_volume[ch]) {
+            c.last_volume[ch] = v;
+            c.envelope_mode[ch] = (v & 0x10) != 0;
+            const int level = 2 * (v & 15) + 1;
+            c.level_index[ch] = static_cast<uint8_t>(level);
+            c.dc_target[ch] = static_cast<uint32_t>(volume_table[level] / 2);
+        }
+    }
+
+    // 4. Tone flip-flops; the excess over the half-period is dropped.
+    for (int ch = 0; ch < 3; ++ch) {
+        c.tone_counter[ch] += s;
+        if (c.tone_counter[ch] >= c.half_period[ch]) {
+            c.tone_counter[ch] = 0;
+            c.tone_out[ch] ^= c.tone_toggle[ch];
+        }
+    }
+
+    // 5. Envelope.
+    if (!c.envelope_held) {
+        c.envelope_counter += s;
+        if (c.envelope_counter >= c.envelope_period) {
+            c.envelope_counter = 0;
+            const int32_t e = envelope_entries[c.envelope_position];
+            if (e >= 0) {
+                c.envelope_level = static_cast<uint8_t>(e);
+                ++c.envelope_position;
+            } else if (e == kEnvelopeLoop) {
+                c.envelope_level = static_cast<uint8_t>(envelope_entries[c.envelope_restart]);
+                c.envelope_position = static_cast<uint16_t>(c.envelope_restart + 1);
+            } else {
+                c.envelope_level = static_cast<uint8_t>(envelope_entries[c.envelope_position + 1]);
+                c.envelope_held = true;
+            }
+        }
+    }
+
+    // 6. Envelope channels follow the envelope level at every step.
+    for (int ch = 0; ch < 3; ++ch)
+        if (c.envelope_mode[ch])
+            c.level_index[ch] = c.envelope_level;
+
+    // 7. Noise: the countdown keeps its excess, the divider thins advances out.
+    c.noise_countdown -= s;
+    if (c.noise_countdown <= 0) {
+        if (--c.noise_divider < 0) {
+            c.noise_divider = settings.noise_divider_reload;
+            c.noise_countdown += c.noise_period;
+            c.noise_index = (c.noise_index + 1) & (kNoiseTableSize - 1);
+        }
+    }
+}
+
+int32_t Chip::channel_value(int ch) const
+{
+    const ChipState& c = state;
+    uint32_t a = static_cast<uint32_t>(volume_table[c.level_index[ch] & 31]);
+    uint32_t o = c.dc_offset[ch];
+    if (c.noise_enabled[ch]) {
+        o /= 2;
+        a &= c.noise_table[c.noise_index];
+    }
+    a &= c.tone_out[ch];
+    if (c.envelope_mode[ch])
+        return static_cast<int32_t>(a);
+    return static_cast<int32_t>(a - o);
+}
+
+void Chip::ramp_dc_offsets()
+{
+    for (int ch = 0; ch < 3; ++ch) {
+        uint32_t& o = state.dc_offset[ch];
+        const uint32_t t = state.dc_target[ch];
+        if (o < t)
+            ++o;
+        else if (o > t)
+            --o;
+    }
+}
+
+namespace {
+
+// One output stage per oversampling factor. Returns true when the step
+// wrote the frame's last sample.
+template <int K>
+bool output_stage(Chip& chip, int32_t s)
+{
+    RenderState& r = chip.render;
+    r.output_countdown -= K * s;
+    if (r.output_countdown > 0)
+        return false;
+    r.output_countdown += chip.render_settings.units_per_sample;
+
+    int32_t v;
+    if constexpr (K == 1) {
+        v = chip.channel_value(0) + chip.channel_value(1) + chip.channel_value(2);
+        chip.ramp_dc_offsets();
+    } else {
+        constexpr int shift = K == 2 ? 1 : K == 4 ? 2 : 3;
+        for (int ch = 0; ch < 3; ++ch)
+            r.channel_sum[ch] += chip.channel_value(ch);
+        r.subsample_counter = (r.subsample_counter + 1) & (K - 1);
+        if (r.subsample_counter != 0)
+            return false;
+        chip.ramp_dc_offsets();
+        // Each channel is divided on its own, rounding towards minus infinity.
+        v = (r.channel_sum[0] >> shift) + (r.channel_sum[1] >> shift) + (r.channel_sum[2] >> shift);
+        r.channel_sum[0] = r.channel_sum[1] = r.channel_sum[2] = 0;
+    }
+    *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(-v));
+    return ++r.sample_count == chip.render_settings.samples_per_frame;
+}
+
+using OutputStage = bool (*)(Chip&, int32_t);
+constexpr OutputStage kOutputStages[4] = {&output_stage<1>, &output_stage<2>, &output_stage<4>, &output_stage<8>};
+
+}  // namespace
+
+void Chip::render_frame(int16_t* out)
+{
+    render.write_position = out;
+    render.sample_count = 0;
+    for (;;) {
+        const int32_t s = settings.clock_skip;
+        if (hook.tracker_mode) {
+            hook.sequencer_countdown -= s;
+            if (hook.sequencer_countdown <= 0) {
+                hook.sequencer_countdown += kFrameTickLength;
+                if (hook.ticks)
+                    hook.ticks->sequencer_tick();
+                hook.engine_countdown += hook.engine_tick_length;
+                if (hook.ticks)
+                    hook.ticks->engine_tick();
+            } else {
+                hook.engine_countdown -= s;
+                if (hook.engine_countdown <= 0) {
+                    hook.engine_countdown += hook.engine_tick_length;
+                    if (hook.ticks)
+                        hook.ticks->engine_tick();
+                }
+            }
+        }
+        chip_step();
+        if (kOutputStages[(settings.oversampling_code >> 2) & 3](*this, s))
+            return;
+    }
+}
+
+}  // namespace korvel

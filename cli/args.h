@@ -1,0 +1,63 @@
+#pragma once
+// Argument helpers shared by the commands of korvel-cli.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace korvel::cli {
+
+// Thrown for a bad command line; main prints the message and the usage, exit 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Walks the arguments of one command.
+class ArgReader {
+public:
+    explicit ArgReader(std::vector<std::string> args) : args_(std::move(args)) {}
+    bool done() const { return pos_ >= args_.size(); }
+    const std::string& next() { return args_[pos_++]; }
+    // The value after an option, or a UsageError naming the option.
+    const std::string& value(std::string_view option);
+
+private:
+    std::vector<std::string> args_;
+    size_t pos_ = 0;
+};
+
+// Whole number in decimal or 0x hex within [lo, hi], else UsageError.
+int64_t parse_int(std::string_view text, int64_t lo, int64_t hi, std::string_view what);
+double parse_seconds(std::string_view text);
+
+// Output rate, oversampling factor and clock skip of a render.
+struct RenderOptions {
+    int32_t rate = 44100;
+    int32_t oversample = 1;
+    std::optional<int32_t> clock_skip;   // default: the largest the setting allows
+    std::optional<uint64_t> seed;
+};
+
+// Consumes --rate, --oversample, --clock-skip or --seed if `option` is one.
+bool read_render_option(ArgReader& args, const std::string& option, RenderOptions& out);
+// The largest clock skip allowed for a rate and factor.
+int32_t max_clock_skip(int32_t rate, int32_t oversample);
+// Checks the combination and writes it into the settings (rate, factor,
+// noise divider, clock skip) and the render settings derived from them.
+void apply_render_options(Engine& engine, const RenderOptions& options);
+
+}  // namespace korvel::cli
+
+// Help text of the render options, for the commands that take them.
+#define KORVEL_RENDER_OPTIONS_HELP \
+    "  --rate HZ          11025, 22050 or 44100 (default 44100)\n" \
+    "  --oversample K     1, 2, 4 or 8; above 1 only at 44100 Hz (default 1)\n" \
+    "  --clock-skip N     clock units per emulation step, 1 up to 44 (11025 Hz),\n" \
+    "                     45 (no oversampling), 20, 10 or 5 (K = 2, 4, 8);\n" \
+    "                     default the largest allowed\n" \
+    "  --seed N           seed of the noise table (default: from the clock)\n"

@@ -1,0 +1,95 @@
+// korvel-cli chip: a register setting rendered to a sound file.
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/wav_writer.h"
+
+namespace korvel::cli {
+
+const char* const kChipHelp =
+    "usage: korvel-cli chip --reg R=V [--reg R=V ...] -o OUT.wav [options]\n\n"
+    "Resets the chip, writes each register in the order given, and renders\n"
+    "whole frames (1/50 s) of 16-bit mono sound to OUT (.wav or .flac).\n\n"
+    "  --reg R=V          register 0..15 := value 0..255 (decimal or 0x hex)\n"
+    "  --seconds S        length (default 2)\n"
+    "  --machine M        atari (2005311 Hz, default), amstrad (1000000 Hz)\n"
+    "                     or spectrum (1773400 Hz)\n"
+    "  --clock HZ         any other chip clock, at least 4095 Hz\n"
+    "  -o, --output FILE  the sound file to write\n"
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
+
+namespace {
+
+uint32_t machine_clock(const std::string& name)
+{
+    if (name == "atari")
+        return kAtariClock;
+    if (name == "amstrad")
+        return kAmstradClock;
+    if (name == "spectrum")
+        return kSpectrumClock;
+    throw UsageError("--machine must be atari, amstrad or spectrum");
+}
+
+}  // namespace
+
+int cmd_chip(ArgReader& args)
+{
+    RenderOptions render;
+    std::vector<std::pair<unsigned, uint8_t>> writes;
+    double seconds = 2;
+    uint32_t clock = kAtariClock;
+    std::string output;
+    while (!args.done()) {
+        const std::string option = args.next();
+        if (read_render_option(args, option, render))
+            continue;
+        if (option == "--reg") {
+            const std::string& rv = args.value(option);
+            const size_t eq = rv.find('=');
+            if (eq == std::string::npos)
+                throw UsageError("--reg wants R=V, got '" + rv + "'");
+            writes.emplace_back(static_cast<unsigned>(parse_int(rv.substr(0, eq), 0, 15, "--reg register")),
+                                static_cast<uint8_t>(parse_int(rv.substr(eq + 1), 0, 255, "--reg value")));
+        } else if (option == "--seconds") {
+            seconds = parse_seconds(args.value(option));
+        } else if (option == "--machine") {
+            clock = machine_clock(args.value(option));
+        } else if (option == "--clock") {
+            clock = static_cast<uint32_t>(parse_int(args.value(option), 0, UINT32_MAX, option));
+        } else if (option == "-o" || option == "--output") {
+            output = args.value(option);
+        } else {
+            throw UsageError("unknown option '" + option + "'");
+        }
+    }
+    if (output.empty())
+        throw UsageError("no output file (-o FILE)");
+    if (clock < kMinChipClock)
+        throw UsageError("chip clock " + std::to_string(clock) + " Hz is below the lowest the chip can run at (" +
+                         std::to_string(kMinChipClock) + " Hz)");
+
+    Engine engine(render.seed);
+    apply_render_options(engine, render);
+    Chip& chip = engine.chip;
+    chip.state.chip_clock = clock;
+    chip.build_tone_table();
+    chip.Reset_Ym2149();
+    for (auto [r, v] : writes)
+        chip.write(r, v);
+
+    const long frames = std::max(1L, std::lround(seconds * 50));
+    SoundFileWriter out(output, engine.settings.sample_rate);
+    std::vector<int16_t> frame(static_cast<size_t>(chip.render_settings.samples_per_frame));
+    for (long i = 0; i < frames; ++i) {
+        chip.render_frame(frame.data());
+        out.write(frame);
+    }
+    out.commit();
+    return 0;
+}
+
+}  // namespace korvel::cli

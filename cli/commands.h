@@ -1,0 +1,21 @@
+#pragma once
+// The commands of korvel-cli. Each returns the process exit code and throws
+// UsageError for a bad command line, std::runtime_error for a failure.
+
+#include "cli/args.h"
+
+#include <string>
+
+namespace korvel::cli {
+
+struct Command {
+    const char* name;
+    const char* synopsis;   // one line for the overview
+    const char* help;       // the command's own --help text
+    int (*run)(ArgReader& args);
+};
+
+int cmd_chip(ArgReader& args);
+extern const char* const kChipHelp;
+
+}  // namespace korvel::cli

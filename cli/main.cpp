@@ -1,0 +1,67 @@
+// korvel-cli: the emulated chip, the YM player and the tracker without windows.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace korvel::cli {
+namespace {
+
+const Command kCommands[] = {
+    {"chip", "render a register setting to a sound file", kChipHelp, &cmd_chip},
+};
+
+void print_overview(std::FILE* to)
+{
+    std::fprintf(to,
+                 "usage: korvel-cli COMMAND [OPTIONS]\n"
+                 "       korvel-cli COMMAND --help\n\n"
+                 "The YM2149 sound chip emulator, on the command line.\n\ncommands:\n");
+    for (const Command& c : kCommands)
+        std::fprintf(to, "  %-10s %s\n", c.name, c.synopsis);
+}
+
+}  // namespace
+}  // namespace korvel::cli
+
+int main(int argc, char** argv)
+{
+    using namespace korvel::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_overview(stderr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        print_overview(stdout);
+        return 0;
+    }
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+        if (args[0] == c.name)
+            command = &c;
+    if (!command) {
+        std::fprintf(stderr, "korvel-cli: unknown command '%s'\n\n", args[0].c_str());
+        print_overview(stderr);
+        return 2;
+    }
+    args.erase(args.begin());
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(command->help, stdout);
+            return 0;
+        }
+    try {
+        ArgReader reader(std::move(args));
+        return command->run(reader);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "korvel-cli %s: %s\n\n%s", command->name, e.what(), command->help);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvel-cli %s: %s\n", command->name, e.what());
+        return 1;
+    }
+}

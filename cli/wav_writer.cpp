@@ -1,0 +1,62 @@
+#include "cli/wav_writer.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace korvel::cli {
+
+namespace {
+
+bool ends_with_ci(const std::string& s, const std::string& suffix)
+{
+    if (s.size() < suffix.size())
+        return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+SoundFileWriter::SoundFileWriter(std::string path, int32_t sample_rate)
+    : path_(std::move(path)), temp_path_(path_ + ".part" + std::to_string(getpid()))
+{
+    SF_INFO info{};
+    info.samplerate = sample_rate;
+    info.channels = 1;
+    info.format = (ends_with_ci(path_, ".flac") ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+    file_ = sf_open(temp_path_.c_str(), SFM_WRITE, &info);
+    if (!file_)
+        throw std::runtime_error(path_ + ": cannot write: " + sf_strerror(nullptr));
+}
+
+SoundFileWriter::~SoundFileWriter()
+{
+    if (file_) {
+        sf_close(file_);
+        std::remove(temp_path_.c_str());
+    }
+}
+
+void SoundFileWriter::write(std::span<const int16_t> samples)
+{
+    const auto n = static_cast<sf_count_t>(samples.size());
+    if (sf_write_short(file_, samples.data(), n) != n)
+        throw std::runtime_error(path_ + ": write failed: " + sf_strerror(file_));
+}
+
+void SoundFileWriter::commit()
+{
+    const int rc = sf_close(file_);
+    file_ = nullptr;
+    if (rc != 0 || std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+        std::remove(temp_path_.c_str());
+        throw std::runtime_error(path_ + ": cannot write the file");
+    }
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,37 @@
+#pragma once
+// The engine: the one object that owns every process-wide record of the
+// program. main() creates it and passes it by reference; tests build their own.
+//
+// Threading: the sound thread holds `mutex` for one frame (render, then one
+// step of music); the window side holds it around each select/write pair,
+// reset, load or edit. Fields are read or written only under it, except where
+// a field's comment says otherwise.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "chip/chip.h"
+#include "engine/settings.h"
+
+namespace korvel {
+
+class Engine {
+public:
+    // Builds the noise table (from noise_seed, or from the clock when
+    // absent), the tone table for the Atari ST clock, and resets the chip.
+    explicit Engine(std::optional<uint64_t> noise_seed = std::nullopt);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    std::mutex mutex;
+    Settings settings;
+    Chip chip{settings};
+
+    uint64_t noise_seed() const { return noise_seed_; }
+
+private:
+    uint64_t noise_seed_;
+};
+
+}  // namespace korvel
