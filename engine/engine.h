@@ -16,6 +16,14 @@
 
 namespace korvel {
 
+// Receives control after every frame the sound thread renders, with the
+// engine mutex held: the place where the music advances by one frame.
+class FrameListener {
+public:
+    virtual ~FrameListener() = default;
+    virtual void after_frame() = 0;
+};
+
 class Engine {
 public:
     // Builds the noise table (from noise_seed, or from the clock when
@@ -27,6 +35,9 @@ public:
     std::mutex mutex;
     Settings settings;
     Chip chip{settings};
+
+    // Set once before the sound thread starts; called by it after each frame.
+    FrameListener* frame_listener = nullptr;
 
     uint64_t noise_seed() const { return noise_seed_; }
 
