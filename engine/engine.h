@@ -13,6 +13,7 @@
 
 #include "chip/chip.h"
 #include "engine/settings.h"
+#include "tracker/data.h"
 
 namespace korvel {
 
@@ -35,6 +36,7 @@ public:
     std::mutex mutex;
     Settings settings;
     Chip chip{settings};
+    Tracker tracker;
 
     // Set once before the sound thread starts; called by it after each frame.
     FrameListener* frame_listener = nullptr;
