@@ -1,0 +1,64 @@
+#pragma once
+// Runs korvel-cli as a user would and reads what it wrote.
+
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+struct CliResult {
+    int exit_code = -1;
+    std::string output;   // stdout and stderr together
+};
+
+inline CliResult run_cli(const std::string& args)
+{
+    CliResult r;
+    const std::string command = std::string(KORVEL_CLI) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        r.output.append(buf.data(), n);
+    const int status = pclose(pipe);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Sound {
+    int rate = 0;
+    std::vector<int16_t> samples;
+};
+
+inline Sound read_sound(const std::filesystem::path& path)
+{
+    Sound s;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return s;
+    s.rate = info.samplerate;
+    s.samples.resize(size_t(info.frames));
+    sf_read_short(f, s.samples.data(), info.frames);
+    sf_close(f);
+    return s;
+}
+
+// A fresh folder for one test's files.
+inline std::filesystem::path temp_dir(const std::string& name)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("korvel-test-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace korvel::test
