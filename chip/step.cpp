@@ -9,7 +9,7 @@ namespace korvel {
 void Chip::chip_step()
 {
     ChipState& c = state;
-    const uint32_t s = static_cast<uint32_t>(settings.clock_skip);
+    const uint32_t s = static_cast<uint32_t>(settings.clock_skip > 0 ? settings.clock_skip : 1);
 
     // 1. Synth-wave players write the volume register's shadow directly.
     for (int ch = 0; ch < 3; ++ch) {
@@ -168,7 +168,8 @@ void Chip::render_frame(int16_t* out)
     render.write_position = out;
     render.sample_count = 0;
     for (;;) {
-        const int32_t s = settings.clock_skip;
+        // A step must move time on, or the frame would never end.
+        const int32_t s = settings.clock_skip > 0 ? settings.clock_skip : 1;
         if (hook.tracker_mode) {
             hook.sequencer_countdown -= s;
             if (hook.sequencer_countdown <= 0) {
