@@ -1,0 +1,89 @@
+#pragma once
+// What the tracker's file and score commands ask of the user: Yes/No
+// questions, file dialogs and messages. The tracker window binds these to
+// its message boxes and dialogs; tests bind scripted answers. Every text is
+// the program's own, trailing blanks included.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvel::tracker {
+
+// A Yes/No message box with an information icon.
+struct Question {
+    std::string_view text;
+    std::string_view caption;
+};
+
+// An open or save dialog as the window shows it.
+struct FileDialog {
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    std::string_view name;               // the dialog's name in the window
+    std::string_view filter;             // "Description|*.ext|..."
+    std::string_view default_extension;  // added when the user types none
+    std::string folder;                  // where the dialog starts
+    std::string file_name;               // proposed name (save dialogs)
+};
+
+struct Prompts {
+    // Yes answers true. Unbound: every question is answered No.
+    std::function<bool(const Question&)> ask;
+    // The chosen path, or nothing when cancelled. Unbound: cancelled.
+    std::function<std::optional<std::string>(const FileDialog&)> choose_file;
+    // An information message box with an OK button.
+    std::function<void(std::string_view text, std::string_view caption)> tell;
+
+    bool yes(const Question& q) const { return ask && ask(q); }
+    std::optional<std::string> choose(const FileDialog& d) const
+    {
+        return choose_file ? choose_file(d) : std::nullopt;
+    }
+    void show(std::string_view text, std::string_view caption) const
+    {
+        if (tell)
+            tell(text, caption);
+    }
+};
+
+// The questions, in the program's words.
+namespace questions {
+inline constexpr Question kLoadMatchingBank{"Load matching SoundBank           ", "Load SoundBank     "};
+inline constexpr Question kOverwriteScore{"Overwrite old file                  ", "Save Score"};
+inline constexpr Question kOverwriteBankOfScore{"Overwrite old SoundBank       ", "Save SoundBank     "};
+inline constexpr Question kSaveBankOfScore{"Save SoundBank with same name       ", "Save SoundBank     "};
+inline constexpr Question kOverwriteInstruments{"Overwrite old file                  ", "Save Instruments"};
+inline constexpr Question kClearInstrument{"Clear Instrument            ", "Load Instrument"};
+inline constexpr Question kLoadBank{"Clear All Instruments           ", "Load Instrument Bank"};
+inline constexpr Question kNewScore{"Clear Score                 ", "New Score"};
+inline constexpr Question kClearAll{"Clear Score and Instrument Bank      ", "New Score and Instrument Bank"};
+inline constexpr Question kNewBank{"Clear All Instruments           ", "Clear All Instruments"};
+inline constexpr Question kDeleteInstrument{"Delete Instrument          ", "Delete Instrument"};
+inline constexpr Question kDeleteMark{"Delete Mark                ", "Delete Mark"};
+}  // namespace questions
+
+// Message texts and captions.
+namespace messages {
+inline constexpr std::string_view kFileNotFound = "file was not found                   ";
+inline constexpr std::string_view kLoadFileCaption = "Load File";
+inline constexpr std::string_view kLoadInstrumentCaption = "Load Instrument";
+inline constexpr std::string_view kLoadBankCaption = "Load Instrument Bank";
+inline constexpr std::string_view kSaveScoreCaption = "Save Score";
+inline constexpr std::string_view kSaveInstrumentsCaption = "Save Instruments";
+inline constexpr std::string_view kSaveBankCaption = "Save SoundBank     ";
+inline constexpr std::string_view kOldFormatCaption = "Old Atari Format";
+}  // namespace messages
+
+// The dialogs' fixed parts; the commands fill in folder and file name.
+namespace dialogs {
+inline FileDialog open_score() { return {FileDialog::Mode::Open, "OpenDialog1", "New Atari Score|*.Sco|Old Atari Score|*.mco", "", {}, {}}; }
+inline FileDialog save_score() { return {FileDialog::Mode::Save, "Save_Score", "Save Score |*.Sco", "Sco", {}, {}}; }
+inline FileDialog load_instrument() { return {FileDialog::Mode::Open, "Load_Instrument", "Instrument|*.ins;*.sns", "", {}, {}}; }
+inline FileDialog save_instrument() { return {FileDialog::Mode::Save, "Save_Instrument", "Instrument|*.ins;*.sns", "ins", {}, {}}; }
+inline FileDialog load_bank() { return {FileDialog::Mode::Open, "Load_Block", "Sound Bank|*.Bnk", "", {}, {}}; }
+inline FileDialog save_bank() { return {FileDialog::Mode::Save, "Save_block", "Instruments Bank|*.bnk", "bnk", {}, {}}; }
+}  // namespace dialogs
+
+}  // namespace korvel::tracker
