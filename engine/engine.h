@@ -13,7 +13,10 @@
 
 #include "chip/chip.h"
 #include "engine/settings.h"
+#include "player/player_state.h"
+#include "playlist/playlist_state.h"
 #include "tracker/data.h"
+#include "tracker/sequencer.h"
 
 namespace korvel {
 
@@ -37,6 +40,12 @@ public:
     Settings settings;
     Chip chip{settings};
     Tracker tracker;
+    // Runs the tracker inside render_frame once connected to chip.hook.
+    TrackerSequencer tracker_sequencer{tracker, chip};
+
+    // The YM player's score and the playlist.
+    PlayerState player;
+    PlaylistState playlist;
 
     // Set once before the sound thread starts; called by it after each frame.
     FrameListener* frame_listener = nullptr;

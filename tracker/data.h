@@ -223,6 +223,7 @@ struct ChannelRuntime {
     uint8_t wave_note_index = 0;
     uint8_t buzzer_volume = 0;       // 16 while the buzzer sounds, 0 after
     int16_t buzzer_count = 0;
+    uint8_t rest = 0;                // 1 after a "Rst" note: the channel stays silent
 
     // Arpeggio table.
     uint8_t arp_delay_count = 0;
