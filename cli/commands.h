@@ -17,5 +17,11 @@ struct Command {
 
 int cmd_chip(ArgReader& args);
 extern const char* const kChipHelp;
+int cmd_info(ArgReader& args);
+extern const char* const kInfoHelp;
+int cmd_render(ArgReader& args);
+extern const char* const kRenderHelp;
+int cmd_convert(ArgReader& args);
+extern const char* const kConvertHelp;
 
 }  // namespace korvel::cli

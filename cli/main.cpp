@@ -12,6 +12,9 @@ namespace {
 
 const Command kCommands[] = {
     {"chip", "render a register setting to a sound file", kChipHelp, &cmd_chip},
+    {"info", "describe score files: layout, frames, loop, clock, names", kInfoHelp, &cmd_info},
+    {"render", "render a score file to a sound file", kRenderHelp, &cmd_render},
+    {"convert", "convert a score file to an own .ymk score file", kConvertHelp, &cmd_convert},
 };
 
 void print_overview(std::FILE* to)

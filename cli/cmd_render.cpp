@@ -1,0 +1,150 @@
+// korvel-cli render and convert: a score file to a sound file, or to an own
+// score file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/player_view.h"
+#include "cli/wav_writer.h"
+#include "player/player.h"
+#include "player/time_text.h"
+
+namespace korvel::cli {
+
+const char* const kRenderHelp =
+    "usage: korvel-cli render FILE -o OUT.wav|OUT.flac [--loops N | --seconds S] [options]\n\n"
+    "Plays a score file through the emulated chip at its own clock and writes\n"
+    "16-bit mono sound to OUT (.wav, or .flac by its name).\n\n"
+    "  --loops N          play the score N times: once from the start, then\n"
+    "                     N-1 times from its loop frame (default 1)\n"
+    "  --seconds S        play exactly S seconds instead, looping as needed\n"
+    "  -o, --output FILE  the sound file to write\n"
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
+
+const char* const kConvertHelp =
+    "usage: korvel-cli convert FILE -o OUT.ymk\n\n"
+    "Reads a score file (any YM layout, plain or LHA packed) and writes it as\n"
+    "an own score file: header, names and register stream.\n\n"
+    "  -o, --output FILE  the score file to write\n";
+
+namespace {
+
+// Loads `path` into the player or throws its message.
+void load_or_throw(Player& player, CliPlayerView& view, const std::string& path)
+{
+    if (!player.LoadYMFile(path))
+        throw std::runtime_error(view.last_message());
+}
+
+}  // namespace
+
+int cmd_render(ArgReader& args)
+{
+    RenderOptions render;
+    std::string input, output;
+    std::optional<int64_t> loops;
+    std::optional<double> seconds;
+    while (!args.done()) {
+        const std::string option = args.next();
+        if (read_render_option(args, option, render))
+            continue;
+        if (option == "-o" || option == "--output")
+            output = args.value(option);
+        else if (option == "--loops")
+            loops = parse_int(args.value(option), 1, 100000, option);
+        else if (option == "--seconds")
+            seconds = parse_seconds(args.value(option));
+        else if (option.size() > 1 && option[0] == '-')
+            throw UsageError("unknown option '" + option + "'");
+        else if (input.empty())
+            input = option;
+        else
+            throw UsageError("one score file at a time ('" + option + "' is a second)");
+    }
+    if (input.empty())
+        throw UsageError("no score file given");
+    if (output.empty())
+        throw UsageError("no output file (-o FILE)");
+    if (loops && seconds)
+        throw UsageError("--loops and --seconds exclude each other");
+
+    Engine engine(render.seed);
+    apply_render_options(engine, render);
+    CliPlayerView view;
+    Player player(engine, view, AdvanceLoading::Inline);
+    load_or_throw(player, view, input);
+
+    int64_t frames = 0;
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        const PlayerState& ps = engine.player;
+        if (seconds) {
+            frames = std::max<int64_t>(1, std::llround(*seconds * 50));
+        } else {
+            const int64_t n = ps.frame_count;
+            const int64_t loop = ps.loop_frame < n ? ps.loop_frame : 0;
+            frames = n + (loops.value_or(1) - 1) * (n - loop);
+        }
+    }
+    if (frames <= 0)
+        throw std::runtime_error(input + ": the score has no frames; give --seconds to render its first state");
+
+    player.play();
+    SoundFileWriter out(output, engine.settings.sample_rate);
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    const std::string total = frame_time_text(frames);
+    for (int64_t i = 0; i < frames; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(engine.mutex);
+            engine.chip.render_frame(frame.data());
+            player.after_frame();
+        }
+        out.write({frame.data(), static_cast<size_t>(engine.chip.render_settings.samples_per_frame)});
+        if (progress && (i % 50 == 0 || i + 1 == frames))
+            std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(), total.c_str(),
+                         static_cast<int>((i + 1) * 100 / frames));
+    }
+    if (progress)
+        std::fprintf(stderr, "\n");
+    out.commit();
+    return 0;
+}
+
+int cmd_convert(ArgReader& args)
+{
+    std::string input, output;
+    while (!args.done()) {
+        const std::string option = args.next();
+        if (option == "-o" || option == "--output")
+            output = args.value(option);
+        else if (option.size() > 1 && option[0] == '-')
+            throw UsageError("unknown option '" + option + "'");
+        else if (input.empty())
+            input = option;
+        else
+            throw UsageError("one score file at a time ('" + option + "' is a second)");
+    }
+    if (input.empty())
+        throw UsageError("no score file given");
+    if (output.empty())
+        throw UsageError("no output file (-o FILE)");
+
+    Engine engine(0);
+    CliPlayerView view;
+    Player player(engine, view, AdvanceLoading::Inline);
+    load_or_throw(player, view, input);
+    std::vector<uint8_t> image;
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        image = build_own_file(engine.player);
+    }
+    write_file_atomically(output, image);
+    return 0;
+}
+
+}  // namespace korvel::cli

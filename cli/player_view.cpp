@@ -1,0 +1,29 @@
+#include "cli/player_view.h"
+
+#include <cstdio>
+
+namespace korvel::cli {
+
+void CliPlayerView::message(std::string_view, std::string_view text)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_ = text;
+    if (echo_)
+        std::fprintf(stderr, "\r\033[K%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+std::string latin1_to_utf8(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,40 @@
+#pragma once
+// The player's window side for korvel-cli: messages go to stderr, questions
+// are answered No and dialogs cancelled (the commands pass file names).
+
+#include <mutex>
+#include <string>
+
+#include "player/player_view.h"
+
+namespace korvel::cli {
+
+class CliPlayerView : public PlayerView {
+public:
+    // The last message, for a command that turns a refused file into an error.
+    std::string last_message() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return last_;
+    }
+    // Whether messages are printed as they come (play) or only kept.
+    void set_echo(bool echo) { echo_ = echo; }
+
+    void message(std::string_view caption, std::string_view text) override;
+    bool ask(std::string_view, std::string_view) override { return false; }
+    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string last_;
+    bool echo_ = false;
+};
+
+// ISO 8859-1 bytes as UTF-8, for printing score names.
+std::string latin1_to_utf8(std::string_view text);
+
+}  // namespace korvel::cli

@@ -1,0 +1,129 @@
+#include "player/lha.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "player/load_error.h"
+
+extern "C" {
+#include <lhasa.h>
+}
+
+namespace korvel {
+
+namespace {
+
+constexpr std::array<uint16_t, 256> make_crc_table()
+{
+    std::array<uint16_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+        t[i] = static_cast<uint16_t>(c);
+    }
+    return t;
+}
+constexpr std::array<uint16_t, 256> kCrcTable = make_crc_table();
+
+// The archive bytes as an input stream for the library.
+struct MemoryInput {
+    std::span<const uint8_t> data;
+    size_t at = 0;
+
+    static int read(void* handle, void* buf, size_t len)
+    {
+        auto* in = static_cast<MemoryInput*>(handle);
+        const size_t n = std::min(len, in->data.size() - in->at);
+        std::memcpy(buf, in->data.data() + in->at, n);
+        in->at += n;
+        return static_cast<int>(n);
+    }
+    static int skip(void* handle, size_t bytes)
+    {
+        auto* in = static_cast<MemoryInput*>(handle);
+        if (bytes > in->data.size() - in->at)
+            return 0;
+        in->at += bytes;
+        return 1;
+    }
+    static void close(void*) {}
+};
+
+constexpr LHAInputStreamType kMemoryStream = {&MemoryInput::read, &MemoryInput::skip, &MemoryInput::close};
+
+struct StreamDeleter {
+    void operator()(LHAInputStream* s) const { lha_input_stream_free(s); }
+};
+struct ReaderDeleter {
+    void operator()(LHAReader* r) const { lha_reader_free(r); }
+};
+
+}  // namespace
+
+uint16_t lha_crc16(std::span<const uint8_t> data, uint16_t crc)
+{
+    for (uint8_t b : data)
+        crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ b) & 0xFF]);
+    return crc;
+}
+
+bool looks_like_lha(std::span<const uint8_t> data)
+{
+    if (data.size() < 22 || data[2] != '-' || data[6] != '-')
+        return false;
+    for (int i = 3; i <= 5; ++i)
+        if (!((data[i] >= 'a' && data[i] <= 'z') || (data[i] >= '0' && data[i] <= '9')))
+            return false;
+    return true;
+}
+
+UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file)
+{
+    MemoryInput input{archive};
+    std::unique_ptr<LHAInputStream, StreamDeleter> stream(
+        lha_input_stream_new(&kMemoryStream, &input));
+    if (!stream)
+        refuse(file, "could not open the packed archive");
+    std::unique_ptr<LHAReader, ReaderDeleter> reader(lha_reader_new(stream.get()));
+    if (!reader)
+        refuse(file, "could not open the packed archive");
+
+    LHAFileHeader* header = nullptr;
+    while ((header = lha_reader_next_file(reader.get())) != nullptr)
+        if (std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) != 0)
+            break;
+    if (!header)
+        refuse(file, "the packed archive holds no readable file");
+
+    UnpackedFile out;
+    out.method = header->compress_method;
+    out.header_level = header->header_level;
+    const size_t expected = header->length;
+    // Grows as the data arrives: the header's length is not trusted for an
+    // allocation before it is confirmed.
+    out.data.reserve(std::min<size_t>(expected, size_t{1} << 24));
+    std::array<uint8_t, 65536> chunk;
+    for (;;) {
+        const size_t n = lha_reader_read(reader.get(), chunk.data(), chunk.size());
+        if (n == 0)
+            break;
+        out.data.insert(out.data.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+        if (out.data.size() > expected)
+            break;
+    }
+    if (out.data.size() != expected)
+        refuse(file, "the packed archive is damaged: it unpacks to " + std::to_string(out.data.size()) +
+                         " bytes where its header says " + std::to_string(expected));
+    const uint16_t crc = lha_crc16(out.data);
+    if (crc != header->crc) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the packed archive is damaged: CRC-16 %04X where its header says %04X",
+                      crc, header->crc);
+        refuse(file, text);
+    }
+    return out;
+}
+
+}  // namespace korvel

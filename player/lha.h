@@ -1,0 +1,30 @@
+#pragma once
+// LHA archives unpacked in memory (liblhasa does the decoding; the entry's
+// length and CRC-16 are checked here, since the library does not).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvel {
+
+// CRC-16 with the reflected polynomial 0xA001, as LHA stores it.
+uint16_t lha_crc16(std::span<const uint8_t> data, uint16_t crc = 0);
+
+// True when `data` begins with an LHA member header ("-lh5-" and the like
+// at offset 2).
+bool looks_like_lha(std::span<const uint8_t> data);
+
+struct UnpackedFile {
+    std::vector<uint8_t> data;
+    std::string method;   // such as "-lh5-"
+    int header_level = 0;
+};
+
+// The first file of the archive, whole. Throws LoadError naming `file` when
+// the archive cannot be read, or when the unpacked length or CRC-16 differs
+// from what the member header says.
+UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file);
+
+}  // namespace korvel

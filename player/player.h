@@ -1,0 +1,120 @@
+#pragma once
+// The YM player: loading, the per-frame step with the end-of-score rule,
+// the transport, the seek bar and the score information window's edits.
+//
+// Threading: after_frame runs on the sound thread with the engine mutex held.
+// Every other public function runs on the window thread and takes the mutex
+// itself, around each step; files are read and written outside it. When the
+// end of a score advances the playlist, the next file is read by the
+// player's loader thread (outside the mutex) and swapped in under it; until
+// then the step applies nothing. The owner clears Engine::frame_listener and
+// stops the sound thread before destroying the Player.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "engine/engine.h"
+#include "player/player_view.h"
+#include "player/score_file.h"
+
+namespace korvel {
+
+enum class AdvanceLoading {
+    Background,   // a loader thread reads the next entry's file
+    Inline,       // the step reads it itself (tests, single-threaded use)
+};
+
+class Player : public FrameListener {
+public:
+    Player(Engine& engine, PlayerView& view, AdvanceLoading loading = AdvanceLoading::Background);
+    ~Player() override;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // One frame of music: applies the next record, moves the position on,
+    // and at the end of the score loops, repeats or advances the playlist.
+    void after_frame() override;
+
+    // Loads a score file and replays its record 0, keeping the run state:
+    // a playing player plays the new score from frame 0, a stopped one stays
+    // silent. A refused file leaves everything as it was and is reported
+    // with view.message; returns whether it loaded.
+    bool LoadYMFile(const std::string& path);
+    // The menu's "&Load": dialog, existence check, LoadYMFile.
+    bool Open1Click();
+    // The menu's "&Save": dialog, overwrite question, own file written.
+    bool Save1Click();
+    // Loads the current playlist entry with its repeat count (double click).
+    bool load_current_entry();
+
+    void play();
+    void stop();
+    void pause();
+    void next();
+    void previous();
+    // The user moved the main seek bar (disabled while playing).
+    void seek(int32_t position);
+
+    // The score information window's loop and length buttons.
+    void loop_minus();
+    void loop_plus();
+    void loop_to_position();
+    void length_minus();
+    void length_plus_11();
+    void end_to_position();
+    void cut_before_position();
+
+    // Handed the transport while the tracker window is in charge.
+    void set_tracker(TrackerTransport* tracker);
+    // Seeds the draws of Random play; the clock by default.
+    void set_seed_source(uint64_t (*source)());
+
+    // True while a playlist advance waits for its file.
+    bool advance_pending();
+
+private:
+    struct Advance {
+        bool pending = false;
+        uint64_t id = 0;
+        int32_t failures = 0;         // entries refused in a row
+        char path[256] = {};          // copied from the entry: no allocation
+    };
+
+    // All *_locked functions expect the engine mutex held.
+    void install_locked(LoadedScore& score, const std::string& path);
+    void set_position_locked(int32_t position, bool notify);
+    void restart_at_locked(int32_t frame);
+    void end_of_score_locked();
+    void choose_next_entry_locked(bool forward);
+    void begin_advance_locked();
+    // Returns false when no entry is left to try (the player then stops).
+    bool advance_failed_locked();
+    void finish_advance_locked(LoadedScore& score, const std::string& path);
+    void run_inline_advance_locked();
+    void loader_main();
+    void run_pending_advance();
+    // Reads the current entry's file outside the mutex and installs it with
+    // the entry's repeats; false (reported) when refused or the list is empty.
+    bool load_entry_now();
+    bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
+    void clear_synth_locked();
+
+    Engine& engine_;
+    PlayerView& view_;
+    TrackerTransport* tracker_ = nullptr;
+    uint64_t (*seed_source_)();
+    AdvanceLoading loading_;
+    Advance advance_;                       // engine mutex
+    std::atomic<uint32_t> wake_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread loader_;
+};
+
+// The bare file name of a path.
+std::string bare_file_name(const std::string& path);
+// The folder of a path, empty when it has none.
+std::string folder_of(const std::string& path);
+
+}  // namespace korvel

@@ -1,0 +1,96 @@
+#pragma once
+// Reading score files into a LoadedScore, away from the engine: YM2!, YM3!,
+// YM3b, YM4!, YM5!, YM6! (plain or LHA-packed) and the own "ABE!" file.
+// Nothing here touches the PlayerState; Player::LoadYMFile swaps the result
+// in under the engine lock.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/player_state.h"
+
+namespace korvel {
+
+// A score read from a file, ready to be swapped into the PlayerState.
+struct LoadedScore {
+    std::vector<uint8_t> stream;
+    int32_t stream_length = 0;
+    int32_t frame_count = 0;
+    int32_t loop_frame = 0;
+    // The machine the file selects; empty when its clock is none of the three
+    // machines' clocks (the machine shown stays as it was).
+    std::optional<int32_t> machine;
+    uint32_t chip_clock = 0;
+    std::optional<uint8_t> frame_rate_byte;
+    std::string song_name, author, converter_name;
+    std::string format_tag;
+    // For `info`: what else the header said.
+    uint32_t player_rate = 0;
+    uint32_t digidrum_count = 0;
+    uint32_t attributes = 0;
+    bool interleaved = true;
+    int registers_per_frame = 0;   // 0 for the own file
+    std::string packing;           // LHA method, empty when plain
+    int lha_header_level = -1;
+    size_t unpacked_size = 0;
+};
+
+// How the register columns of a YM file lie in its bytes.
+struct RegisterMatrix {
+    std::span<const uint8_t> data;   // exactly frames * registers bytes
+    uint32_t frames = 0;
+    int registers = 14;
+    bool interleaved = true;         // column by column, else frame by frame
+
+    uint8_t at(uint32_t frame, int reg) const
+    {
+        return interleaved ? data[static_cast<size_t>(reg) * frames + frame]
+                           : data[static_cast<size_t>(frame) * registers + reg];
+    }
+};
+
+// Reads `path` whole; throws LoadError naming it.
+std::vector<uint8_t> read_whole_file(const std::string& path);
+
+// Reads, unpacks and converts a score file; throws LoadError naming `path`.
+LoadedScore read_score(const std::string& path);
+
+// The same for bytes already in memory; `name` is used in messages.
+LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name);
+
+// The register matrix of an unpacked YM file (not an own file), with the
+// header fields filled into `out`; throws LoadError naming `name`.
+RegisterMatrix parse_ym_header(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
+
+// Converts a register matrix into the stream: one record per frame with the
+// registers that changed, register 13 only while a channel uses the envelope
+// and the file does not hold 255, and an empty record N after the last frame.
+void convert_matrix(const RegisterMatrix& m, LoadedScore& out);
+
+// Three zero-terminated names (song, author, converter) from offset `at`;
+// returns the offset after the third. Throws LoadError when one is unterminated.
+size_t read_names(std::span<const uint8_t> file, size_t at, const std::string& name, LoadedScore& out);
+
+// The own file's header fields, names and stream; throws LoadError.
+void load_own_file(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
+
+// The own file image of a score: records 0..frame_count (empty records stand
+// in for frames past the records held). Empty names become " " in `player`;
+// stream_length shrinks to the records written when it held more.
+std::vector<uint8_t> build_own_file(PlayerState& player);
+
+// Writes `bytes` to `path` through a temporary file renamed into place;
+// throws std::runtime_error naming the file.
+void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
+
+// build_own_file, then write_file_atomically.
+void save_own_file(PlayerState& player, const std::string& path);
+
+// The three machine clocks, and the machine a clock belongs to.
+uint32_t machine_clock(int32_t machine);
+std::optional<int32_t> machine_of_clock(uint32_t clock);
+
+}  // namespace korvel

@@ -1,0 +1,40 @@
+#include "player/time_text.h"
+
+#include <cstdio>
+
+namespace korvel {
+
+namespace {
+
+std::string three_fields(int64_t mm, int64_t ss, int64_t last)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(mm),
+                  static_cast<long long>(ss), static_cast<long long>(last));
+    return text;
+}
+
+}  // namespace
+
+std::string frame_time_text(int64_t x)
+{
+    if (x < 0)
+        x = 0;
+    return three_fields(x / 50 / 60, (x / 50) % 60, x % 50);
+}
+
+std::string tracker_time_text(int64_t x)
+{
+    if (x < 0)
+        x = 0;
+    return three_fields(x / 50 / 60, (x / 50) % 60, (2 * x) % 100);
+}
+
+std::string Print_Scoretime(const PlayerState& p)
+{
+    return frame_time_text(p.remaining_time == 1 ? int64_t{p.frame_count} - p.position : p.position);
+}
+
+std::string Print_len(const PlayerState& p) { return frame_time_text(p.frame_count); }
+
+}  // namespace korvel

@@ -1,0 +1,302 @@
+// YM files: the header layouts, the register matrix and its conversion into
+// the register stream.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "chip/chip.h"
+#include "player/lha.h"
+#include "player/load_error.h"
+#include "player/score_file.h"
+
+namespace korvel {
+
+namespace {
+
+uint32_t be32(std::span<const uint8_t> d, size_t at)
+{
+    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
+}
+uint32_t be16(std::span<const uint8_t> d, size_t at) { return (uint32_t(d[at]) << 8) | d[at + 1]; }
+uint32_t le32(std::span<const uint8_t> d, size_t at)
+{
+    return d[at] | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
+}
+
+enum class Layout { Ym2Ym3, Ym3b, Ym4, Ym5Ym6, Own };
+
+// The tag is tested on bytes 2 and 3 only, row by row; the first match wins.
+struct TagRow {
+    Layout layout;
+    char b2;
+    char b3;   // 0: any
+};
+constexpr TagRow kTagRows[] = {
+    {Layout::Ym2Ym3, '2', 0},
+    {Layout::Ym2Ym3, '3', '!'},
+    {Layout::Ym3b, '3', 'b'},
+    {Layout::Ym4, '4', 0},
+    {Layout::Ym5Ym6, '5', 0},
+    {Layout::Ym5Ym6, '6', 0},
+    {Layout::Own, 'E', 0},
+};
+
+// Header fields of the layouts that have a header; -1 = absent. Offsets in
+// bytes, numbers big-endian.
+struct HeaderRow {
+    Layout layout;
+    int fixed_size;        // bytes before the extra data / digidrums
+    int frames;            // u32
+    int attributes;        // u32, bit 0 = interleaved
+    int digidrums;         // count
+    int digidrum_width;    // 2 or 4 bytes
+    int clock;             // u32
+    int player_rate;       // u16
+    int loop;              // u32
+    int extra_size;        // u16
+};
+constexpr HeaderRow kHeaderRows[] = {
+    // layout          size frames attr drums width clock rate loop extra
+    {Layout::Ym4,      28,  12,    16,  20,   4,    -1,   -1,  24,  -1},
+    {Layout::Ym5Ym6,   34,  12,    16,  20,   2,    22,   26,  28,  32},
+};
+
+std::optional<Layout> layout_of(std::span<const uint8_t> f)
+{
+    for (const TagRow& row : kTagRows)
+        if (f[2] == uint8_t(row.b2) && (row.b3 == 0 || f[3] == uint8_t(row.b3)))
+            return row.layout;
+    return std::nullopt;
+}
+
+std::string printable_tag(std::span<const uint8_t> f)
+{
+    std::string t;
+    for (size_t i = 0; i < 4 && i < f.size(); ++i) {
+        char hex[8];
+        if (f[i] >= 0x20 && f[i] < 0x7F)
+            t += static_cast<char>(f[i]);
+        else
+            std::snprintf(hex, sizeof hex, "\\x%02X", f[i]), t += hex;
+    }
+    return t;
+}
+
+int32_t clamp_frame(uint32_t v)
+{
+    return static_cast<int32_t>(std::min<uint32_t>(v, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+size_t read_names(std::span<const uint8_t> f, size_t at, const std::string& name, LoadedScore& out)
+{
+    std::string* fields[3] = {&out.song_name, &out.author, &out.converter_name};
+    static constexpr const char* kWhat[3] = {"song name", "author", "converter name"};
+    for (int i = 0; i < 3; ++i) {
+        if (at > f.size())
+            refuse(name, std::string("the ") + kWhat[i] + " starts past the end of the file");
+        const auto end = std::find(f.begin() + static_cast<std::ptrdiff_t>(at), f.end(), uint8_t{0});
+        if (end == f.end())
+            refuse(name, std::string("the ") + kWhat[i] + " is not terminated by a zero byte");
+        fields[i]->assign(f.begin() + static_cast<std::ptrdiff_t>(at), end);
+        at = static_cast<size_t>(end - f.begin()) + 1;
+    }
+    return at;
+}
+
+namespace {
+
+void check_clock(uint32_t clock, const std::string& name)
+{
+    if (clock < kMinChipClock)
+        refuse(name, "chip clock " + std::to_string(clock) + " Hz is below the lowest the chip can run at (" +
+                         std::to_string(kMinChipClock) + " Hz)");
+}
+
+}  // namespace
+
+uint32_t machine_clock(int32_t machine)
+{
+    switch (machine) {
+    case 1: return kAmstradClock;
+    case 2: return kSpectrumClock;
+    default: return kAtariClock;
+    }
+}
+
+std::optional<int32_t> machine_of_clock(uint32_t clock)
+{
+    if (clock == kAtariClock)
+        return 0;
+    if (clock == kAmstradClock)
+        return 1;
+    if (clock == kSpectrumClock)
+        return 2;
+    return std::nullopt;
+}
+
+RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
+{
+    if (f.size() < 4)
+        refuse(name, "too short to be a YM file (" + std::to_string(f.size()) + " bytes)");
+    const std::optional<Layout> layout = layout_of(f);
+    if (!layout || *layout == Layout::Own)
+        refuse(name, "not a YM file: unknown tag \"" + printable_tag(f) + "\"");
+
+    out.format_tag.assign(f.begin(), f.begin() + 4);
+    out.machine = 0;
+    out.chip_clock = kAtariClock;
+    RegisterMatrix m;
+    size_t data_offset = 4;
+    uint64_t frames = 0;
+
+    if (*layout == Layout::Ym2Ym3 || *layout == Layout::Ym3b) {
+        frames = (f.size() - 4) / 14;
+        if (*layout == Layout::Ym3b) {
+            if (f.size() < 8)
+                refuse(name, "too short to hold the loop frame of a YM3b file");
+            out.loop_frame = clamp_frame(le32(f, f.size() - 4));
+        }
+        m.registers = 14;
+    } else {
+        const HeaderRow& h = *std::find_if(std::begin(kHeaderRows), std::end(kHeaderRows),
+                                           [&](const HeaderRow& r) { return r.layout == *layout; });
+        if (f.size() < static_cast<size_t>(h.fixed_size))
+            refuse(name, "too short for the " + out.format_tag + " header (" + std::to_string(f.size()) +
+                             " bytes)");
+        frames = be32(f, size_t(h.frames));
+        out.attributes = be32(f, size_t(h.attributes));
+        out.interleaved = (out.attributes & 1) != 0;
+        out.digidrum_count = h.digidrum_width == 4 ? be32(f, size_t(h.digidrums)) : be16(f, size_t(h.digidrums));
+        out.loop_frame = clamp_frame(be32(f, size_t(h.loop)));
+        if (h.clock >= 0) {
+            out.chip_clock = be32(f, size_t(h.clock));
+            check_clock(out.chip_clock, name);
+            out.machine = machine_of_clock(out.chip_clock);
+        }
+        if (h.player_rate >= 0) {
+            out.player_rate = be16(f, size_t(h.player_rate));
+            if (out.player_rate >= 1 && out.player_rate <= 255)
+                out.frame_rate_byte = static_cast<uint8_t>(out.player_rate);
+        }
+        size_t at = size_t(h.fixed_size);
+        if (h.extra_size >= 0)
+            at += be16(f, size_t(h.extra_size));
+        if (at > f.size())
+            refuse(name, "the header's extra data runs past the end of the file");
+        for (uint32_t k = 0; k < out.digidrum_count; ++k) {
+            if (f.size() - at < 4)
+                refuse(name, "digidrum sample " + std::to_string(k + 1) + " of " +
+                                 std::to_string(out.digidrum_count) + " starts past the end of the file");
+            const uint32_t size = be32(f, at);
+            at += 4;
+            if (size > f.size() - at)
+                refuse(name, "digidrum sample " + std::to_string(k + 1) + " (" + std::to_string(size) +
+                                 " bytes) runs past the end of the file");
+            at += size;
+        }
+        data_offset = read_names(f, at, name, out);
+        m.registers = 16;
+    }
+
+    const uint64_t needed = frames * uint64_t(m.registers);
+    const uint64_t present = f.size() - std::min(data_offset, f.size());
+    if (needed > present)
+        refuse(name, std::to_string(frames) + " frames of " + std::to_string(m.registers) +
+                         " registers need " + std::to_string(needed) + " bytes of register data, but only " +
+                         std::to_string(present) + " follow the header");
+    if (frames > uint64_t(std::numeric_limits<int32_t>::max()) / kFullRecordLength)
+        refuse(name, "too many frames (" + std::to_string(frames) + ")");
+    out.frame_count = static_cast<int32_t>(frames);
+    out.registers_per_frame = m.registers;
+    m.frames = static_cast<uint32_t>(frames);
+    m.interleaved = out.interleaved;
+    m.data = f.subspan(data_offset, static_cast<size_t>(needed));
+    return m;
+}
+
+void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
+{
+    const uint32_t n = m.frames;
+    out.stream.resize(size_t(n) * (2 + size_t(m.registers)) + 2);
+    uint8_t* s = out.stream.data();
+    int32_t cache[kRegisterCount];
+    std::fill(std::begin(cache), std::end(cache), -1);
+    size_t w = 0;
+    for (uint32_t f = 0; f < n; ++f) {
+        const size_t mask_at = w;
+        w += 2;
+        unsigned mask = 0;
+        for (int r = 0; r < m.registers; ++r) {
+            const uint8_t v = m.at(f, r);
+            if (r != 13) {
+                if (v == cache[r])
+                    continue;
+            } else if (v == 255 || (cache[8] <= 15 && cache[9] <= 15 && cache[10] <= 15)) {
+                continue;
+            }
+            cache[r] = v;
+            mask |= 1u << r;
+            s[w++] = v;
+        }
+        s[mask_at] = static_cast<uint8_t>(mask);
+        s[mask_at + 1] = static_cast<uint8_t>(mask >> 8);
+    }
+    // Record N: the file has no frame N; an empty record.
+    s[w++] = 0;
+    s[w++] = 0;
+    out.stream.resize(w);
+    out.stream_length = static_cast<int32_t>(w);
+}
+
+std::vector<uint8_t> read_whole_file(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        refuse(path, std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed)
+        refuse(path, std::strerror(err));
+    return bytes;
+}
+
+LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
+{
+    LoadedScore out;
+    std::vector<uint8_t> unpacked;
+    std::span<const uint8_t> file = bytes;
+    if (looks_like_lha(bytes)) {
+        UnpackedFile u = unpack_lha(bytes, name);
+        out.packing = u.method;
+        out.lha_header_level = u.header_level;
+        unpacked = std::move(u.data);
+        file = unpacked;
+    }
+    out.unpacked_size = file.size();
+    if (file.size() >= 4 && layout_of(file) == Layout::Own) {
+        load_own_file(file, name, out);
+        return out;
+    }
+    const RegisterMatrix m = parse_ym_header(file, name, out);
+    convert_matrix(m, out);
+    return out;
+}
+
+LoadedScore read_score(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = read_whole_file(path);
+    return parse_score(bytes, path);
+}
+
+}  // namespace korvel
