@@ -1,0 +1,41 @@
+#pragma once
+// Colours, fonts and text drawing shared by every window of the program:
+// bright green on black, text placed by the top-left corner of its cell.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+namespace korvel::ui {
+
+inline const QColor kBlack(0, 0, 0);
+inline const QColor kBrightGreen(0, 255, 0);
+inline const QColor kDarkGreen(0, 85, 0);
+inline const QColor kMidGreen(0, 150, 0);
+inline const QColor kBevelShadow(128, 128, 128);
+inline const QColor kBevelLight(255, 255, 255);
+inline const QColor kButtonFace(24, 40, 24);
+
+// The windows' small sans-serif font (8 point on a 96 dpi screen).
+QFont panel_font();
+// A larger font of the same family at `pixels` pixels.
+QFont panel_font(int pixels);
+// The fixed-pitch font: 13 px, one character per 8 x 14 cell.
+QFont fixed_font();
+
+// Draws `text` with its cell's top-left corner at (x, y), first filling the
+// cell with the painter's background colour (so a value overwrites the one
+// drawn before it), in the painter's pen colour and font.
+void text_out(QPainter& p, int x, int y, const QString& text);
+
+// The windows' background picture: a dark green sky with scan lines.
+void paint_background(QPainter& p, const QRect& r);
+
+// `value` in decimal with leading zeros up to `width` digits; wider values
+// are written as they are.
+QString zero_padded(long value, int width);
+
+}  // namespace korvel::ui

@@ -1,0 +1,33 @@
+// korvel: the desktop program. Creates the engine and the five windows, runs
+// until the main window closes, then writes the settings back.
+#include <QApplication>
+#include <QDir>
+
+#include "app/about_window.h"
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "app/settings_file.h"
+#include "engine/engine.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvel"));
+
+    korvel::Engine engine;
+    korvel::ui::QtDialogs dialogs;
+    korvel::ui::StartOptions options;
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray home = qgetenv("HOME");
+    options.settings_path = korvel::settings_file_path(QCoreApplication::applicationDirPath().toStdString(),
+                                                        xdg.toStdString(), home.toStdString());
+
+    korvel::ui::TForm1 form1(engine, options, dialogs);
+    korvel::ui::TForm2 form2;
+    korvel::ui::ShellWindow form3(QStringLiteral("Edit....."), QSize(524, 190));
+    korvel::ui::ShellWindow form4(QStringLiteral("Playlist"), QSize(569, 286));
+    korvel::ui::ShellWindow form5(QStringLiteral("Tracker"), QSize(640, 480));
+    form1.set_other_windows({&form2, &form3, &form4, &form5});
+    form1.show();
+    return app.exec();
+}

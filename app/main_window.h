@@ -1,0 +1,187 @@
+#pragma once
+// TForm1, the main window: the menu, the front panel with a control for every
+// register field, the machine selector, the clock-skip and buffer sliders,
+// the display switch, the player's transport block and the live displays.
+//
+// The window is split by panel over several files:
+//   main_window.cpp      creation, menu, other windows, end of the program
+//   front_panel.cpp      register sliders, mixer and envelope buttons
+//   side_panel.cpp       machine, tuning sliders, switches, transport, times
+//   display_refresh.cpp  the Timer1 tick (oscilloscope, read-back) and fade
+//
+// Threading: everything here runs on the window thread. Every access to the
+// engine (chip registers, settings, player fields) holds Engine::mutex for
+// as short a time as one select/write pair or one snapshot.
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/dialogs.h"
+#include "chip/chip.h"
+#include "engine/engine.h"
+
+class QAction;
+class QActionGroup;
+class QTimer;
+class QWidget;
+
+namespace korvel::ui {
+
+class TVexaPanel;
+class TrackBar;
+class SpeedButton;
+class ProgressBar;
+class TForm2;
+
+// Hands the display the frame the sound thread rendered last.
+class FrameTap {
+public:
+    virtual ~FrameTap() = default;
+    // Copies up to `max` samples of the last rendered frame into `out` and
+    // returns how many; called with the engine mutex held.
+    virtual int copy_last_frame(int16_t* out, int max) = 0;
+};
+
+// The windows created after the main one, and what the main window asks of
+// them. Filled in by main(); tests leave out what they do not need.
+struct OtherWindows {
+    TForm2* about = nullptr;
+    QWidget* score_info = nullptr;   // TForm3
+    QWidget* playlist = nullptr;     // TForm4
+    QWidget* tracker = nullptr;      // TForm5
+};
+
+// What start-up needs from outside the window.
+struct StartOptions {
+    std::string settings_path;   // the settings file; empty: none is read or written
+};
+
+// The six rate setups of the "Freque&ncy" menu, in menu order.
+enum class RateSetup { Hz11025, Hz22050, Hz44100, Hz44100Ox2, Hz44100Ox4, Hz44100Ox8 };
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the creation steps: settings, sliders, chip, audio, rate setup.
+    TForm1(Engine& engine, StartOptions options, Dialogs& dialogs, QWidget* parent = nullptr);
+    // Writes the settings file.
+    ~TForm1() override;
+
+    void set_other_windows(const OtherWindows& windows) { windows_ = windows; }
+    void set_frame_tap(FrameTap* tap) { frame_tap_ = tap; }
+
+    // Menu commands.
+    void Open1Click();
+    void Save1Click();
+    void SoundTrackerClick();
+    void EditYMScoreClick();
+    void PlayListClick();
+    void AboutClick();
+    void RateClick(RateSetup setup);
+
+    // One tick of the display refresh (Timer1) and of the fade (Timer2).
+    void Timer1Timer();
+    void Timer2Timer();
+
+    // Controls, by their layout names, for the program's own plumbing and tests.
+    TVexaPanel* panel(const QString& name) const;
+    TrackBar* trackbar(const QString& name) const;
+    SpeedButton* button(const QString& name) const;
+    ProgressBar* level_bar(int index) const { return level_bars_[index]; }
+    QAction* action(const QString& text) const;
+    QTimer* timer1() const { return timer1_; }
+    QTimer* timer2() const { return timer2_; }
+    // The machine selected with the machine buttons: 0 Atari ST, 1 Amstrad, 2 Spectrum.
+    int machine() const { return machine_; }
+    bool display_off() const { return display_off_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // main_window.cpp
+    void build_menu();
+    void read_settings();
+    void show_window(QWidget* w);
+
+    // front_panel.cpp
+    void build_front_panel(QWidget* client);
+    void register_slider_changed(int index);
+    void mixer_button_clicked(int index);
+    void SpeedButton10Click();
+    void draw_register_labels(TVexaPanel* p);
+    // The chip write of a manual control: runs `write` with the engine
+    // mutex held, unless a score plays.
+    template <typename F> void write_chip(F write);
+
+    // side_panel.cpp
+    void build_side_panel(QWidget* client);
+    void machine_clicked(int machine);
+    void Machine_paint();
+    void TrackBar2Change();
+    void TrackBar3Change();
+    void draw_tuning_label(TVexaPanel* p, const char* prefix, int value);
+    void SpeedButton19Click();
+    void SpeedButton12Click();
+    void draw_time_panel();
+
+    // display_refresh.cpp
+    void take_snapshot();
+    void draw_oscilloscope();
+    void read_back();
+    void draw_zeros();
+
+    Engine& engine_;
+    StartOptions options_;
+    Dialogs& dialogs_;
+    OtherWindows windows_;
+    FrameTap* frame_tap_ = nullptr;
+
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+    QActionGroup* rate_group_ = nullptr;
+
+    // Controls in the order of their layout tables.
+    std::array<TVexaPanel*, 5> channel_panels_{};
+    std::array<TrackBar*, 9> register_sliders_{};
+    std::array<SpeedButton*, 9> mixer_buttons_{};
+    std::array<ProgressBar*, 4> level_bars_{};
+    std::array<SpeedButton*, 3> machine_buttons_{};
+    TVexaPanel* Panel24 = nullptr;
+    TVexaPanel* VexaPanel1 = nullptr;
+    TVexaPanel* VexaPanel7 = nullptr;
+    TVexaPanel* VexaPanel8 = nullptr;
+    TVexaPanel* VexaPanel9 = nullptr;
+    TVexaPanel* VexaPanel10 = nullptr;
+    TVexaPanel* VexaPanel11 = nullptr;
+    TVexaPanel* Panel29 = nullptr;
+    TVexaPanel* Panel33 = nullptr;
+    TrackBar* TrackBar1 = nullptr;
+    TrackBar* TrackBar2 = nullptr;
+    TrackBar* TrackBar3 = nullptr;
+    SpeedButton* SpeedButton10 = nullptr;
+    SpeedButton* SpeedButton12 = nullptr;
+    SpeedButton* SpeedButton19 = nullptr;
+
+    int machine_ = 0;
+    int remaining_time_ = 0;
+    QString time_text_ = QStringLiteral("00:00:00");
+    QString length_text_ = QStringLiteral("00:00:00");
+
+    // Display refresh state.
+    int32_t register_display_[15] = {};
+    int16_t frame_[kMaxSamplesPerFrame] = {};
+    int frame_samples_ = 0;
+    bool display_switch_off_ = false;
+    bool display_off_ = false;
+    int grid_colour_ = 85;
+    int trace_colour_ = 238;
+    int fade_steps_ = 6;
+    bool closing_ = false;
+};
+
+}  // namespace korvel::ui
