@@ -344,6 +344,7 @@ struct TrackerState {
     uint8_t score_follow = 0;
     uint8_t instrument_follow = 0;
     int32_t copy_instrument_mode = 0;
+    uint8_t copy_source = 0;            // instrument remembered by the first "Copy Instruments"
     int32_t compact_layout = 0;
     int32_t typing_in_field = 0;
     uint8_t ctrl_held = 0;

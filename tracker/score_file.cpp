@@ -203,6 +203,11 @@ bool parse_tracker_score(std::span<const uint8_t> bytes, ScoreImage& out, std::s
         error = "the instrument name flags run past the end of the file";
         return false;
     }
+    for (int i = 0; i < k; ++i)
+        if (flags[i] > 1) {
+            error = "the name flag of instrument " + std::to_string(i) + " is neither 0 nor 1";
+            return false;
+        }
     for (int i = 1; i < k && i <= 254; ++i) {
         if (flags[i] != 1)
             continue;

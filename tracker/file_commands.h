@@ -1,0 +1,52 @@
+#pragma once
+// The tracker window's file commands with their dialogs and questions:
+// load and save a score (with the bank of the same name), load and save a
+// single instrument, load and save the instrument bank. Failures are shown
+// through Prompts::tell and returned.
+//
+// Threading: call from the window thread without holding the engine mutex;
+// the commands take it around every access to the tables and settings.
+
+#include <string>
+
+#include "tracker/file_io.h"
+#include "tracker/prompts.h"
+#include "tracker/score_file.h"
+
+namespace korvel {
+class Engine;
+}
+
+namespace korvel::tracker {
+
+struct ScoreLoadOutcome {
+    FileStatus status;
+    ScoreFormat format = ScoreFormat::Tracker;
+    // The program's current file name afterwards: the matching bank's path
+    // (whether or not it exists), or "" when the score was not loaded.
+    std::string current_file;
+    bool bank_loaded = false;
+};
+
+// "Load Score": the open dialog, then `open_score`.
+ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts);
+// Loads the score in `path`, then offers the matching bank when it exists.
+ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Prompts& prompts);
+// "Save Score": the save dialog, the overwrite question, the save, then the
+// offer to save the bank of the same name. Does nothing for an empty score.
+FileStatus save_score_command(Engine& engine, const Prompts& prompts);
+
+// "Load Instrument" into the current instrument.
+FileStatus load_instrument_command(Engine& engine, const Prompts& prompts);
+// "Save Instrument": the current instrument as ".ins" or ".sns".
+FileStatus save_instrument_command(Engine& engine, const Prompts& prompts);
+// "Load Instruments Bank".
+FileStatus load_bank_command(Engine& engine, const Prompts& prompts);
+// "Save Instruments Bank".
+FileStatus save_bank_command(Engine& engine, const Prompts& prompts);
+
+// The existing bank file that goes with a score ("bnk" in any letter case),
+// or "" when there is none.
+std::string find_matching_bank(const std::string& score_path, const std::string& bank_folder);
+
+}  // namespace korvel::tracker
