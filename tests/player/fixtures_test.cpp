@@ -1,0 +1,109 @@
+// The shared real YM files: each loads with the frame count, loop frame,
+// clock and names the fixture index gives, and its register matrix hashes to
+// the index's value. Skipped when the fixture folder is absent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "player/lha.h"
+#include "player/load_error.h"
+#include "player/score_file.h"
+#include "sha256.h"
+
+namespace korvel {
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+std::vector<Row> read_index(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> columns;
+    std::stringstream header(line);
+    for (std::string c; std::getline(header, c, '\t');)
+        columns.push_back(c);
+    std::vector<Row> rows;
+    while (std::getline(in, line)) {
+        Row row;
+        std::stringstream cells(line);
+        std::string cell;
+        for (size_t i = 0; i < columns.size() && std::getline(cells, cell, '\t'); ++i)
+            row[columns[i]] = cell;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class RealFixtures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = KORVEL_FIXTURES_YM;
+        if (!std::filesystem::exists(dir_ + "/INDEX.tsv"))
+            GTEST_SKIP() << "no YM fixtures at " << dir_;
+        rows_ = read_index(dir_ + "/INDEX.tsv");
+        ASSERT_FALSE(rows_.empty());
+    }
+    std::string dir_;
+    std::vector<Row> rows_;
+};
+
+TEST_F(RealFixtures, LoadWithTheIndexedCountsClockNamesAndMatrix)
+{
+    int checked = 0;
+    for (const Row& row : rows_) {
+        if (row.at("sha256_frames16").empty())
+            continue;   // the damaged archive, below
+        const std::string path = dir_ + "/" + row.at("file");
+        SCOPED_TRACE(row.at("file"));
+        const LoadedScore s = read_score(path);
+        EXPECT_EQ(s.format_tag, row.at("tag"));
+        EXPECT_EQ(s.frame_count, std::stoi(row.at("frames")));
+        EXPECT_EQ(s.loop_frame, std::stoi(row.at("loop_frame")));
+        EXPECT_EQ(s.packing.empty(), row.at("packed") == "no");
+        const std::string clock = row.at("clock_hz").empty() ? "2005311" : row.at("clock_hz");
+        EXPECT_EQ(s.chip_clock, std::stoul(clock));
+        const std::string rate = row.at("frame_rate_hz").empty() ? "0" : row.at("frame_rate_hz");
+        EXPECT_EQ(s.player_rate, std::stoul(rate));
+        EXPECT_EQ(s.digidrum_count, std::stoul(row.at("digidrums")));
+        EXPECT_EQ(s.song_name, row.at("song_name"));
+        EXPECT_EQ(s.author, row.at("author"));
+        EXPECT_EQ(s.converter_name, row.at("comment"));
+        EXPECT_EQ(s.unpacked_size, std::stoul(row.at("unpacked_size")));
+
+        // The matrix as the loader sees it, frames x 16 in frame order.
+        const std::vector<uint8_t> bytes = read_whole_file(path);
+        std::vector<uint8_t> unpacked = looks_like_lha(bytes) ? unpack_lha(bytes, path).data : bytes;
+        LoadedScore header;
+        const RegisterMatrix m = parse_ym_header(unpacked, path, header);
+        std::vector<uint8_t> frames16(size_t(m.frames) * 16, 0);
+        for (uint32_t f = 0; f < m.frames; ++f)
+            for (int r = 0; r < m.registers; ++r)
+                frames16[size_t(f) * 16 + size_t(r)] = m.at(f, r);
+        EXPECT_EQ(test::sha256_hex(frames16), row.at("sha256_frames16"));
+        ++checked;
+    }
+    EXPECT_GE(checked, 9);
+}
+
+TEST_F(RealFixtures, TheDamagedArchiveIsRefused)
+{
+    const std::string path = dir_ + "/bad-truncated-archive-frenetic.ym";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP();
+    try {
+        read_score(path);
+        ADD_FAILURE() << "accepted";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  path + ": the packed archive is damaged: it unpacks to 295162 bytes where its header says 336107");
+    }
+}
+
+}  // namespace
+}  // namespace korvel

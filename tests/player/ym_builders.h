@@ -1,0 +1,240 @@
+#pragma once
+// Small YM files of every layout, built in memory for the tests, and the
+// files they are written to.
+
+#include <cstdint>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "player/lha.h"
+
+namespace korvel::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// Register values by frame: m.at(f, r).
+struct Matrix {
+    int frames = 0;
+    int regs = 16;
+    Bytes v;
+    Matrix(int f, int r) : frames(f), regs(r), v(size_t(f) * size_t(r)) {}
+    uint8_t& at(int f, int r) { return v[size_t(f) * size_t(regs) + size_t(r)]; }
+    uint8_t at(int f, int r) const { return v[size_t(f) * size_t(regs) + size_t(r)]; }
+};
+
+// A tune that changes every register now and then, switches channel A into
+// envelope mode for 10 frames in 40 and holds 255 in register 13 in 7
+// frames of 8. The LHA fixtures in data/ hold this matrix for 300 frames.
+inline Matrix korvel_test_matrix(int frames, int regs = 16)
+{
+    Matrix m(frames, regs);
+    for (int f = 0; f < frames; ++f) {
+        const uint8_t row[16] = {uint8_t((f * 7) & 0xFF), uint8_t((f / 50) & 0x0F), uint8_t((f * 3) & 0xFF), 1,
+                                 200, 0, uint8_t((f / 10) & 31), 0x38,
+                                 uint8_t(f % 40 < 30 ? 15 : 16), uint8_t((f / 20) % 16), 8,
+                                 uint8_t((f * 5) & 0xFF), 0, uint8_t(f % 8 ? 255 : 10), 0, 0};
+        for (int r = 0; r < regs; ++r)
+            m.at(f, r) = row[r];
+    }
+    return m;
+}
+
+inline void append(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void be32(Bytes& b, uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+inline void be16(Bytes& b, uint32_t v)
+{
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+inline void le32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+inline Bytes columns(const Matrix& m, bool interleaved = true)
+{
+    Bytes b;
+    if (interleaved) {
+        for (int r = 0; r < m.regs; ++r)
+            for (int f = 0; f < m.frames; ++f)
+                b.push_back(m.at(f, r));
+    } else {
+        b = m.v;
+    }
+    return b;
+}
+
+inline void names(Bytes& b, const std::string& song, const std::string& author, const std::string& conv)
+{
+    for (const std::string* s : {&song, &author, &conv}) {
+        append(b, *s);
+        b.push_back(0);
+    }
+}
+
+// "YM2!" or "YM3!": the tag and the interleaved columns.
+inline Bytes make_ym2(const Matrix& m, const std::string& tag = "YM3!")
+{
+    Bytes b;
+    append(b, tag);
+    const Bytes c = columns(m);
+    b.insert(b.end(), c.begin(), c.end());
+    return b;
+}
+
+inline Bytes make_ym3b(const Matrix& m, uint32_t loop)
+{
+    Bytes b = make_ym2(m, "YM3b");
+    le32(b, loop);
+    return b;
+}
+
+struct HeaderOptions {
+    uint32_t loop = 0;
+    uint32_t clock = 2005311;
+    uint32_t rate = 50;
+    bool interleaved = true;
+    std::vector<Bytes> digidrums;
+    Bytes extra;
+    std::string song = "Song", author = "Author", converter = "Converter";
+    bool end_marker = true;
+};
+
+inline Bytes make_ym4(const Matrix& m, const HeaderOptions& o = {})
+{
+    Bytes b;
+    append(b, "YM4!LeOnArD!");
+    be32(b, uint32_t(m.frames));
+    be32(b, o.interleaved ? 1 : 0);
+    be32(b, uint32_t(o.digidrums.size()));
+    be32(b, o.loop);
+    for (const Bytes& d : o.digidrums) {
+        be32(b, uint32_t(d.size()));
+        b.insert(b.end(), d.begin(), d.end());
+    }
+    names(b, o.song, o.author, o.converter);
+    const Bytes c = columns(m, o.interleaved);
+    b.insert(b.end(), c.begin(), c.end());
+    if (o.end_marker)
+        append(b, "End!");
+    return b;
+}
+
+inline Bytes make_ym56(const Matrix& m, const HeaderOptions& o = {}, const std::string& tag = "YM5!")
+{
+    Bytes b;
+    append(b, tag);
+    append(b, "LeOnArD!");
+    be32(b, uint32_t(m.frames));
+    be32(b, o.interleaved ? 1 : 0);
+    be16(b, uint32_t(o.digidrums.size()));
+    be32(b, o.clock);
+    be16(b, o.rate);
+    be32(b, o.loop);
+    be16(b, uint32_t(o.extra.size()));
+    b.insert(b.end(), o.extra.begin(), o.extra.end());
+    for (const Bytes& d : o.digidrums) {
+        be32(b, uint32_t(d.size()));
+        b.insert(b.end(), d.begin(), d.end());
+    }
+    names(b, o.song, o.author, o.converter);
+    const Bytes c = columns(m, o.interleaved);
+    b.insert(b.end(), c.begin(), c.end());
+    if (o.end_marker)
+        append(b, "End!");
+    return b;
+}
+
+// A stored (-lh0-) LHA archive of one file, with header level 0, 1 or 2.
+inline Bytes make_lha_stored(const Bytes& data, int level, const std::string& name = "tune.ym")
+{
+    const uint16_t crc = lha_crc16(data);
+    Bytes h;
+    auto u16 = [](Bytes& b, uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    if (level == 0 || level == 1) {
+        h.push_back(0);   // header size, below
+        h.push_back(0);   // checksum, below
+        append(h, "-lh0-");
+        le32(h, uint32_t(data.size()));
+        le32(h, uint32_t(data.size()));
+        le32(h, 0x50210000);
+        h.push_back(0x20);
+        h.push_back(uint8_t(level));
+        h.push_back(uint8_t(name.size()));
+        append(h, name);
+        u16(h, crc);
+        if (level == 1) {
+            h.push_back('U');
+            u16(h, 0);
+        }
+        h[0] = uint8_t(h.size() - 2);
+        unsigned sum = 0;
+        for (size_t i = 2; i < h.size(); ++i)
+            sum += h[i];
+        h[1] = uint8_t(sum);
+    } else {
+        u16(h, 0);   // total size, below
+        append(h, "-lh0-");
+        le32(h, uint32_t(data.size()));
+        le32(h, uint32_t(data.size()));
+        le32(h, 1600000000);
+        h.push_back(0x20);
+        h.push_back(2);
+        u16(h, crc);
+        h.push_back('U');
+        u16(h, uint32_t(3 + name.size()));   // file name extension header
+        h.push_back(0x01);
+        append(h, name);
+        u16(h, 0);
+        h[0] = uint8_t(h.size());
+        h[1] = uint8_t(h.size() >> 8);
+    }
+    Bytes out = h;
+    out.insert(out.end(), data.begin(), data.end());
+    out.push_back(0);
+    return out;
+}
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string write(const std::string& name, const Bytes& b) const
+    {
+        const std::string p = file(name);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return p;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline Bytes read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace korvel::test

@@ -1,0 +1,294 @@
+// Reading every score layout into the register stream, and refusing files
+// that do not fit.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "player/load_error.h"
+#include "player/register_stream.h"
+#include "player/score_file.h"
+#include "ym_builders.h"
+
+namespace korvel {
+namespace {
+
+using test::Bytes;
+using test::HeaderOptions;
+using test::Matrix;
+
+struct Record {
+    unsigned mask = 0;
+    Bytes values;
+};
+
+std::vector<Record> records_of(const LoadedScore& s)
+{
+    std::vector<Record> out;
+    size_t at = 0;
+    while (at < size_t(s.stream_length)) {
+        Record r;
+        r.mask = s.stream[at] | (s.stream[at + 1] << 8);
+        at += 2;
+        for (int b = 0; b < 16; ++b)
+            if (r.mask & (1u << b))
+                r.values.push_back(s.stream[at++]);
+        out.push_back(r);
+    }
+    EXPECT_EQ(at, size_t(s.stream_length));
+    return out;
+}
+
+// The stream must hold, frame by frame, the registers that changed, and
+// register 13 exactly when the file does not hold 255 and a volume column
+// is in envelope mode; then an empty record N.
+void expect_stream_matches(const LoadedScore& s, const Matrix& m)
+{
+    ASSERT_EQ(s.stream.size(), size_t(s.stream_length));
+    const std::vector<Record> recs = records_of(s);
+    ASSERT_EQ(recs.size(), size_t(m.frames) + 1);
+    int previous[16];
+    std::fill(std::begin(previous), std::end(previous), -1);
+    for (int f = 0; f < m.frames; ++f) {
+        unsigned mask = 0;
+        Bytes values;
+        const bool envelope = m.at(f, 8) > 15 || m.at(f, 9) > 15 || m.at(f, 10) > 15;
+        for (int r = 0; r < m.regs; ++r) {
+            const bool write = r == 13 ? m.at(f, 13) != 255 && envelope : m.at(f, r) != previous[r];
+            if (write) {
+                mask |= 1u << r;
+                values.push_back(m.at(f, r));
+                previous[r] = m.at(f, r);
+            }
+        }
+        ASSERT_EQ(recs[size_t(f)].mask, mask) << "frame " << f;
+        ASSERT_EQ(recs[size_t(f)].values, values) << "frame " << f;
+    }
+    EXPECT_EQ(recs.back().mask, 0u);
+}
+
+struct LayoutCase {
+    const char* name;
+    Bytes file;
+    Matrix matrix;
+    const char* tag;
+    int32_t loop;
+    std::optional<int32_t> machine;
+    uint32_t clock;
+    const char* song;
+    const char* author;
+    const char* converter;
+    uint32_t digidrums = 0;
+};
+
+std::vector<LayoutCase> layout_cases()
+{
+    const Matrix m14 = test::korvel_test_matrix(45, 14);
+    const Matrix m16 = test::korvel_test_matrix(45, 16);
+    HeaderOptions drums;
+    drums.loop = 5;
+    drums.digidrums = {Bytes(10, 0x80), Bytes(3, 0x7F)};
+    drums.song = "Drums";
+    drums.author = "Me";
+    drums.converter = "";
+    HeaderOptions amstrad;
+    amstrad.clock = 1000000;
+    amstrad.loop = 44;
+    amstrad.extra = {1, 2, 3, 4, 5};
+    amstrad.digidrums = {Bytes(7, 1)};
+    HeaderOptions two_mhz;
+    two_mhz.clock = 2000000;
+    two_mhz.end_marker = false;
+    HeaderOptions spectrum;
+    spectrum.clock = 1773400;
+    spectrum.interleaved = false;
+    spectrum.loop = 45;
+    HeaderOptions ym4_frames = drums;
+    ym4_frames.interleaved = false;
+    return {
+        {"YM2", test::make_ym2(m14, "YM2!"), m14, "YM2!", 0, 0, 2005311, "", "", ""},
+        {"YM3", test::make_ym2(m14, "YM3!"), m14, "YM3!", 0, 0, 2005311, "", "", ""},
+        {"YM3b", test::make_ym3b(m14, 17), m14, "YM3b", 17, 0, 2005311, "", "", ""},
+        {"YM4WithDigidrums", test::make_ym4(m16, drums), m16, "YM4!", 5, 0, 2005311, "Drums", "Me", "", 2},
+        {"YM4FrameByFrame", test::make_ym4(m16, ym4_frames), m16, "YM4!", 5, 0, 2005311, "Drums", "Me", "", 2},
+        {"YM5AmstradExtraData", test::make_ym56(m16, amstrad), m16, "YM5!", 44, 1, 1000000, "Song", "Author",
+         "Converter", 1},
+        {"YM5TwoMHzKeepsMachine", test::make_ym56(m16, two_mhz), m16, "YM5!", 0, std::nullopt, 2000000, "Song",
+         "Author", "Converter"},
+        {"YM6SpectrumFrameByFrame", test::make_ym56(m16, spectrum, "YM6!"), m16, "YM6!", 45, 2, 1773400, "Song",
+         "Author", "Converter"},
+        {"StoredLhaLevel0", test::make_lha_stored(test::make_ym56(m16, amstrad), 0), m16, "YM5!", 44, 1, 1000000,
+         "Song", "Author", "Converter", 1},
+        {"StoredLhaLevel1", test::make_lha_stored(test::make_ym2(m14), 1), m14, "YM3!", 0, 0, 2005311, "", "", ""},
+        {"StoredLhaLevel2", test::make_lha_stored(test::make_ym3b(m14, 3), 2), m14, "YM3b", 3, 0, 2005311, "", "",
+         ""},
+    };
+}
+
+TEST(YmLayouts, EveryLayoutGivesItsCountsNamesClockAndStream)
+{
+    for (const LayoutCase& c : layout_cases()) {
+        SCOPED_TRACE(c.name);
+        const LoadedScore s = parse_score(c.file, c.name);
+        EXPECT_EQ(s.format_tag, c.tag);
+        EXPECT_EQ(s.frame_count, c.matrix.frames);
+        EXPECT_EQ(s.loop_frame, c.loop);
+        EXPECT_EQ(s.machine, c.machine);
+        EXPECT_EQ(s.chip_clock, c.clock);
+        EXPECT_EQ(s.song_name, c.song);
+        EXPECT_EQ(s.author, c.author);
+        EXPECT_EQ(s.converter_name, c.converter);
+        EXPECT_EQ(s.digidrum_count, c.digidrums);
+        EXPECT_EQ(s.registers_per_frame, c.matrix.regs);
+        expect_stream_matches(s, c.matrix);
+    }
+}
+
+TEST(YmLayouts, RecordZeroCarriesEveryRegisterButAnIgnoredEnvelopeShape)
+{
+    Matrix m(2, 16);
+    for (int r = 0; r < 16; ++r)
+        m.at(0, r) = m.at(1, r) = 0;   // all zero, yet first seen
+    const LoadedScore s = parse_score(test::make_ym56(m), "zeros");
+    // Volumes are 0: register 13 is not written.
+    EXPECT_EQ(records_of(s)[0].mask, 0xFFFFu & ~(1u << 13));
+    const LoadedScore s14 = parse_score(test::make_ym2(Matrix(2, 14)), "zeros14");
+    EXPECT_EQ(records_of(s14)[0].mask, 0x1FFFu);
+}
+
+TEST(YmLayouts, EnvelopeShapeFollowsTheVolumesAndThe255Marker)
+{
+    struct Case {
+        const char* name;
+        uint8_t volumes[3];
+        uint8_t shape;
+        bool written;
+    };
+    const Case cases[] = {
+        {"all fixed volumes", {15, 15, 15}, 10, false},
+        {"A in envelope mode", {16, 0, 0}, 10, true},
+        {"C in envelope mode", {0, 0, 0x1F}, 14, true},
+        {"255 never written", {16, 16, 16}, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix m(3, 16);
+        for (int f = 0; f < 3; ++f) {
+            for (int ch = 0; ch < 3; ++ch)
+                m.at(f, 8 + ch) = c.volumes[ch];
+            m.at(f, 13) = c.shape;   // the same value every frame
+        }
+        const std::vector<Record> recs = records_of(parse_score(test::make_ym56(m), "env"));
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ((recs[size_t(f)].mask >> 13) & 1, c.written ? 1u : 0u) << "frame " << f;
+    }
+}
+
+TEST(YmLayouts, CommittedLhaArchivesUnpackToOurTune)
+{
+    const Matrix m = test::korvel_test_matrix(300);
+    for (const char* file : {"korvel-ym5-lh5-level0.lzh", "korvel-ym5-lh6-level2.lzh"}) {
+        SCOPED_TRACE(file);
+        const LoadedScore s = read_score(std::string(KORVEL_TEST_DATA) + "/" + file);
+        EXPECT_FALSE(s.packing.empty());
+        EXPECT_EQ(s.loop_frame, 100);
+        EXPECT_EQ(s.song_name, "Korvel test tune");
+        EXPECT_EQ(s.player_rate, 50u);
+        expect_stream_matches(s, m);
+    }
+}
+
+Bytes own_file(uint8_t machine, uint32_t frames, uint32_t length, const Bytes& names, const Bytes& stream)
+{
+    Bytes b;
+    test::append(b, "ABE!");
+    b.push_back(machine);
+    b.push_back(50);
+    test::le32(b, frames);
+    test::le32(b, length);
+    test::le32(b, 0);
+    b.resize(50, 0);
+    b.insert(b.end(), names.begin(), names.end());
+    b.insert(b.end(), stream.begin(), stream.end());
+    return b;
+}
+
+TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
+{
+    const Matrix m = test::korvel_test_matrix(10);
+    Bytes too_many_frames = test::make_ym56(m);
+    too_many_frames[15] = 11;   // frame count 11, data for 10 (and "End!")
+    too_many_frames.resize(too_many_frames.size() - 4);
+    HeaderOptions unterminated;
+    unterminated.converter = "cut";
+    Bytes cut_names = test::make_ym56(Matrix(0, 16), unterminated);
+    cut_names.resize(cut_names.size() - 5);   // drops "End!" and the last zero
+    HeaderOptions big_drum;
+    big_drum.digidrums = {Bytes(4, 0)};
+    Bytes drum_past_end = test::make_ym56(m, big_drum);
+    drum_past_end[35] = 0x10;   // the sample's size becomes 0x100004 bytes
+    HeaderOptions slow;
+    slow.clock = 1000;
+    const Bytes names = {'a', 0, 'b', 0, 'c', 0};
+    const Bytes two_records = {0x01, 0x00, 7, 0x00, 0x00};
+    const Bytes lha = test::make_lha_stored(test::make_ym2(m), 0);
+    Bytes lha_crc = lha;
+    lha_crc[lha_crc.size() - 10] ^= 0x55;
+    Bytes lha_short = lha;
+    lha_short.resize(lha.size() - 30);
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"tag matching no row", {'Y', 'M', '7', '!', 0, 0, 0, 0}, "unknown tag \"YM7!\""},
+        {"shorter than a tag", {'Y', 'M'}, "too short to be a YM file"},
+        {"YM3b without its loop", {'Y', 'M', '3', 'b', 1}, "too short to hold the loop frame"},
+        {"YM4 header cut", {'Y', 'M', '4', '!', 'L', 'e'}, "too short for the YM4! header"},
+        {"frame count larger than the data", too_many_frames, "11 frames of 16 registers need 176 bytes"},
+        {"unterminated names", cut_names, "the converter name is not terminated"},
+        {"digidrum past the end", drum_past_end, "digidrum sample 1 (1048580 bytes) runs past the end"},
+        {"clock too slow", test::make_ym56(m, slow), "chip clock 1000 Hz is below"},
+        {"own file header cut", {'A', 'B', 'E', '!', 0}, "too short for the header"},
+        {"own file machine byte 3", own_file(3, 1, 5, names, two_records), "machine byte 3 is not 0"},
+        {"own file stream past the end", own_file(0, 1, 6, names, two_records), "stream length 6 runs past"},
+        {"own file with too few records", own_file(0, 2, 5, names, two_records),
+         "frame count 2 needs 3 records, but the stream holds 2"},
+        {"own file record cut short", own_file(0, 1, 4, names, two_records), "last record of the stream is cut"},
+        {"own file names unterminated", own_file(0, 0, 0, {'a', 0, 'b'}, {}), "the author is not terminated"},
+        {"archive with a wrong CRC", lha_crc, "damaged: CRC-16"},
+        {"archive cut short", lha_short, "damaged: it unpacks to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parse_score(c.file, "bad.ym");
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("bad.ym: ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(YmLayouts, MissingFileIsRefusedWithItsName)
+{
+    try {
+        read_score("/nonexistent/korvel/tune.ym");
+        ADD_FAILURE() << "accepted";
+    } catch (const LoadError& e) {
+        EXPECT_STREQ(e.what(), "/nonexistent/korvel/tune.ym: No such file or directory");
+    }
+}
+
+TEST(Lha, CrcIsTheReflectedA001Polynomial)
+{
+    const Bytes check = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(lha_crc16(check), 0xBB3D);   // the standard check value
+    EXPECT_EQ(lha_crc16({}), 0);
+}
+
+}  // namespace
+}  // namespace korvel
