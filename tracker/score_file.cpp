@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "tracker/bytes.h"
+#include "tracker/sequencer.h"
 
 namespace korvel::tracker {
 
@@ -517,8 +518,7 @@ FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat*
     s.score_length = image->score_length;
     t.names = image->names;
     if (image->format == ScoreFormat::Tracker) {
-        s.sound_speed = image->sound_speed;
-        engine.chip.hook.engine_tick_length = engine_tick_length_for(image->sound_speed);
+        set_sound_speed(t, engine.chip, image->sound_speed);
         s.bar_size = image->bar_size;
         for (int i = 0; i < kInstrumentCount; ++i)
             if (image->instrument_named[i])
