@@ -1,0 +1,53 @@
+// Nothing is allocated per frame: the ring, the render and a device that
+// copies into storage of its own run on what exists from the start.
+#include "audio_fixture.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+// Counts every allocation of this test program.
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace korvel::test {
+namespace {
+
+TEST(Allocation, NoneWhileTheRingRuns)
+{
+    for (const FrequencySetupRow& row : kFrequencySetups) {
+        SCOPED_TRACE(row.caption);
+        Engine engine(2);
+        use_rate(engine, row.sample_rate, 30);
+        engine.settings.oversampling_code = row.oversampling_code;
+        engine.settings.noise_divider_reload = row.noise_divider_reload;
+        engine.settings.clock_skip = row.clock_skip_bound;
+        write_test_tune(engine.chip);
+        CountingListener listener;
+        engine.frame_listener = &listener;
+        FakeWaveDevice device;
+        device.record = false;
+        FakeWindow window(engine);
+        AudioOutput output(engine, device, window);
+        output.prepare_wave_output();
+        output.fill_ring();
+        const uint64_t before = allocations.load();
+        for (int pass = 0; pass < 10; ++pass)
+            output.fill_ring();
+        EXPECT_EQ(allocations.load() - before, 0u);
+        EXPECT_EQ(listener.calls, 11 * 30);
+    }
+}
+
+}  // namespace
+}  // namespace korvel::test

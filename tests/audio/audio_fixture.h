@@ -1,0 +1,219 @@
+#pragma once
+// A wave device and a main window that record what the audio output does
+// with them, and a second chip that renders the frames to expect.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/audio_output.h"
+
+namespace korvel::test {
+
+// What reached the device: the samples of one queued buffer.
+struct QueuedBuffer {
+    const int16_t* data;
+    std::vector<int16_t> samples;
+};
+
+// Plays nothing; marks queued records done, oldest first, `done_per_collect`
+// at each collect_done. Calls after close and a close while the sound thread
+// is inside a call count as violations.
+class FakeWaveDevice final : public WaveDevice {
+public:
+    std::vector<WaveCaps> devices{make_caps(2, true)};
+    std::string open_error;        // non-empty: open fails with it
+    int done_per_collect = INT_MAX;
+    bool record = true;            // keep a copy of every queued buffer
+    int collect_delay_ms = 0;      // a slow device: collect_done takes this long
+
+    int opens = 0;
+    int closes = 0;
+    int opened_index = -1;
+    int32_t opened_rate = 0;
+    std::vector<QueuedBuffer> queued;   // read once no sound thread runs
+    std::atomic<int> violations{0};
+
+    static WaveCaps make_caps(uint16_t channels, bool stereo16)
+    {
+        WaveCaps c;
+        c.channels = channels;
+        c.formats = stereo16 ? kWaveFormatStereo16At44k : 0;
+        return c;
+    }
+
+    int device_count() override { return static_cast<int>(devices.size()); }
+    bool device_caps(int index, WaveCaps& caps) override
+    {
+        if (index < 0 || index >= device_count())
+            return false;
+        caps = devices[size_t(index)];
+        return true;
+    }
+    WaveError open(int index, int32_t rate) override
+    {
+        if (!open_error.empty())
+            return open_error;
+        ++opens;
+        open_ = true;
+        opened_index = index;
+        opened_rate = rate;
+        return {};
+    }
+    bool is_open() const override { return open_; }
+    void prepare(WaveHeader& h) override { h.flags |= kWavePrepared; }
+    bool queue(WaveHeader& h) override
+    {
+        Call call(*this);
+        if (!open_ || !(h.flags & kWavePrepared) || (h.flags & kWaveInQueue))
+            return false;
+        if (record)
+            queued.push_back({h.data, std::vector<int16_t>(h.data, h.data + h.length_bytes / 2)});
+        h.flags = (h.flags & ~kWaveDone) | kWaveInQueue;
+        inflight_.push(&h, ++queued_count_);
+        return true;
+    }
+    void unprepare(WaveHeader& h) override
+    {
+        if (!(h.flags & kWaveInQueue))
+            h.flags &= ~kWavePrepared;
+    }
+    void reset() override
+    {
+        inflight_.complete_all();
+        done_count_ = queued_count_;
+    }
+    void close() override
+    {
+        if (in_call_.load() != 0)
+            ++violations;
+        reset();
+        if (open_)
+            ++closes;
+        open_ = false;
+    }
+    void collect_done() override
+    {
+        Call call(*this);
+        if (collect_delay_ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(collect_delay_ms));
+        done_count_ = std::min(queued_count_, done_count_ + uint64_t(std::min(done_per_collect, INT_MAX)));
+        inflight_.complete_until(done_count_);
+    }
+
+private:
+    struct Call {
+        explicit Call(FakeWaveDevice& device) : d(device)
+        {
+            ++d.in_call_;
+            if (!d.open_)
+                ++d.violations;
+        }
+        ~Call() { --d.in_call_; }
+        FakeWaveDevice& d;
+    };
+    bool open_ = false;
+    std::atomic<int> in_call_{0};
+    uint64_t queued_count_ = 0;
+    uint64_t done_count_ = 0;
+    WaveQueueTracker inflight_;
+};
+
+// TrackBar2 as a bounded position whose moves set clock_skip; every call
+// is written to `events`.
+class FakeWindow final : public AudioWindowSide {
+public:
+    explicit FakeWindow(Engine& engine) : engine_(engine) {}
+
+    int32_t bound = 45;
+    int32_t position = 45;
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+    std::optional<FrequencySetup> checked;
+
+    // A move of the slider by the user.
+    void move_slider(int32_t p)
+    {
+        position = std::clamp(p, 1, bound);
+        std::lock_guard lock(engine_.mutex);
+        engine_.settings.clock_skip = position;
+    }
+
+    void stop_display_timer() override { events.push_back("timer off"); }
+    void start_display_timer() override { events.push_back("timer on"); }
+    void check_frequency_item(FrequencySetup s) override
+    {
+        checked = s;
+        events.push_back(std::string("check ") + frequency_setup_row(s).caption);
+    }
+    void set_clock_skip_bound(int32_t b) override
+    {
+        events.push_back("bound " + std::to_string(b));
+        bound = b;
+        if (position > bound)
+            move_slider(bound);
+    }
+    int32_t clock_skip_position() const override { return position; }
+    void draw_clock_skip_label(int32_t p) override { events.push_back("label " + std::to_string(p)); }
+    void audio_message(const std::string& text) override { messages.push_back(text); }
+
+private:
+    Engine& engine_;
+};
+
+// A square wave on A and noise on B: every frame differs from the last.
+inline void write_test_tune(Chip& chip)
+{
+    const uint8_t regs[][2] = {{0, 60}, {1, 0}, {2, 200}, {6, 12}, {7, 0x2E}, {8, 15}, {9, 9}};
+    for (auto [r, v] : regs)
+        chip.write(r, v);
+}
+
+// Output at `rate` without oversampling, as the setups leave it, but with
+// no thread: tests then drive fill_ring themselves.
+inline void use_rate(Engine& engine, int32_t rate, int32_t buffers)
+{
+    engine.settings.sample_rate = rate;
+    engine.settings.oversampling_code = 0;
+    engine.settings.noise_divider_reload = 0;
+    engine.settings.clock_skip = rate == 11025 ? 44 : 45;
+    engine.settings.buffer_count = buffers;
+    engine.chip.render_settings.samples_per_frame = rate / 50;
+    engine.chip.render_settings.units_per_sample = kUnitsPerSecond / rate;
+}
+
+// The frames an identical engine renders, one after the other.
+class ReferenceFrames {
+public:
+    ReferenceFrames(uint64_t seed, int32_t rate) : engine_(seed)
+    {
+        use_rate(engine_, rate, 30);
+        engine_.chip.Reset_Ym2149();
+        write_test_tune(engine_.chip);
+    }
+    std::vector<int16_t> next()
+    {
+        std::vector<int16_t> f(size_t(engine_.chip.render_settings.samples_per_frame));
+        engine_.chip.render_frame(f.data());
+        return f;
+    }
+
+private:
+    Engine engine_;
+};
+
+// Counts calls of the frame listener.
+class CountingListener final : public FrameListener {
+public:
+    void after_frame() override { ++calls; }
+    int calls = 0;   // under the engine mutex
+};
+
+}  // namespace korvel::test

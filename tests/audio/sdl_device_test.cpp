@@ -1,0 +1,168 @@
+// The SDL device through SDL's disk driver, which writes in real time what
+// it is given (after maybe a buffer of silence).
+#include "audio_fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "audio/sdl_wave_device.h"
+
+namespace korvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DiskAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path_ = ::testing::TempDir() + "korvel_audio_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    std::vector<int16_t> written() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+    std::string path_;
+};
+
+std::vector<int16_t> without_leading_silence(const std::vector<int16_t>& s)
+{
+    auto first = std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
+    return {first, s.end()};
+}
+
+TEST_F(DiskAudioTest, DeviceMarksBuffersDoneOnceItHasTakenThem)
+{
+    SdlWaveDevice device;
+    ASSERT_GE(device.device_count(), 1);
+    WaveCaps caps;
+    EXPECT_TRUE(device.device_caps(0, caps));
+    EXPECT_FALSE(device.device_caps(device.device_count(), caps));
+    ASSERT_EQ(device.open(device.device_count(), 11025), "");
+    std::vector<int16_t> samples(220, 1000);
+    WaveHeader h[3];
+    for (WaveHeader& x : h) {
+        x = WaveHeader{samples.data(), 440, 0, 0};
+        device.prepare(x);
+        ASSERT_TRUE(device.queue(x));
+        EXPECT_FALSE(x.flags & kWaveDone);
+    }
+    EXPECT_FALSE(device.queue(h[0])) << "still queued";
+    const auto give_up = std::chrono::steady_clock::now() + 3s;
+    while (!(h[2].flags & kWaveDone) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(5ms);
+        device.collect_done();
+    }
+    EXPECT_TRUE(h[0].flags & kWaveDone);
+    EXPECT_TRUE(h[2].flags & kWaveDone);
+
+    device.queue(h[0]);
+    device.reset();
+    EXPECT_TRUE(h[0].flags & kWaveDone) << "reset hands queued records back";
+    device.close();
+    EXPECT_FALSE(device.is_open());
+    EXPECT_EQ(device.open(0, 22050), "") << "opens again after close";
+}
+
+TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
+{
+    Engine engine(9);
+    engine.settings.sample_rate = 11025;
+    engine.settings.clock_skip = 44;
+    engine.settings.buffer_count = 5;
+    engine.chip.Reset_Ym2149();
+    write_test_tune(engine.chip);
+    SdlWaveDevice device;
+    FakeWindow window(engine);
+    window.position = 44;
+    {
+        AudioOutput output(engine, device, window);
+        output.prepare_wave_output();
+        output.Ost11025();
+        EXPECT_FALSE(output.silent());
+        std::this_thread::sleep_for(700ms);
+        output.stop();
+        EXPECT_EQ(output.underruns(), 0u);
+    }
+    device.close();
+
+    const std::vector<int16_t> got = without_leading_silence(written());
+    ASSERT_GE(got.size(), 20u * 220) << "less than 20 frames played in 0.7 s";
+    ReferenceFrames reference(9, 11025);
+    std::vector<int16_t> rendered;
+    while (rendered.size() < got.size() + 220) {
+        const auto f = reference.next();
+        rendered.insert(rendered.end(), f.begin(), f.end());
+    }
+    rendered = without_leading_silence(rendered);
+    // The disk driver writes whole device buffers: the last may be partial.
+    const size_t n = got.size() - got.size() % 220;
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(got[i], rendered[i]) << "sample " << i << " (frame " << i / 220 << ")";
+}
+
+TEST_F(DiskAudioTest, WindowSideChangesSettingsWhilePlaying)
+{
+    Engine engine(4);
+    engine.settings.buffer_count = 4;
+    engine.chip.Reset_Ym2149();
+    write_test_tune(engine.chip);
+    CountingListener listener;
+    engine.frame_listener = &listener;
+    SdlWaveDevice device;
+    FakeWindow window(engine);
+    AudioOutput output(engine, device, window);
+    output.prepare_wave_output();
+    output.Ost44100();
+
+    // The window thread: sliders, register writes and menu picks.
+    std::thread window_thread([&] {
+        const FrequencySetup picks[] = {FrequencySetup::Hz44100Ox2, FrequencySetup::Hz44100,
+                                        FrequencySetup::Hz22050, FrequencySetup::Hz44100Ox4};
+        for (int i = 0; i < 40; ++i) {
+            window.move_slider(1 + i % 10);
+            {
+                std::lock_guard lock(engine.mutex);
+                engine.chip.write(0, uint8_t(i * 7));
+                engine.chip.write(8, uint8_t(i % 16));
+            }
+            output.set_buffer_count(3 + i % 5);
+            if (i % 10 == 9)
+                output.menu_setup(picks[i / 10]);
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    // Meanwhile the display reads the last frame.
+    int64_t sum = 0;
+    for (int i = 0; i < 25; ++i) {
+        {
+            std::lock_guard lock(engine.mutex);
+            for (int16_t v : output.last_frame())
+                sum += v;
+        }
+        std::this_thread::sleep_for(15ms);
+    }
+    window_thread.join();
+    output.stop();
+    EXPECT_GT(listener.calls, 10);
+    EXPECT_EQ(engine.settings.oversampling_code, 8);
+    EXPECT_EQ(engine.settings.sample_rate, 44100);
+    (void)sum;
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,203 @@
+// The frequency setups: what they set, and when they restart device and thread.
+#include "audio_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace korvel::test {
+namespace {
+
+using FS = FrequencySetup;
+
+class SetupTest : public ::testing::Test {
+protected:
+    SetupTest() { device.done_per_collect = 1; }
+
+    // Starts as the program does with these stored settings.
+    bool start_with(int32_t rate, int32_t code, int32_t clock_skip = 45)
+    {
+        engine.settings.sample_rate = rate;
+        engine.settings.oversampling_code = code;
+        engine.settings.clock_skip = clock_skip;
+        window.position = clock_skip;
+        output.prepare_wave_output();
+        return output.apply_stored_setup();
+    }
+    void start_in(FS setup)
+    {
+        const FrequencySetupRow& row = frequency_setup_row(setup);
+        ASSERT_TRUE(start_with(row.sample_rate, row.oversampling_code));
+    }
+    void pick(FS setup)
+    {
+        window.events.clear();
+        output.menu_setup(setup);
+    }
+    int32_t clock_skip()
+    {
+        std::lock_guard lock(engine.mutex);
+        return engine.settings.clock_skip;
+    }
+
+    Engine engine{5};
+    FakeWaveDevice device;
+    FakeWindow window{engine};
+    AudioOutput output{engine, device, window};
+};
+
+TEST_F(SetupTest, MenuSetupsSetRateFrameOversamplingAndBound)
+{
+    struct Case {
+        const char* name;
+        FS from, pick;
+        int32_t rate, frame, code, reload, bound, clock_skip;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"22050 Hz again restarts all the same", FS::Hz22050, FS::Hz22050, 22050, 441, 0, 0, 45, 45, true},
+        {"11025 lowers the bound to 44", FS::Hz44100, FS::Hz11025, 11025, 220, 0, 0, 44, 44, true},
+        {"Ox4 at 44100 Hz only changes the factor", FS::Hz44100, FS::Hz44100Ox4, 44100, 882, 8, 4, 10, 10, false},
+        {"44100 Hz from 22050 restarts", FS::Hz22050, FS::Hz44100, 44100, 882, 0, 0, 45, 45, true},
+        {"Ox8 from 11025 restarts at 44100", FS::Hz11025, FS::Hz44100Ox8, 44100, 882, 12, 7, 5, 5, true},
+        {"Ox2 from Ox8 keeps clock skip 5", FS::Hz44100Ox8, FS::Hz44100Ox2, 44100, 882, 4, 2, 20, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWaveDevice dev;
+        dev.done_per_collect = 1;
+        FakeWindow win(engine);
+        AudioOutput out(engine, dev, win);
+        const FrequencySetupRow& from = frequency_setup_row(c.from);
+        engine.settings.sample_rate = from.sample_rate;
+        engine.settings.oversampling_code = from.oversampling_code;
+        engine.settings.clock_skip = 45;
+        out.prepare_wave_output();
+        ASSERT_TRUE(out.apply_stored_setup());
+        const int opens = dev.opens;
+        const uint32_t starts = out.thread_starts();
+        win.events.clear();
+
+        out.menu_setup(c.pick);
+
+        ASSERT_FALSE(win.events.empty());
+        EXPECT_EQ(win.events.front(), "timer off");
+        EXPECT_EQ(win.events.back(), "timer on");
+        EXPECT_EQ(win.checked, c.pick);
+        EXPECT_EQ(win.bound, c.bound);
+        EXPECT_EQ(dev.opens - opens, c.restarts ? 1 : 0);
+        EXPECT_EQ(out.thread_starts() - starts, c.restarts ? 1u : 0u);
+        EXPECT_TRUE(out.sound_running());
+        out.stop();
+        EXPECT_EQ(engine.settings.sample_rate, c.rate);
+        EXPECT_EQ(dev.opened_rate, c.rate);
+        EXPECT_EQ(engine.chip.render_settings.samples_per_frame, c.frame);
+        EXPECT_EQ(engine.chip.render_settings.units_per_sample, kUnitsPerSecond / c.rate);
+        EXPECT_EQ(engine.settings.oversampling_code, c.code);
+        EXPECT_EQ(engine.settings.noise_divider_reload, c.reload);
+        EXPECT_EQ(engine.settings.clock_skip, c.clock_skip);
+        EXPECT_EQ(dev.violations.load(), 0);
+    }
+}
+
+TEST_F(SetupTest, The44100SetupsNeverRestartAndClockSkipStaysLowered)
+{
+    start_in(FS::Hz44100);
+    EXPECT_EQ(clock_skip(), 45);
+    const int opens = device.opens;
+    pick(FS::Hz44100Ox8);
+    EXPECT_EQ(window.position, 5);
+    EXPECT_EQ(clock_skip(), 5);
+    pick(FS::Hz44100);
+    EXPECT_EQ(window.bound, 45);
+    EXPECT_EQ(clock_skip(), 5) << "raising the bound leaves the slider where it is";
+    for (FS s : {FS::Hz44100Ox2, FS::Hz44100Ox4, FS::Hz44100Ox8, FS::Hz44100, FS::Hz44100Ox4, FS::Hz44100Ox2})
+        pick(s);
+    EXPECT_EQ(device.opens, opens);
+    EXPECT_EQ(output.thread_starts(), 1u);
+}
+
+TEST_F(SetupTest, SaetSampleTakesTheSliderAndTheLabelFollows)
+{
+    start_in(FS::Hz22050);
+    window.move_slider(17);
+    window.events.clear();
+    output.SaetSample1();
+    EXPECT_EQ(window.events, std::vector<std::string>{"label 17"});
+    EXPECT_EQ(clock_skip(), 17);
+    const int opens = device.opens;
+    output.SaetSample();
+    EXPECT_EQ(device.opens, opens + 1);
+    EXPECT_EQ(output.thread_starts(), 2u);
+    EXPECT_EQ(clock_skip(), 17);
+}
+
+TEST_F(SetupTest, StoredSettingsPickTheStartUpSetup)
+{
+    struct Case {
+        const char* name;
+        int32_t rate, code;
+        std::optional<FS> setup;
+        int32_t rate_after;
+    };
+    const Case cases[] = {
+        {"44100 Hz", 44100, 0, FS::Hz44100, 44100},
+        {"22050 Hz", 22050, 0, FS::Hz22050, 22050},
+        {"11025", 11025, 0, FS::Hz11025, 11025},
+        {"code 4 at any rate", 22050, 4, FS::Hz44100Ox2, 44100},
+        {"code 8 whatever the rate", 11025, 8, FS::Hz44100Ox4, 44100},
+        {"code 12", 44100, 12, FS::Hz44100Ox8, 44100},
+        {"48000 Hz matches nothing", 48000, 0, std::nullopt, 48000},
+        {"code 3 matches nothing", 44100, 3, std::nullopt, 44100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.sample_rate = c.rate;
+        s.oversampling_code = c.code;
+        EXPECT_EQ(stored_frequency_setup(s), c.setup);
+
+        FakeWaveDevice dev;
+        FakeWindow win(engine);
+        AudioOutput out(engine, dev, win);
+        engine.settings = s;
+        out.prepare_wave_output();
+        EXPECT_EQ(out.apply_stored_setup(), c.setup.has_value());
+        EXPECT_EQ(out.sound_running(), c.setup.has_value());
+        EXPECT_EQ(out.thread_starts(), c.setup ? 1u : 0u);
+        EXPECT_EQ(win.checked, c.setup);
+        out.stop();
+        EXPECT_EQ(engine.settings.sample_rate, c.rate_after);
+        if (c.setup) {
+            EXPECT_EQ(dev.opened_rate, c.rate_after);
+        }
+    }
+}
+
+TEST_F(SetupTest, AMenuPickStartsSoundThatStoredSettingsLeftOff)
+{
+    ASSERT_FALSE(start_with(44100, 3));
+    EXPECT_FALSE(output.sound_running());
+    pick(FS::Hz44100);
+    EXPECT_TRUE(output.sound_running());
+    EXPECT_EQ(output.thread_starts(), 1u);
+}
+
+TEST_F(SetupTest, RestartJoinsTheOldThreadBeforeTheDeviceCloses)
+{
+    device.done_per_collect = INT_MAX;   // keep the thread busy
+    device.collect_delay_ms = 5;         // and inside the device most of the time
+    device.record = false;
+    engine.settings.buffer_count = 3;
+    start_in(FS::Hz44100);
+    for (int i = 0; i < 12; ++i) {
+        pick(i % 2 ? FS::Hz22050 : FS::Hz11025);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    output.stop();
+    EXPECT_EQ(device.violations.load(), 0);
+    EXPECT_EQ(output.thread_starts(), 13u);
+    EXPECT_GT(output.frames_rendered(), 0u);
+}
+
+}  // namespace
+}  // namespace korvel::test
