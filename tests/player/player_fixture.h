@@ -1,0 +1,95 @@
+#pragma once
+// An engine, a player with a fake window side, and tunes written to a
+// temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "player/player.h"
+#include "ym_builders.h"
+
+namespace korvel::test {
+
+class FakePlayerView : public PlayerView {
+public:
+    struct Message {
+        std::string caption, text;
+    };
+    std::vector<Message> messages;
+    std::vector<std::string> questions;
+    bool answer = true;
+    std::optional<std::string> open_choice, save_choice;
+    std::string proposed_name;
+    int32_t bars = -1, range = -1, machine = -1;
+    bool bar_enabled = true;
+    bool names_in_playlist = false;
+    std::string caption;
+    int redraws = 0;
+
+    void seek_bars_moved(int32_t p) override { bars = p; }
+    void seek_range_changed(int32_t m) override { range = m; }
+    void seek_bar_enabled(bool e) override { bar_enabled = e; }
+    void format_caption_changed(const std::string& c) override { caption = c; }
+    void names_changed(const PlayerState&, bool in_playlist) override { names_in_playlist = in_playlist; }
+    void machine_changed(int32_t m) override { machine = m; }
+    void loop_or_length_changed() override { ++redraws; }
+    void message(std::string_view c, std::string_view t) override { messages.push_back({std::string(c), std::string(t)}); }
+    bool ask(std::string_view, std::string_view q) override
+    {
+        questions.emplace_back(q);
+        return answer;
+    }
+    std::optional<std::string> choose_score_to_open(const std::string&) override { return open_choice; }
+    std::optional<std::string> choose_score_to_save(const std::string& proposed, const std::string&) override
+    {
+        proposed_name = proposed;
+        return save_choice;
+    }
+};
+
+class PlayerFixture : public ::testing::Test {
+protected:
+    explicit PlayerFixture(AdvanceLoading loading = AdvanceLoading::Inline)
+        : player(std::make_unique<Player>(engine, view, loading))
+    {
+    }
+
+    // A YM5! tune of `frames` frames written to the temporary folder.
+    std::string tune(const std::string& name, int frames, uint32_t loop = 0, uint32_t clock = 2005311,
+                     const std::string& song = "Song")
+    {
+        HeaderOptions o;
+        o.loop = loop;
+        o.clock = clock;
+        o.song = song;
+        return dir.write(name, make_ym56(korvel_test_matrix(frames), o));
+    }
+
+    // `n` frames of the sound thread's player step.
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            std::lock_guard<std::mutex> lock(engine.mutex);
+            player->after_frame();
+        }
+    }
+
+    void add_to_playlist(const std::string& path, int32_t repeats = 0)
+    {
+        PlaylistState& pl = engine.playlist;
+        pl.playlist[pl.playlist_count].set_path(path);
+        pl.playlist[pl.playlist_count].repeats = repeats;
+        ++pl.playlist_count;
+    }
+
+    PlayerState& ps() { return engine.player; }
+    Chip& chip() { return engine.chip; }
+
+    TempDir dir;
+    Engine engine{1};
+    FakePlayerView view;
+    std::unique_ptr<Player> player;
+};
+
+}  // namespace korvel::test
