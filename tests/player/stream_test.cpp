@@ -50,8 +50,9 @@ TEST_F(Stream, SeekReplaysTheMatrixUpToThePositionAndRefusesWhilePlaying)
         ps().position = p;
         Update_Player_register(ps(), chip());
         for (int r = 0; r < 16; ++r) {
-            if (r != 13)
-                EXPECT_EQ(chip().state.registers[r], m.at(p, r)) << "frame " << p << " register " << r;
+            if (r == 13)
+                continue;
+            EXPECT_EQ(chip().state.registers[r], m.at(p, r)) << "frame " << p << " register " << r;
         }
         EXPECT_EQ(ps().stream_position, record_offset(ps(), p + 1));
     }
