@@ -14,8 +14,9 @@ const char* const kInfoHelp =
     "Reads each score file (YM2!, YM3!, YM3b, YM4!, YM5!, YM6!, plain or LHA\n"
     "packed, or an own .ymk file) and prints its layout tag, packing, frame\n"
     "count, loop frame, chip clock and machine, player rate, digidrums, names\n"
-    "and duration. A file that cannot be read is reported on stderr; the exit\n"
-    "status is then 1.\n";
+    "and duration. A tracker score (.Sco, or the older .mco) shows its names,\n"
+    "length, line and sound speed and the instruments it plays. A file that\n"
+    "cannot be read is reported on stderr; the exit status is then 1.\n";
 
 namespace {
 
@@ -73,6 +74,10 @@ int cmd_info(ArgReader& args)
         throw UsageError("no file given");
     int status = 0;
     for (size_t i = 0; i < files.size(); ++i) {
+        if (is_tracker_score(files[i])) {
+            status |= tracker_info(files[i], i > 0);
+            continue;
+        }
         try {
             const LoadedScore s = read_score(files[i]);
             if (i > 0)

@@ -19,6 +19,10 @@ int cmd_chip(ArgReader& args);
 extern const char* const kChipHelp;
 int cmd_info(ArgReader& args);
 extern const char* const kInfoHelp;
+// Tracker scores (.Sco, .mco) within `info`: recognised by their first
+// bytes; tracker_info prints one and returns the exit status.
+bool is_tracker_score(const std::string& path);
+int tracker_info(const std::string& path, bool separate);
 int cmd_render(ArgReader& args);
 extern const char* const kRenderHelp;
 int cmd_convert(ArgReader& args);

@@ -1,0 +1,141 @@
+// korvel-cli info for tracker scores (.Sco and the older .mco): names,
+// length, line and sound speed, and the instruments the score plays.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "cli/commands.h"
+#include "cli/player_view.h"
+#include "tracker/file_commands.h"
+#include "tracker/file_io.h"
+#include "tracker/score_file.h"
+
+namespace korvel::cli {
+
+namespace {
+
+// The line speed the program starts with; a ".Sco" file does not store one.
+constexpr int kStartLineSpeed = 4;
+
+// The speed set on a line by its speed commands (a later channel wins), or -1.
+int speed_command(const ScoreLine& line)
+{
+    int speed = -1;
+    for (const ScoreCell& cell : line.cell)
+        if (cell.command == kCommandSpeed)
+            speed = cell.param2;
+    return speed;
+}
+
+// MM:SS:hh of a number of 1/50-second frames.
+std::string tracker_time(int64_t frames)
+{
+    const int64_t hundredths = frames * 2;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(hundredths / 6000),
+                  static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
+    return text;
+}
+
+void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
+{
+    const bool own = s.format == tracker::ScoreFormat::Tracker;
+    const ScoreLine* lines = s.lines.data();
+    const int length = s.score_length;
+
+    // Line speed at the start: a speed command on line 0, else (old format)
+    // the first one of the score, which loading makes the current speed.
+    int start_speed = speed_command(lines[0]);
+    const char* start_from = "set on line 0";
+    if (start_speed < 0 && !own && s.line_speed) {
+        start_speed = *s.line_speed;
+        start_from = "the score's first speed command";
+    }
+    if (start_speed < 0) {
+        start_speed = kStartLineSpeed;
+        start_from = "the program's start value";
+    }
+    int64_t frames = 0;
+    int speed = start_speed, speed_lines = 0;
+    for (int i = 0; i < length; ++i) {
+        const int set = speed_command(lines[i]);
+        if (set >= 0) {
+            speed = set;
+            ++speed_lines;
+        }
+        frames += speed + 1;
+    }
+
+    // Instruments played: every instrument cell, and instrument 1 for notes
+    // before the first instrument of their channel.
+    std::set<int> used;
+    for (int c = 0; c < 3; ++c) {
+        int current = 0;
+        for (int i = 0; i < length; ++i) {
+            const ScoreCell& cell = lines[i].cell[c];
+            if (cell.instrument != 0)
+                current = cell.instrument;
+            if (cell.instrument != 0)
+                used.insert(cell.instrument);
+            else if (cell.note != kNoNote && cell.note != kNoteRelease && current == 0)
+                used.insert(1);
+        }
+    }
+
+    std::printf("%s\n", path.c_str());
+    std::printf("  format       %s\n", own ? "tracker score (2149Bet)" : "old Atari score (FIZZ)");
+    std::printf("  song name    %s\n", latin1_to_utf8(s.names.song_name.view()).c_str());
+    std::printf("  composer     %s\n", latin1_to_utf8(s.names.composer.view()).c_str());
+    std::printf("  converter    %s\n", latin1_to_utf8(s.names.converter.view()).c_str());
+    std::printf("  length       %d line%s, %s per pass\n", length, length == 1 ? "" : "s",
+                tracker_time(frames).c_str());
+    std::printf("  line speed   %d at the start (%s; %d frames per line), changed on %d line%s\n", start_speed,
+                start_from, start_speed + 1, speed_lines, speed_lines == 1 ? "" : "s");
+    if (own) {
+        std::printf("  sound speed  %d engine ticks per frame\n", s.sound_speed);
+        std::printf("  bar size     %d lines\n", s.bar_size);
+    } else {
+        std::printf("  sound speed  not stored (the current setting stays)\n");
+    }
+    std::printf("  instruments  %zu used\n", used.size());
+    for (int n : used) {
+        const bool named = n <= kInstrumentCount && own && s.instrument_named[n - 1];
+        std::printf("    %02X  %s\n", n, named ? latin1_to_utf8(s.instrument_names[n - 1].view()).c_str() : "");
+    }
+    const std::string bank = tracker::find_matching_bank(path, "");
+    std::printf("  bank         %s\n", bank.empty() ? "none beside the score" : bank.c_str());
+}
+
+}  // namespace
+
+bool is_tracker_score(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    const std::streamsize n = in.gcount();
+    return (n >= 4 && std::memcmp(head, "FIZZ", 4) == 0) || (n >= 8 && std::memcmp(head + 1, "2149Bet", 7) == 0);
+}
+
+int tracker_info(const std::string& path, bool separate)
+{
+    std::vector<uint8_t> bytes;
+    tracker::FileStatus status = tracker::read_whole_file(path, tracker::kMaxScoreFileBytes, bytes);
+    auto image = std::make_unique<tracker::ScoreImage>();
+    std::string problem;
+    if (status.ok() && !tracker::parse_score(bytes, *image, problem))
+        status = tracker::FileStatus::failure(tracker::FileStatus::Kind::Refused, path, problem);
+    if (!status.ok()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "korvel-cli info: %s\n", status.message.c_str());
+        return 1;
+    }
+    if (separate)
+        std::printf("\n");
+    print_tracker_info(path, *image);
+    return 0;
+}
+
+}  // namespace korvel::cli
