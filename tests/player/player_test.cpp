@@ -1,0 +1,385 @@
+// Loading into the engine, the transport, the end-of-score rule with the
+// playlist, and the time texts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "player/register_stream.h"
+#include "player/time_text.h"
+#include "player_fixture.h"
+
+namespace korvel {
+namespace {
+
+class Loading : public test::PlayerFixture {};
+
+TEST_F(Loading, KeepsTheRunState)
+{
+    const std::string a = tune("a.ym", 60), b = tune("b.ym", 40);
+    // Stopped: silent afterwards (the reset state).
+    ASSERT_TRUE(player->LoadYMFile(a));
+    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(chip().state.registers[7], 0xFF);
+    EXPECT_EQ(chip().state.registers[8], 0);
+    // Paused: stays paused, holding record 0.
+    chip().playing = 3;
+    ASSERT_TRUE(player->LoadYMFile(b));
+    EXPECT_EQ(chip().playing, 3);
+    EXPECT_EQ(chip().state.registers[7], 0x38);
+    EXPECT_EQ(chip().state.registers[4], 200);
+    // Playing: the new score plays from frame 0.
+    player->play();
+    steps(7);
+    ASSERT_TRUE(player->LoadYMFile(a));
+    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(ps().position, 0);
+    steps(3);
+    EXPECT_EQ(ps().position, 3);
+    EXPECT_EQ(ps().display_name, "a.ym");
+}
+
+TEST_F(Loading, SetsMachineClockCaptionNamesAndTitle)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("amstrad.ym", 10, 0, 1000000)));
+    EXPECT_EQ(ps().machine, 1);
+    EXPECT_EQ(view.machine, 1);
+    EXPECT_EQ(chip().state.chip_clock, 1000000u);
+    EXPECT_EQ(view.caption, "YM:YM5!");
+    ASSERT_TRUE(player->LoadYMFile(tune("two-mhz.ym", 10, 0, 2000000)));
+    EXPECT_EQ(ps().machine, 1);   // not a machine's clock: unchanged
+    EXPECT_EQ(chip().state.chip_clock, 2000000u);
+    ASSERT_TRUE(player->LoadYMFile(dir.write("plain.bin", test::make_ym2(test::korvel_test_matrix(10, 14)))));
+    EXPECT_EQ(ps().machine, 0);
+    EXPECT_EQ(chip().state.chip_clock, 2005311u);
+    EXPECT_EQ(ps().title_line, "plain.bin");
+    EXPECT_EQ(ps().song_name, " ");
+    EXPECT_EQ(ps().author, " ");
+    EXPECT_EQ(ps().converter_name, " ");
+    EXPECT_EQ(ps().file_name, "plain.bin");
+
+    struct Case {
+        const char* song;
+        const char* author;
+        const char* converter;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Tune", "Me", "Conv", "Tune / Me / Conv"},
+        {" ", "Me", "", "named.ym / Me"},
+        {"Tune", "", " ", "Tune"},
+    };
+    for (const Case& c : cases) {
+        test::HeaderOptions o;
+        o.song = c.song;
+        o.author = c.author;
+        o.converter = c.converter;
+        ASSERT_TRUE(player->LoadYMFile(dir.write("named.ym", test::make_ym56(test::korvel_test_matrix(5), o))));
+        EXPECT_EQ(ps().title_line, c.title);
+    }
+}
+
+TEST_F(Loading, RefusedFileLeavesEverythingAsItWas)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("good.ym", 80, 9, 1773400)));
+    player->play();
+    steps(25);
+    const PlayerState before = ps();
+    const ChipState chip_before = chip().state;
+    test::Bytes bad = test::make_ym56(test::korvel_test_matrix(10));
+    bad.resize(bad.size() - 30);   // frames past the end of the data
+    const std::string path = dir.write("bad.ym", bad);
+    EXPECT_FALSE(player->LoadYMFile(path));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].caption, "Load File");
+    EXPECT_EQ(view.messages[0].text.rfind(path + ": ", 0), 0u);
+    EXPECT_EQ(ps().stream, before.stream);
+    EXPECT_EQ(ps().frame_count, before.frame_count);
+    EXPECT_EQ(ps().loop_frame, before.loop_frame);
+    EXPECT_EQ(ps().position, before.position);
+    EXPECT_EQ(ps().stream_position, before.stream_position);
+    EXPECT_EQ(ps().song_name, before.song_name);
+    EXPECT_EQ(ps().format_tag, before.format_tag);
+    EXPECT_EQ(ps().machine, before.machine);
+    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(0, std::memcmp(&chip_before.registers, &chip().state.registers, sizeof chip_before.registers));
+    EXPECT_EQ(chip().state.chip_clock, 1773400u);
+}
+
+TEST_F(Loading, OpenChecksTheFileExistsAndRemembersTheFolder)
+{
+    view.open_choice = dir.file("missing.ym");
+    EXPECT_FALSE(player->Open1Click());
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text, "file was not found                   ");
+    view.open_choice = tune("here.ym", 5);
+    EXPECT_TRUE(player->Open1Click());
+    EXPECT_EQ(engine.settings.ym_files_dir, std::filesystem::path(*view.open_choice).parent_path().string());
+    view.open_choice.reset();
+    EXPECT_FALSE(player->Open1Click());
+}
+
+class Transport : public test::PlayerFixture {};
+
+TEST_F(Transport, WithoutPlaylistTheScoreLoopsForEverFromItsLoopFrame)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 30, 10)));
+    player->play();
+    EXPECT_FALSE(view.bar_enabled);
+    steps(29);
+    EXPECT_EQ(ps().position, 29);
+    steps(1);   // frame 30 = N: back to the loop frame
+    EXPECT_EQ(ps().position, 10);
+    EXPECT_EQ(ps().stream_position, record_offset(ps(), 11));
+    steps(20);
+    EXPECT_EQ(ps().position, 10);
+    EXPECT_EQ(chip().playing, 1);
+}
+
+TEST_F(Transport, LoopFrameAtTheEndStartsOverFromFrameZero)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 30, 30)));
+    player->play();
+    steps(30);
+    EXPECT_EQ(ps().position, 0);
+    steps(5);
+    EXPECT_EQ(ps().position, 5);
+}
+
+TEST_F(Transport, PauseResumesWhereItWasAndStopStartsAgainAtZero)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 100)));
+    player->play();
+    steps(40);
+    player->pause();
+    EXPECT_EQ(chip().playing, 3);
+    EXPECT_TRUE(view.bar_enabled);
+    EXPECT_EQ(chip().state.registers[7], 0xFF);   // silent
+    steps(10);
+    EXPECT_EQ(ps().position, 40);
+    player->play();
+    steps(1);
+    EXPECT_EQ(ps().position, 41);
+    player->stop();
+    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(ps().position, 0);
+    EXPECT_EQ(view.bars, 0);
+    EXPECT_EQ(chip().state.registers[7], 0xFF);
+    player->play();
+    steps(2);
+    EXPECT_EQ(ps().position, 2);
+}
+
+TEST_F(Transport, SeekWhileStoppedReplaysSilentlyAndIsIgnoredWhilePlaying)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 100)));
+    player->seek(60);
+    EXPECT_EQ(ps().position, 60);
+    EXPECT_EQ(ps().stream_position, record_offset(ps(), 61));
+    EXPECT_EQ(chip().state.registers[8], 0);
+    player->seek(1000);
+    EXPECT_EQ(ps().position, 100);
+    player->play();
+    player->seek(3);
+    EXPECT_EQ(ps().position, 100);
+}
+
+TEST_F(Transport, PlaylistEntryWithTwoRepeatsPlaysThreeTimes)
+{
+    const std::string a = tune("a.ym", 10, 4), b = tune("b.ym", 12);
+    add_to_playlist(a, 2);
+    add_to_playlist(b);
+    player->play();
+    EXPECT_EQ(ps().display_name, "a.ym");
+    EXPECT_EQ(engine.playlist.repeat_counter, 2);
+    steps(10);   // first time through
+    EXPECT_EQ(ps().position, 4);
+    steps(6);    // second, from the loop frame
+    EXPECT_EQ(ps().position, 4);
+    EXPECT_EQ(ps().display_name, "a.ym");
+    steps(5);
+    EXPECT_EQ(ps().display_name, "a.ym");
+    steps(1);    // end of the third: the next entry from frame 0
+    EXPECT_EQ(ps().display_name, "b.ym");
+    EXPECT_EQ(ps().position, 0);
+    EXPECT_EQ(engine.playlist.playlist_index, 1);
+    EXPECT_EQ(ps().refresh_after_load, 1);
+    EXPECT_EQ(chip().playing, 1);
+}
+
+TEST_F(Transport, NormalModeWrapsToTheFirstEntry)
+{
+    add_to_playlist(tune("a.ym", 10));
+    add_to_playlist(tune("b.ym", 5));
+    engine.playlist.playlist_index = 1;
+    player->play();
+    EXPECT_EQ(ps().display_name, "b.ym");
+    steps(5);
+    EXPECT_EQ(engine.playlist.playlist_index, 0);
+    EXPECT_EQ(ps().display_name, "a.ym");
+}
+
+TEST_F(Transport, RepeatModeStartsTheSameScoreFromFrameZero)
+{
+    add_to_playlist(tune("a.ym", 10, 6));
+    add_to_playlist(tune("b.ym", 5));
+    engine.playlist.play_mode = 1;
+    player->play();
+    ps().file_name = "marker";   // a reload would overwrite it
+    steps(10);
+    EXPECT_EQ(ps().position, 0);
+    EXPECT_EQ(ps().file_name, "marker");
+    EXPECT_EQ(engine.playlist.playlist_index, 0);
+}
+
+uint64_t fixed_seed() { return 12345; }
+
+TEST_F(Transport, RandomModeDrawsAnEntryOfTheList)
+{
+    for (const char* n : {"a.ym", "b.ym", "c.ym", "d.ym", "e.ym"})
+        add_to_playlist(tune(n, 3));
+    engine.playlist.play_mode = 2;
+    player->set_seed_source(&fixed_seed);
+    player->play();
+    for (int i = 0; i < 10; ++i) {
+        steps(3);
+        const int32_t index = engine.playlist.playlist_index;
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 5);
+        EXPECT_EQ(ps().display_name, std::string(1, char('a' + index)) + ".ym");
+    }
+}
+
+TEST_F(Transport, PreviousNearTheStartGoesBackAnEntryLaterItRestarts)
+{
+    add_to_playlist(tune("a.ym", 200));
+    add_to_playlist(tune("b.ym", 200));
+    player->play();
+    steps(2);   // a few bytes into a
+    ASSERT_LT(ps().stream_position, 580);
+    player->previous();   // from entry 0 to the last
+    EXPECT_EQ(engine.playlist.playlist_index, 1);
+    EXPECT_EQ(ps().display_name, "b.ym");
+    EXPECT_EQ(ps().position, 0);
+    steps(150);
+    ASSERT_GE(ps().stream_position, 580);
+    player->previous();   // the same score from its start
+    EXPECT_EQ(engine.playlist.playlist_index, 1);
+    EXPECT_EQ(ps().position, 0);
+    EXPECT_EQ(ps().stream_position, 0);
+    EXPECT_EQ(chip().playing, 1);
+}
+
+TEST_F(Transport, NextStepsThroughTheListKeepingTheRunState)
+{
+    add_to_playlist(tune("a.ym", 20));
+    add_to_playlist(tune("b.ym", 20));
+    player->next();
+    EXPECT_EQ(ps().display_name, "b.ym");
+    EXPECT_EQ(chip().playing, 0);
+    player->play();
+    steps(4);
+    player->next();
+    EXPECT_EQ(ps().display_name, "a.ym");
+    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(ps().position, 0);
+}
+
+TEST_F(Transport, UnreadableEntriesAreSkippedAndAllUnreadableStops)
+{
+    add_to_playlist(tune("a.ym", 5));
+    add_to_playlist(dir.file("gone.ym"));
+    add_to_playlist(tune("c.ym", 5));
+    player->play();
+    steps(5);
+    EXPECT_EQ(ps().display_name, "c.ym");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].text.find("gone.ym"), std::string::npos);
+
+    std::filesystem::remove(dir.file("a.ym"));
+    std::filesystem::remove(dir.file("c.ym"));
+    steps(5);   // every entry refused: stopped, silent
+    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(chip().state.registers[7], 0xFF);
+    EXPECT_EQ(view.messages.size(), 4u);
+}
+
+class FakeTracker : public TrackerTransport {
+public:
+    std::string calls;
+    void play() override { calls += "play "; }
+    void stop() override { calls += "stop "; }
+    void pause() override { calls += "pause "; }
+    void previous() override { calls += "previous "; }
+    void player_started() override { calls += "started "; }
+};
+
+TEST_F(Transport, TrackerModeHandsTheButtonsToTheTracker)
+{
+    FakeTracker tracker;
+    player->set_tracker(&tracker);
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 10)));
+    player->play();
+    EXPECT_EQ(tracker.calls, "started ");
+    chip().hook.tracker_mode = 1;
+    steps(3);
+    EXPECT_EQ(ps().position, 0);   // the player step stands aside
+    player->play();
+    player->pause();
+    player->previous();
+    player->next();
+    player->stop();
+    EXPECT_EQ(tracker.calls, "started play pause previous stop ");
+    EXPECT_EQ(chip().playing, 0);
+}
+
+class BackgroundAdvance : public test::PlayerFixture {
+protected:
+    BackgroundAdvance() : PlayerFixture(AdvanceLoading::Background) {}
+};
+
+TEST_F(BackgroundAdvance, TheNextEntryIsLoadedOffTheSoundThread)
+{
+    add_to_playlist(tune("a.ym", 8));
+    add_to_playlist(tune("b.ym", 9));
+    player->play();
+    steps(8);
+    for (int i = 0; i < 500 && player->advance_pending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(player->advance_pending());
+    EXPECT_EQ(ps().display_name, "b.ym");
+    EXPECT_EQ(ps().position, 0);
+    steps(2);
+    EXPECT_EQ(ps().position, 2);
+}
+
+TEST(TimeTexts, PositionAndLengthInMinutesSecondsAndFrames)
+{
+    PlayerState p;
+    p.frame_count = 3000;
+    p.position = 50;
+    EXPECT_EQ(Print_Scoretime(p), "00:01:00");
+    EXPECT_EQ(Print_len(p), "01:00:00");
+    p.remaining_time = 1;
+    EXPECT_EQ(Print_Scoretime(p), "00:59:00");
+    struct Case {
+        int64_t frames;
+        const char* player;
+        const char* tracker;
+    };
+    const Case cases[] = {
+        {0, "00:00:00", "00:00:00"},
+        {49, "00:00:49", "00:00:98"},
+        {25, "00:00:25", "00:00:50"},
+        {50 * 61 + 7, "01:01:07", "01:01:14"},
+        {50 * 60 * 120, "120:00:00", "120:00:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame_time_text(c.frames), c.player);
+        EXPECT_EQ(tracker_time_text(c.frames), c.tracker);
+    }
+}
+
+}  // namespace
+}  // namespace korvel
