@@ -1,0 +1,296 @@
+// The playlist: inserting, deleting, clearing, repeats, the rows shown, the
+// playlist file and the commands with their questions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/engine.h"
+#include "player/load_error.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_commands.h"
+#include "../player/ym_builders.h"
+
+namespace korvel {
+namespace {
+
+std::vector<std::string> names_of(const PlaylistState& pl)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < pl.playlist_count; ++i)
+        out.emplace_back(pl.playlist[i].path());
+    return out;
+}
+
+std::vector<std::string> numbered(int from, int count)
+{
+    std::vector<std::string> out;
+    for (int i = from; i < from + count; ++i)
+        out.push_back("/m/" + std::to_string(i) + ".ym");
+    return out;
+}
+
+class Playlist : public ::testing::Test {
+protected:
+    std::unique_ptr<PlaylistState> owned = std::make_unique<PlaylistState>();
+    PlaylistState& pl = *owned;
+};
+
+TEST_F(Playlist, FilesGoBeforeTheCurrentEntryInTheOrderChosen)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names_of(pl), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(pl.playlist_index, 0);
+
+    clear_playlist(pl);
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 10)));
+    pl.playlist[7].repeats = 4;
+    pl.playlist_index = 5;
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"x", "y"}));
+    std::vector<std::string> want = numbered(0, 5);
+    want.insert(want.end(), {"x", "y"});
+    for (const std::string& s : numbered(5, 5))
+        want.push_back(s);
+    EXPECT_EQ(names_of(pl), want);
+    EXPECT_EQ(pl.playlist_index, 5);
+    EXPECT_EQ(pl.playlist[9].repeats, 4);   // moved with its entry
+    EXPECT_EQ(pl.playlist[5].repeats, 0);
+}
+
+TEST_F(Playlist, AddLimitsAt1022And1023Entries)
+{
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 1022)));
+    EXPECT_FALSE(insert_entries(pl, numbered(0, 3)));
+    EXPECT_EQ(pl.playlist_count, 1022);
+    EXPECT_TRUE(insert_entries(pl, numbered(0, 2)));
+    EXPECT_EQ(pl.playlist_count, 1024);
+    clear_playlist(pl);
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 1023)));
+    EXPECT_FALSE(playlist_has_room(pl, 1));
+    EXPECT_FALSE(insert_entries(pl, numbered(0, 1)));
+}
+
+TEST_F(Playlist, LongNamesAreCutTo255Bytes)
+{
+    const std::string long_name(300, 'n');
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{long_name}));
+    EXPECT_EQ(pl.playlist[0].path(), long_name.substr(0, 255));
+}
+
+TEST_F(Playlist, DeleteAndClearKeepTheCurrentEntryInTheList)
+{
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 4)));
+    pl.playlist_index = 1;
+    delete_current_entry(pl);
+    EXPECT_EQ(names_of(pl), (std::vector<std::string>{"/m/0.ym", "/m/2.ym", "/m/3.ym"}));
+    EXPECT_EQ(pl.playlist_index, 1);
+    pl.playlist_index = 2;
+    delete_current_entry(pl);   // the last: the new last becomes current
+    EXPECT_EQ(pl.playlist_index, 1);
+    delete_current_entry(pl);
+    delete_current_entry(pl);
+    delete_current_entry(pl);   // on an empty list: nothing
+    EXPECT_EQ(pl.playlist_count, 0);
+    EXPECT_EQ(pl.playlist_index, 0);
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 4)));
+    pl.playlist_index = 3;
+    clear_playlist(pl);
+    EXPECT_EQ(pl.playlist_count, 0);
+    EXPECT_EQ(pl.playlist_index, 0);
+    EXPECT_EQ(pl.playlist[3].name_length, 0);
+}
+
+TEST_F(Playlist, RepeatsStopAt0And99AndShowTwoDigits)
+{
+    repeats_plus(pl);   // empty list: nothing
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"a"}));
+    repeats_minus(pl);
+    EXPECT_EQ(pl.playlist[0].repeats, 0);
+    for (int i = 0; i < 120; ++i)
+        repeats_plus(pl);
+    EXPECT_EQ(pl.playlist[0].repeats, 99);
+    EXPECT_EQ(repeats_caption(7), "Repeats : 07        ");
+    EXPECT_EQ(repeats_caption(42), "Repeats : 42        ");
+}
+
+TEST_F(Playlist, RowsCentreOnTheCurrentEntryAndHideTheExtension)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/m/twenty-chars12.bin", "ab", "/m/c.ym"}));
+    pl.playlist_index = 1;
+    const std::vector<PlaylistRow> rows = scroll_playlist(pl);
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[4].entry, -1);
+    EXPECT_EQ(rows[5].entry, 0);
+    EXPECT_EQ(rows[5].text, "/m/twenty-chars12    ");
+    EXPECT_EQ(rows[6].text, "  ");
+    EXPECT_TRUE(rows[6].current);
+    EXPECT_FALSE(rows[5].current);
+    EXPECT_EQ(rows[7].text, "/m/    ");
+    EXPECT_EQ(rows[8].entry, -1);
+    EXPECT_EQ(scroll_playlist(pl, 14).size(), 14u);
+}
+
+TEST_F(Playlist, ClickSelectsTheRowUnderThePointer)
+{
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 10)));
+    pl.playlist_index = 4;
+    // Row r = ((y - 2) div 12) - 6: the current entry's row is 6.
+    EXPECT_TRUE(click_row(pl, 2 + 12 * 8 + 5));   // two below
+    EXPECT_EQ(pl.playlist_index, 6);
+    EXPECT_FALSE(click_row(pl, 2 + 12 * 12));   // entry 12: none
+    EXPECT_EQ(pl.playlist_index, 6);
+    EXPECT_TRUE(click_row(pl, 2));
+    EXPECT_EQ(pl.playlist_index, 0);
+}
+
+TEST_F(Playlist, FileRoundTripAndRefusals)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/a/one.ym", "/b/two.ymk", "three"}));
+    pl.playlist[1].repeats = 17;
+    pl.playlist[2].repeats = -3;
+    const std::vector<uint8_t> image = encode_playlist(pl);
+    ASSERT_EQ(image.size(), 3u * 260);
+    EXPECT_EQ(image[260], 10);          // name length of entry 1
+    EXPECT_EQ(image[260 + 256], 17);    // repeats, little-endian
+    const std::vector<PlaylistEntry> back = decode_playlist(image, "list.pls");
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].path(), "/b/two.ymk");
+    EXPECT_EQ(back[1].repeats, 17);
+    EXPECT_EQ(back[2].repeats, -3);
+
+    std::vector<uint8_t> ten(2600, 0);
+    EXPECT_EQ(decode_playlist(ten, "ten.pls").size(), 10u);
+
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"size not a multiple of 260", 2601, "size 2601 bytes is not a multiple of 260"},
+        {"more than 1024 entries", 1025 * 260, "holds 1025 entries; a playlist holds at most 1024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decode_playlist(std::vector<uint8_t>(c.size, 0), "bad.pls");
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("bad.pls: ", 0), 0u);
+            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+        }
+    }
+}
+
+class FakePlaylistView : public PlaylistView {
+public:
+    std::vector<std::string> messages, questions;
+    bool answer = true;
+    std::vector<std::string> scores;
+    std::optional<std::string> load_choice, save_choice;
+    int changes = 0;
+    int32_t mode = -1;
+
+    void list_changed() override { ++changes; }
+    void play_mode_changed(int32_t m) override { mode = m; }
+    void message(std::string_view caption, std::string_view text) override
+    {
+        messages.push_back(std::string(caption) + "|" + std::string(text));
+    }
+    bool ask(std::string_view caption, std::string_view text) override
+    {
+        questions.push_back(std::string(caption) + "|" + std::string(text));
+        return answer;
+    }
+    std::vector<std::string> choose_scores() override { return scores; }
+    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return load_choice; }
+    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return save_choice; }
+};
+
+class Commands : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    Engine engine{1};
+    FakePlaylistView view;
+    PlaylistCommands commands{engine, view};
+    PlaylistState& pl = engine.playlist;
+};
+
+TEST_F(Commands, AddRefusesAFullListWithItsMessage)
+{
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 1022)));
+    view.scores = numbered(0, 3);
+    commands.add_score();
+    EXPECT_EQ(pl.playlist_count, 1022);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], "Add file to Playlist|Playlist full                 ");
+    view.scores = numbered(0, 2);
+    commands.add_score();
+    EXPECT_EQ(pl.playlist_count, 1024);
+    commands.add_score();
+    EXPECT_EQ(view.messages.size(), 2u);
+}
+
+TEST_F(Commands, SaveAndLoadAskFirstAndLoadReplacesTheList)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/x/1.ym", "/x/2.ym"}));
+    pl.playlist[0].repeats = 5;
+    const std::string path = dir.file("list.pls");
+    view.save_choice = path;
+    commands.save_playlist();
+    EXPECT_TRUE(view.questions.empty());
+    EXPECT_EQ(test::read_bytes(path).size(), 520u);
+    EXPECT_EQ(engine.settings.playlist_dir, std::filesystem::path(path).parent_path().string());
+
+    view.answer = false;
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/x/0.ym"}));
+    commands.save_playlist();   // exists: asked, No
+    EXPECT_EQ(view.questions.back(), "Save Playlist|Overwrite old file                  ");
+    EXPECT_EQ(test::read_bytes(path).size(), 520u);
+
+    view.load_choice = path;
+    commands.load_playlist();   // not empty: "Clear Playlist" asked, No
+    EXPECT_EQ(view.questions.back(), "Load Playlist|Clear Playlist            ");
+    EXPECT_EQ(pl.playlist_count, 3);
+    view.answer = true;
+    pl.playlist_index = 2;
+    commands.load_playlist();
+    EXPECT_EQ(names_of(pl), (std::vector<std::string>{"/x/1.ym", "/x/2.ym"}));
+    EXPECT_EQ(pl.playlist[0].repeats, 5);
+    EXPECT_EQ(pl.playlist_index, 0);
+}
+
+TEST_F(Commands, RefusedPlaylistLeavesTheListAsItWas)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/keep/me.ym"}));
+    const std::vector<uint8_t> before = encode_playlist(pl);
+    view.load_choice = dir.write("bad.pls", test::Bytes(300, 1));
+    commands.load_playlist();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].rfind("Load Playlist|" + *view.load_choice + ": size 300 bytes", 0), 0u);
+    EXPECT_EQ(encode_playlist(pl), before);
+    EXPECT_EQ(pl.playlist_count, 1);
+
+    view.load_choice = dir.file("missing.pls");
+    commands.load_playlist();
+    EXPECT_EQ(view.messages.back(), "Load Playlist|file was not found                   ");
+}
+
+TEST_F(Commands, ClearAsksAndModesAreSet)
+{
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 3)));
+    view.answer = false;
+    commands.clear();
+    EXPECT_EQ(pl.playlist_count, 3);
+    view.answer = true;
+    commands.clear();
+    EXPECT_EQ(pl.playlist_count, 0);
+    EXPECT_EQ(view.questions.back(), "Clear Playlist|Clear Playlist            ");
+    commands.set_play_mode(2);
+    EXPECT_EQ(pl.play_mode, 2);
+    EXPECT_EQ(view.mode, 2);
+}
+
+}  // namespace
+}  // namespace korvel
