@@ -23,6 +23,9 @@ const char* const kRenderHelp =
     "                     N-1 times from its loop frame (default 1)\n"
     "  --seconds S        play exactly S seconds instead, looping as needed\n"
     "  -o, --output FILE  the sound file to write\n"
+    "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
+    "                     of the same name beside the score)\n"
+    "A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
     "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
 
 const char* const kConvertHelp =
@@ -45,7 +48,7 @@ void load_or_throw(Player& player, CliPlayerView& view, const std::string& path)
 int cmd_render(ArgReader& args)
 {
     RenderOptions render;
-    std::string input, output;
+    std::string input, output, bank;
     std::optional<int64_t> loops;
     std::optional<double> seconds;
     while (!args.done()) {
@@ -54,6 +57,8 @@ int cmd_render(ArgReader& args)
             continue;
         if (option == "-o" || option == "--output")
             output = args.value(option);
+        else if (option == "--bank")
+            bank = args.value(option);
         else if (option == "--loops")
             loops = parse_int(args.value(option), 1, 100000, option);
         else if (option == "--seconds")
@@ -71,6 +76,10 @@ int cmd_render(ArgReader& args)
         throw UsageError("no output file (-o FILE)");
     if (loops && seconds)
         throw UsageError("--loops and --seconds exclude each other");
+    if (is_tracker_score(input))
+        return render_tracker_score({input, output, bank, loops, seconds, render});
+    if (!bank.empty())
+        throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
 
     Engine engine(render.seed);
     apply_render_options(engine, render);

@@ -25,6 +25,15 @@ bool is_tracker_score(const std::string& path);
 int tracker_info(const std::string& path, bool separate);
 int cmd_render(ArgReader& args);
 extern const char* const kRenderHelp;
+// Tracker scores within `render`: played from line 0 through the sequencer
+// with the given bank, or the matching bank beside the score.
+struct TrackerRenderJob {
+    std::string input, output, bank;
+    std::optional<int64_t> loops;
+    std::optional<double> seconds;
+    RenderOptions render;
+};
+int render_tracker_score(const TrackerRenderJob& job);
 int cmd_convert(ArgReader& args);
 extern const char* const kConvertHelp;
 

@@ -1,0 +1,117 @@
+// korvel-cli render for tracker scores (.Sco, .mco): the score plays from
+// line 0 through the sequencer and the instrument engine inside the chip's
+// rendering, with its instruments from a bank file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/wav_writer.h"
+#include "player/time_text.h"
+#include "tracker/file_commands.h"
+#include "tracker/instrument_file.h"
+#include "tracker/score_file.h"
+#include "tracker/sequencer.h"
+
+namespace korvel::cli {
+
+namespace {
+
+// The line speed a line sets (a later channel wins), or -1.
+int speed_command(const ScoreLine& line)
+{
+    int speed = -1;
+    for (const ScoreCell& cell : line.cell)
+        if (cell.command == kCommandSpeed)
+            speed = cell.param2;
+    return speed;
+}
+
+// Sequencer frames of one pass over lines 0..length-1, starting at `speed`;
+// `speed` is left at the value in force at the end of the pass.
+int64_t pass_frames(const Tracker& t, int& speed)
+{
+    int64_t frames = 0;
+    for (int line = 0; line < t.state.score_length && line < kScoreLineCount; ++line) {
+        const int set = speed_command(t.score_lines[line]);
+        if (set >= 0)
+            speed = set;
+        frames += speed + 1;
+    }
+    return frames;
+}
+
+void throw_unless_ok(const tracker::FileStatus& status)
+{
+    if (!status.ok())
+        throw std::runtime_error(status.message);
+}
+
+}  // namespace
+
+int render_tracker_score(const TrackerRenderJob& job)
+{
+    auto engine = std::make_unique<Engine>(job.render.seed);
+    apply_render_options(*engine, job.render);
+    {
+        std::lock_guard<std::mutex> lock(engine->mutex);
+        set_up_tracker_start(*engine);
+        engine->chip.hook.tracker_mode = 1;
+    }
+    throw_unless_ok(tracker::load_score_file(*engine, job.input));
+    const std::string bank = job.bank.empty() ? tracker::find_matching_bank(job.input, "") : job.bank;
+    if (!bank.empty())
+        throw_unless_ok(tracker::load_bank_file(*engine, bank));
+    else
+        std::fprintf(stderr, "korvel-cli render: no bank beside %s; every instrument is silent\n",
+                     job.input.c_str());
+
+    Tracker& t = engine->tracker;
+    Chip& chip = engine->chip;
+    int64_t frames = 0;
+    {
+        std::lock_guard<std::mutex> lock(engine->mutex);
+        chip.playing = 0;
+        chip.Reset_Ym2149();
+        play_score(t, chip, PlayFrom::Start);
+        if (job.seconds) {
+            frames = std::max<int64_t>(1, std::llround(*job.seconds * 50));
+        } else {
+            // Passes after the first start with the speed the first leaves.
+            int speed = t.state.line_speed;
+            const int64_t first = pass_frames(t, speed);
+            const int64_t later = pass_frames(t, speed);
+            const int64_t steps = first + (job.loops.value_or(1) - 1) * later;
+            // A sequencer frame is 40106 clock units, a rendered one a little less.
+            const int64_t units = int64_t(chip.render_settings.samples_per_frame) *
+                                  chip.render_settings.units_per_sample;
+            frames = (steps * kFrameTickLength + units - 1) / units;
+        }
+    }
+
+    SoundFileWriter out(job.output, engine->settings.sample_rate);
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    const std::string total = frame_time_text(frames);
+    for (int64_t i = 0; i < frames; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(engine->mutex);
+            chip.render_frame(frame.data());
+        }
+        out.write({frame.data(), static_cast<size_t>(chip.render_settings.samples_per_frame)});
+        if (progress && (i % 50 == 0 || i + 1 == frames))
+            std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(), total.c_str(),
+                         static_cast<int>((i + 1) * 100 / frames));
+    }
+    if (progress)
+        std::fprintf(stderr, "\n");
+    out.commit();
+    return 0;
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,107 @@
+// korvel-cli render on tracker scores, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "../tracker/demo_song.h"
+#include "cli_support.h"
+#include "engine/engine.h"
+#include "tracker/instrument_file.h"
+#include "tracker/score_file.h"
+#include "tracker/sequencer.h"
+
+namespace korvel::test {
+namespace {
+
+// Writes the demo song as NAME.Sco with its bank NAME.bnk beside it.
+std::filesystem::path write_demo_song(const std::filesystem::path& dir, const std::string& name)
+{
+    auto engine = std::make_unique<Engine>(uint64_t{1});
+    set_up_tracker_start(*engine);
+    make_demo_instruments(engine->tracker);
+    make_demo_score(engine->tracker);
+    const auto score = dir / (name + ".Sco");
+    EXPECT_TRUE(tracker::save_score_file(*engine, score.string()).ok());
+    EXPECT_TRUE(tracker::save_bank_file(*engine, (dir / (name + ".bnk")).string()).ok());
+    return score;
+}
+
+// What the program plays for the score: the start state, tracker mode,
+// score and bank loaded, the chip reset, "Play From Start".
+std::vector<int16_t> render_in_process(const std::filesystem::path& score, const std::filesystem::path& bank,
+                                       uint64_t seed, int frames)
+{
+    auto engine = std::make_unique<Engine>(seed);
+    set_up_tracker_start(*engine);
+    engine->chip.hook.tracker_mode = 1;
+    EXPECT_TRUE(tracker::load_score_file(*engine, score.string()).ok());
+    EXPECT_TRUE(tracker::load_bank_file(*engine, bank.string()).ok());
+    engine->chip.Reset_Ym2149();
+    play_score(engine->tracker, engine->chip, PlayFrom::Start);
+    std::vector<int16_t> out(size_t(frames) * 882);
+    for (int f = 0; f < frames; ++f)
+        engine->chip.render_frame(out.data() + 882 * f);
+    return out;
+}
+
+TEST(CliTrackerRender, PlaysTheScoreWithTheMatchingBank)
+{
+    const auto dir = temp_dir("tracker-render");
+    const auto score = write_demo_song(dir, "song");
+    const auto out = dir / "song.wav";
+    const auto r = run_cli("render " + score.string() + " -o " + out.string() + " --seconds 2 --seed 5");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const Sound s = read_sound(out);
+    EXPECT_EQ(s.rate, 44100);
+    ASSERT_EQ(s.samples.size(), 88200u);
+    EXPECT_EQ(s.samples, render_in_process(score, dir / "song.bnk", 5, 100));
+    EXPECT_NE(std::count(s.samples.begin(), s.samples.end(), s.samples[0]), ptrdiff_t(s.samples.size()))
+        << "the song is not silent";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliTrackerRender, LoopsCountPassesAndBankOption)
+{
+    const auto dir = temp_dir("tracker-loops");
+    const auto score = write_demo_song(dir, "song");
+    std::filesystem::rename(dir / "song.bnk", dir / "other.bnk");
+    const auto out = dir / "a.wav";
+
+    // Lines 0..15 at speed 2 (3 frames), lines 16..31 at speed 3 (4 frames):
+    // 112 sequencer frames a pass; later passes start again at speed 2.
+    auto r = run_cli("render " + score.string() + " --bank " + (dir / "other.bnk").string() + " --loops 2 -o " +
+                     out.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const int64_t steps = 2 * 112;
+    const int64_t frames = (steps * 40106 + 39690 - 1) / 39690;
+    EXPECT_EQ(read_sound(out).samples.size(), size_t(frames * 882));
+
+    r = run_cli("render " + score.string() + " --bank " + (dir / "missing.bnk").string() + " -o " + out.string());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("missing.bnk"), std::string::npos) << r.output;
+
+    r = run_cli("render " + score.string() + " --seconds 1 -o " + out.string());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("no bank"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliTrackerRender, RefusesABrokenScore)
+{
+    const auto dir = temp_dir("tracker-broken");
+    const auto score = dir / "bad.Sco";
+    {
+        std::ofstream f(score, std::ios::binary);
+        f << "\x08" "2149Bet1" "\x05" "ab";   // the song name runs past the end
+    }
+    const auto r = run_cli("render " + score.string() + " -o " + (dir / "a.wav").string() + " --seconds 1");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("bad.Sco"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.wav"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace korvel::test
