@@ -1,5 +1,5 @@
-// Nothing is allocated per frame: the ring, the render and a device that
-// copies into storage of its own run on what exists from the start.
+// Nothing is allocated per frame: the ring, the render and the frame
+// listener run on what exists from the start.
 #include "audio_fixture.h"
 
 #include <cstdlib>
@@ -9,6 +9,9 @@ namespace {
 // Counts every allocation of this test program.
 std::atomic<uint64_t> allocations{0};
 }  // namespace
+
+// The replacements pair malloc with free; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t n)
 {
