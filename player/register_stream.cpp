@@ -75,11 +75,10 @@ void Update_Player_register(PlayerState& player, Chip& chip)
     const std::span<const uint8_t> s = held(player);
     size_t at = 0;
     for (int64_t k = 0; k <= player.position && at < s.size(); ++k) {
-        const unsigned mask = mask_at(s.subspan(at));
+        unsigned mask = mask_at(s.subspan(at));
         size_t v = at + 2;
-        for (unsigned r = 0; r < kRegisterCount; ++r)
-            if (mask & (1u << r))
-                player.register_cache[r] = s[v++];
+        for (; mask != 0; mask &= mask - 1)
+            player.register_cache[std::countr_zero(mask)] = s[v++];
         at = v;
     }
     player.stream_position = static_cast<int32_t>(at);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
 
 #include "chip/chip.h"
 #include "player/lha.h"
@@ -224,25 +225,41 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
     const uint32_t n = m.frames;
     out.stream.resize(size_t(n) * (2 + size_t(m.registers)) + 2);
     uint8_t* s = out.stream.data();
+    // Where register r of frame f lies: base[r] + f * step.
+    const uint8_t* base[kRegisterCount] = {};
+    for (int r = 0; r < m.registers; ++r)
+        base[r] = m.data.data() + (m.interleaved ? size_t(r) * n : size_t(r));
+    const size_t step = m.interleaved ? 1 : size_t(m.registers);
     int32_t cache[kRegisterCount];
     std::fill(std::begin(cache), std::end(cache), -1);
     size_t w = 0;
     for (uint32_t f = 0; f < n; ++f) {
+        const size_t at = size_t(f) * step;
         const size_t mask_at = w;
         w += 2;
         unsigned mask = 0;
-        for (int r = 0; r < m.registers; ++r) {
-            const uint8_t v = m.at(f, r);
-            if (r != 13) {
-                if (v == cache[r])
-                    continue;
-            } else if (v == 255 || (cache[8] <= 15 && cache[9] <= 15 && cache[10] <= 15)) {
-                continue;
-            }
+        // Without branches: the value is always stored, and kept only when
+        // the register changed.
+        auto plain = [&](int r) {
+            const uint8_t v = base[r][at];
+            const unsigned changed = v != cache[r];
+            s[w] = v;
+            w += changed;
+            mask |= changed << r;
             cache[r] = v;
-            mask |= 1u << r;
-            s[w++] = v;
+        };
+        for (int r = 0; r < 13; ++r)
+            plain(r);
+        // Register 13 only while a channel follows the envelope, never 255,
+        // and then in every frame: each write restarts the envelope.
+        const uint8_t shape = base[13][at];
+        if (shape != 255 && (cache[8] > 15 || cache[9] > 15 || cache[10] > 15)) {
+            cache[13] = shape;
+            mask |= 1u << 13;
+            s[w++] = shape;
         }
+        for (int r = 14; r < m.registers; ++r)
+            plain(r);
         s[mask_at] = static_cast<uint8_t>(mask);
         s[mask_at + 1] = static_cast<uint8_t>(mask >> 8);
     }
@@ -259,10 +276,19 @@ std::vector<uint8_t> read_whole_file(const std::string& path)
     if (!f)
         refuse(path, std::strerror(errno));
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
+    struct stat info {};
+    if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+    // Read to the end, whatever the size said: the file may change meanwhile.
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    do {
+        if (bytes.capacity() - bytes.size() < 4096)
+            bytes.reserve(bytes.capacity() * 2 + 65536);
+        const size_t old = bytes.size();
+        bytes.resize(bytes.capacity());
+        n = std::fread(bytes.data() + old, 1, bytes.size() - old, f);
+        bytes.resize(old + n);
+    } while (n > 0);
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
     std::fclose(f);

@@ -1,0 +1,110 @@
+// Speed of the YM player: loading (read, unpack, convert, swap in) and the
+// seek replay to the last frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "player/player.h"
+#include "player/register_stream.h"
+
+namespace {
+
+using namespace korvel;
+
+class QuietView : public PlayerView {
+public:
+    void message(std::string_view, std::string_view t) override { std::fprintf(stderr, "%.*s\n", int(t.size()), t.data()); }
+    bool ask(std::string_view, std::string_view) override { return false; }
+    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// A YM6! file of 65536 frames x 16 registers (1 MiB of register data) with
+// busy registers, written once to the temporary folder.
+std::string synthetic_1mb()
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "korvel-bench-1mb.ym").string();
+    if (std::filesystem::exists(path))
+        return path;
+    const uint32_t n = 65536;
+    std::vector<uint8_t> f = {'Y', 'M', '6', '!', 'L', 'e', 'O', 'n', 'A', 'r', 'D', '!'};
+    auto be = [&](uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            f.push_back(uint8_t(v >> (8 * i)));
+    };
+    be(n, 4);
+    be(1, 4);
+    be(0, 2);
+    be(2000000, 4);
+    be(50, 2);
+    be(0, 4);
+    be(0, 2);
+    for (const char* s : {"Bench", "Korvel", "synthetic"}) {
+        f.insert(f.end(), s, s + std::char_traits<char>::length(s));
+        f.push_back(0);
+    }
+    uint32_t x = 1;
+    for (int r = 0; r < 16; ++r)
+        for (uint32_t i = 0; i < n; ++i) {
+            x = x * 1664525u + 1013904223u;
+            // Tone periods change every frame, the rest now and then.
+            const bool change = r < 6 || (x >> 28) < 4;
+            f.push_back(uint8_t(change ? x >> 16 : r == 13 ? 255 : r * 3));
+        }
+    f.insert(f.end(), {'E', 'n', 'd', '!'});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+    return path;
+}
+
+void load(benchmark::State& st, const std::string& path)
+{
+    if (!std::filesystem::exists(path)) {
+        st.SkipWithError(("missing " + path).c_str());
+        return;
+    }
+    auto engine = std::make_unique<Engine>(1);
+    QuietView view;
+    Player player(*engine, view, AdvanceLoading::Inline);
+    for (auto _ : st)
+        if (!player.LoadYMFile(path))
+            st.SkipWithError("refused");
+    st.counters["frames"] = engine->player.frame_count;
+    st.counters["stream_bytes"] = engine->player.stream_length;
+}
+
+void BM_LoadLargestFixture(benchmark::State& st)
+{
+    load(st, std::string(KORVEL_FIXTURES_YM) + "/ym6-spectrum-clock-etendard.ym");
+}
+void BM_LoadSynthetic1MB(benchmark::State& st) { load(st, synthetic_1mb()); }
+
+void BM_ReplayToLastFrame1MB(benchmark::State& st)
+{
+    auto engine = std::make_unique<Engine>(1);
+    QuietView view;
+    Player player(*engine, view, AdvanceLoading::Inline);
+    if (!player.LoadYMFile(synthetic_1mb())) {
+        st.SkipWithError("refused");
+        return;
+    }
+    PlayerState& ps = engine->player;
+    ps.position = ps.frame_count;
+    for (auto _ : st) {
+        Update_Player_register(ps, engine->chip);
+        benchmark::DoNotOptimize(ps.register_cache);
+    }
+    st.counters["stream_bytes"] = ps.stream_length;
+}
+
+BENCHMARK(BM_LoadLargestFixture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSynthetic1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayToLastFrame1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
