@@ -236,6 +236,25 @@ TEST_F(InstrumentFileTest, BankWithoutWaves)
     EXPECT_EQ(t.synth_waves[2][2], 0);
 }
 
+TEST_F(InstrumentFileTest, EveryCutBankIsRefused)
+{
+    t.instrument(1).attack = 5;
+    t.instrument_name(3).assign("Three");
+    t.instrument(200).decay = 1;
+    set_wave(0, 1);
+    set_wave(30, 2);
+    const std::string file = path("cut.bnk");
+    ASSERT_TRUE(tracker::save_bank_file(engine, file).ok());
+    const Bytes whole = read(file);
+    auto image = std::make_unique<tracker::BankImage>();
+    std::string error;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_FALSE(tracker::parse_bank(cut, *image, error)) << "cut at " << n;
+    }
+    ASSERT_TRUE(tracker::parse_bank(whole, *image, error)) << error;
+}
+
 TEST_F(InstrumentFileTest, RefusedFilesLeaveEverythingAsItWas)
 {
     auto bank = [](std::initializer_list<int> after_header) {

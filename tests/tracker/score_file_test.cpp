@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <random>
 
 #include "tests/tracker/files_fixture.h"
 #include "tracker/file_commands.h"
@@ -366,6 +367,40 @@ TEST_F(ScoreFileTest, RefusedFilesLeaveEverythingAsItWas)
     FileStatus folder = tracker::load_score_file(engine, dir.string());
     EXPECT_EQ(folder.kind, FileStatus::Kind::Refused);
     EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(ScoreFileTest, EveryCutOrDamagedFileIsReadSafely)
+{
+    t.state.score_length = 600;
+    cell(0, 0) = {13, 2, kCommandSpeed, 0, 6};
+    cell(299, 1) = {kNoteRelease, 0, kCommandSlideUp, 3, 4};
+    cell(599, 2) = {kNoteRest, 9, kCommandSlideDown, 1, 2};
+    t.names.song_name.assign("Cut");
+    t.instrument_name(2).assign("Two");
+    t.instrument_name(9).assign("Nine");
+    const std::string file = path("whole.Sco");
+    ASSERT_TRUE(tracker::save_score_file(engine, file).ok());
+    const Bytes whole = read(file);
+
+    auto image = std::make_unique<tracker::ScoreImage>();
+    std::string error;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_FALSE(tracker::parse_score(cut, *image, error)) << "cut at " << n;
+    }
+    ASSERT_TRUE(tracker::parse_score(whole, *image, error)) << error;
+
+    // Damaged bytes are either read or refused, never read out of bounds.
+    std::mt19937 random(5);
+    for (int i = 0; i < 3000; ++i) {
+        Bytes damaged = whole;
+        for (int k = 0; k < 3; ++k)
+            damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+        if (tracker::parse_score(damaged, *image, error)) {
+            EXPECT_GE(image->score_length, 1);
+            EXPECT_LE(image->score_length, kScoreLineCount);
+        }
+    }
 }
 
 TEST_F(ScoreFileTest, LoadCommandOffersTheMatchingBank)
