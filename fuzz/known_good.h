@@ -1,0 +1,93 @@
+#pragma once
+// What the fuzz targets and the seed maker share: small, valid files of
+// every format (built with the program's own writers where it has one), a
+// scratch file to hand the readers their input by path, quiet views, and
+// the check that stops a run when a promise is broken.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "player/player_view.h"
+#include "playlist/playlist_commands.h"
+#include "tracker/data.h"
+
+namespace korvel::fuzz {
+
+using Bytes = std::vector<uint8_t>;
+
+// Prints `what` and aborts, so that libFuzzer keeps the input, when `ok`
+// is false.
+void check(bool ok, const char* what);
+
+// A file in memory-backed scratch space (/dev/shm, else /tmp), unique to
+// this process; `suffix` is its extension with the dot.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& suffix);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // Replaces the file's content with `bytes`.
+    void write(std::span<const uint8_t> bytes) const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// YM files of every layout the loader reads, each a few dozen frames.
+std::vector<std::pair<std::string, Bytes>> ym_layout_files();
+// The YM5! file the YM targets load before each input.
+Bytes known_ym5();
+// An own score file written by the player's own writer.
+Bytes known_own_file();
+
+// A playlist of three entries, written by the playlist writer.
+Bytes known_playlist();
+
+// A small song: a score using instruments 1 (standard), 2 (synth, wave 0)
+// and 3 (buzzer) with every line command, instrument names and three
+// synth waves; the current instrument is 2.
+void fill_known_tracker(Tracker& t);
+// That song as a ".Sco" file (the tracker's writer) and as an ".mco" file.
+Bytes known_score();
+Bytes known_old_score();
+// Its instruments as a bank (the bank writer), and instrument 1 as ".ins"
+// and instrument 2 as ".sns".
+Bytes known_bank();
+Bytes known_ins();
+Bytes known_sns();
+
+// A settings file with every key set.
+std::string known_ini();
+
+// Views that answer nothing and remember the last message.
+class QuietPlayerView : public PlayerView {
+public:
+    void message(std::string_view, std::string_view text) override { last_message.assign(text); }
+    bool ask(std::string_view, std::string_view) override { return false; }
+    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::string last_message;
+};
+
+class QuietPlaylistView : public PlaylistView {
+public:
+    void message(std::string_view, std::string_view text) override { last_message.assign(text); }
+    bool ask(std::string_view, std::string_view) override { return false; }
+    std::vector<std::string> choose_scores() override { return {}; }
+    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return std::nullopt; }
+    std::string last_message;
+};
+
+}  // namespace korvel::fuzz

@@ -1,0 +1,133 @@
+#pragma once
+// The score loader under fuzzing, through the player's own entry point:
+// a known-good YM5! file is loaded first, then the input. A refused input
+// must leave the player's score, the chip and the player's settings exactly
+// as they were and say why; an accepted one must survive being played
+// through its end and saved as an own file that reads back the same.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "engine/engine.h"
+#include "fuzz/known_good.h"
+#include "player/load_error.h"
+#include "player/player.h"
+#include "player/score_file.h"
+
+namespace korvel::fuzz {
+
+class YmHarness {
+public:
+    YmHarness() { known_.write(known_ym5()); }
+
+    // Loads `prefix` followed by the input.
+    void run(const uint8_t* data, size_t size, std::string_view prefix = {})
+    {
+        if (dirty_) {
+            engine_.chip.playing = 0;
+            check(player_.LoadYMFile(known_.path()), "the known-good YM file was refused");
+            player_before_ = std::make_unique<std::string>(serialise());
+            chip_before_ = std::make_unique<ChipState>(engine_.chip.state);
+            dirty_ = false;
+        }
+        // Odd-sized inputs arrive while a score plays.
+        engine_.chip.playing = (size & 1) ? 1 : 0;
+        if (prefix.empty()) {
+            input_.write({data, size});
+        } else {
+            file_.assign(prefix.begin(), prefix.end());
+            file_.insert(file_.end(), data, data + size);
+            input_.write(file_);
+        }
+        view_.last_message.clear();
+        if (!player_.LoadYMFile(input_.path())) {
+            check(serialise() == *player_before_, "a refused file changed the player state");
+            check(std::memcmp(&engine_.chip.state, chip_before_.get(), sizeof(ChipState)) == 0,
+                  "a refused file changed the chip");
+            check(view_.last_message.find(input_.path()) != std::string::npos,
+                  "a refused file's message does not name the file");
+            return;
+        }
+        dirty_ = true;
+        check_own_file_round_trip();
+        play_through_the_end();
+    }
+
+private:
+    // Every field of the player's score, the run state and what else a
+    // load may touch, as bytes.
+    std::string serialise() const
+    {
+        const PlayerState& p = engine_.player;
+        std::string s;
+        auto raw = [&](const auto& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        auto text = [&](const std::string& t) {
+            raw(t.size());
+            s += t;
+        };
+        raw(p.stream.size());
+        s.append(p.stream.begin(), p.stream.end());
+        for (int32_t v : {p.stream_length, p.stream_position, p.frame_count, p.loop_frame, p.machine, p.position,
+                          p.remaining_time})
+            raw(v);
+        raw(p.frame_rate_byte);
+        raw(p.refresh_after_load);
+        for (const std::string* t : {&p.song_name, &p.author, &p.converter_name, &p.format_tag, &p.file_name,
+                                     &p.display_name, &p.title_line, &p.packing, &engine_.settings.ym_files_dir})
+            text(*t);
+        raw(p.player_rate);
+        raw(p.digidrum_count);
+        raw(p.register_cache);
+        raw(engine_.chip.playing);
+        raw(engine_.chip.hook.tracker_mode);
+        for (const SynthWavePlayer& w : engine_.chip.synth)
+            raw(w.active);
+        return s;
+    }
+
+    void check_own_file_round_trip()
+    {
+        const PlayerState& p = engine_.player;
+        PlayerState copy = p;
+        const Bytes image = build_own_file(copy);
+        LoadedScore again;
+        try {
+            again = parse_score(image, "round trip");
+        } catch (const LoadError& e) {
+            check(false, "an accepted score saved as an own file does not read back");
+        }
+        check(again.frame_count == p.frame_count, "the own file changed the frame count");
+        check(again.loop_frame == std::max(p.loop_frame, 0), "the own file changed the loop frame");
+        check(again.machine == p.machine, "the own file changed the machine");
+        check(again.stream_length == copy.stream_length, "the own file changed the stream length");
+        check(again.stream_length <= p.stream_length &&
+                  std::equal(again.stream.begin(), again.stream.end(), p.stream.begin()),
+              "the own file changed the register stream");
+    }
+
+    void play_through_the_end()
+    {
+        engine_.chip.playing = 0;
+        player_.seek(engine_.player.frame_count - 2);
+        player_.play();
+        for (int i = 0; i < 4; ++i) {
+            std::lock_guard lock(engine_.mutex);
+            player_.after_frame();
+        }
+        player_.stop();
+    }
+
+    Engine engine_{uint64_t{1}};
+    QuietPlayerView view_;
+    Player player_{engine_, view_, AdvanceLoading::Inline};
+    ScratchFile known_{"-known.ym"};
+    ScratchFile input_{"-input.ym"};
+    Bytes file_;
+    bool dirty_ = true;
+    std::unique_ptr<std::string> player_before_;
+    std::unique_ptr<ChipState> chip_before_;
+};
+
+}  // namespace korvel::fuzz
