@@ -51,6 +51,12 @@ WaveError SdlWaveDevice::start_sdl()
     return {};
 }
 
+std::string SdlWaveDevice::driver() const
+{
+    const char* name = sdl_started_ ? SDL_GetCurrentAudioDriver() : nullptr;
+    return name ? name : "";
+}
+
 int SdlWaveDevice::device_count()
 {
     if (!start_sdl().empty())

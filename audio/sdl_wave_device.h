@@ -37,6 +37,10 @@ public:
     // took less than a whole device buffer from it.
     uint64_t underruns() const override { return underruns_; }
 
+    // The name of SDL's audio driver ("pulseaudio", "alsa", "disk", ...);
+    // empty before the first device_count or open.
+    std::string driver() const;
+
     // Samples per device buffer (what SDL takes at a time) for a rate.
     static uint16_t device_buffer_samples(int32_t sample_rate);
 

@@ -17,6 +17,8 @@ struct Command {
 
 int cmd_chip(ArgReader& args);
 extern const char* const kChipHelp;
+int cmd_soak(ArgReader& args);
+extern const char* const kSoakHelp;
 int cmd_info(ArgReader& args);
 extern const char* const kInfoHelp;
 // Tracker scores (.Sco, .mco) within `info`: recognised by their first

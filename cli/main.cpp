@@ -11,7 +11,8 @@ namespace korvel::cli {
 namespace {
 
 const Command kCommands[] = {
-    {"chip", "render a register setting to a sound file", kChipHelp, &cmd_chip},
+    {"chip", "render a register setting to a sound file, or play it", kChipHelp, &cmd_chip},
+    {"soak", "play through the sound output for a while, counting underruns", kSoakHelp, &cmd_soak},
     {"info", "describe score files: layout, frames, loop, clock, names", kInfoHelp, &cmd_info},
     {"render", "render a score file to a sound file", kRenderHelp, &cmd_render},
     {"convert", "convert a score file to an own .ymk score file", kConvertHelp, &cmd_convert},
