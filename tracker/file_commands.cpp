@@ -128,21 +128,24 @@ FileStatus load_instrument_command(Engine& engine, const Prompts& prompts)
 FileStatus save_instrument_command(Engine& engine, const Prompts& prompts)
 {
     FileDialog dialog = dialogs::save_instrument();
+    unsigned c = 0;
+    bool alone = true;
     {
         std::lock_guard lock(engine.mutex);
         const Tracker& t = engine.tracker;
-        const unsigned c = t.state.current_instrument;
+        c = t.state.current_instrument;
         const uint8_t type = t.instrument(c).inst_type;
-        if (type != kInstStandard && type != kInstSynth) {
-            FileStatus refused = FileStatus::failure(
-                FileStatus::Kind::Refused, "Instrument " + std::to_string(c),
-                "only Standard and Synth Sound instruments are saved alone; this one is kept in the "
-                "instrument bank");
-            prompts.show(refused.message, messages::kSaveInstrumentsCaption);
-            return refused;
-        }
+        alone = type == kInstStandard || type == kInstSynth;
         dialog.file_name = safe_file_name(t.instrument_name(c).view());
         dialog.folder = engine.settings.instrument_dir;
+    }
+    if (!alone) {
+        FileStatus refused = FileStatus::failure(
+            FileStatus::Kind::Refused, "Instrument " + std::to_string(c),
+            "only Standard and Synth Sound instruments are saved alone; this one is kept in the "
+            "instrument bank");
+        prompts.show(refused.message, messages::kSaveInstrumentsCaption);
+        return refused;
     }
     std::optional<std::string> chosen = prompts.choose(dialog);
     if (!chosen)
