@@ -38,5 +38,7 @@ struct TrackerRenderJob {
 int render_tracker_score(const TrackerRenderJob& job);
 int cmd_convert(ArgReader& args);
 extern const char* const kConvertHelp;
+int cmd_play(ArgReader& args);
+extern const char* const kPlayHelp;
 
 }  // namespace korvel::cli

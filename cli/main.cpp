@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"info", "describe score files: layout, frames, loop, clock, names", kInfoHelp, &cmd_info},
     {"render", "render a score file to a sound file", kRenderHelp, &cmd_render},
     {"convert", "convert a score file to an own .ymk score file", kConvertHelp, &cmd_convert},
+    {"play", "play score files as a playlist through the sound device", kPlayHelp, &cmd_play},
 };
 
 void print_overview(std::FILE* to)

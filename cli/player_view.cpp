@@ -1,5 +1,7 @@
 #include "cli/player_view.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace korvel::cli {
@@ -9,7 +11,8 @@ void CliPlayerView::message(std::string_view, std::string_view text)
     std::lock_guard<std::mutex> lock(mutex_);
     last_ = text;
     if (echo_)
-        std::fprintf(stderr, "\r\033[K%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s%.*s\n", isatty(STDERR_FILENO) ? "\r\033[K" : "", static_cast<int>(text.size()),
+                     text.data());
 }
 
 std::string latin1_to_utf8(std::string_view text)

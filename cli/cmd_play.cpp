@@ -1,0 +1,213 @@
+// korvel-cli play: score files as a playlist through the sound thread.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "audio/audio_output.h"
+#include "audio/headless_window_side.h"
+#include "audio/sdl_wave_device.h"
+#include "cli/commands.h"
+#include "cli/player_view.h"
+#include "player/player.h"
+#include "player/time_text.h"
+#include "playlist/playlist.h"
+
+namespace korvel::cli {
+
+const char* const kPlayHelp =
+    "usage: korvel-cli play FILE... [options]\n\n"
+    "Plays the score files one after the other, as a playlist in Normal mode\n"
+    "(after the last the first comes again), through the sound device. The\n"
+    "time runs on one line; q or Ctrl+C quits. A file that cannot be read is\n"
+    "reported and skipped.\n\n"
+    "  --repeats N        extra plays of each file before the next (0..99, default 0)\n"
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
+
+namespace {
+
+// The terminal in single-key mode without echo while playing.
+class KeyMode {
+public:
+    KeyMode()
+    {
+        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0)
+            return;
+        termios raw = saved_;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~KeyMode()
+    {
+        if (active_)
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    KeyMode(const KeyMode&) = delete;
+    KeyMode& operator=(const KeyMode&) = delete;
+
+private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+// Ctrl+C and termination arrive as readable data rather than as a handler.
+class QuitSignals {
+public:
+    QuitSignals()
+    {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);   // before any thread starts
+        fd_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~QuitSignals()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    sigset_t set_{};
+    sigset_t old_{};
+    int fd_ = -1;
+};
+
+struct Status {
+    bool playing = false;
+    int32_t index = 0, count = 0;
+    std::string title, time, length;
+};
+
+Status read_status(Engine& engine)
+{
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    Status s;
+    s.playing = engine.chip.playing == 1;
+    s.index = engine.playlist.playlist_index;
+    s.count = engine.playlist.playlist_count;
+    s.title = latin1_to_utf8(engine.player.title_line);
+    s.time = Print_Scoretime(engine.player);
+    s.length = Print_len(engine.player);
+    return s;
+}
+
+}  // namespace
+
+int cmd_play(ArgReader& args)
+{
+    RenderOptions render;
+    std::vector<std::string> files;
+    int32_t repeats = 0;
+    while (!args.done()) {
+        const std::string option = args.next();
+        if (read_render_option(args, option, render))
+            continue;
+        if (option == "--repeats")
+            repeats = static_cast<int32_t>(parse_int(args.value(option), 0, kMaxRepeats, option));
+        else if (option.size() > 1 && option[0] == '-')
+            throw UsageError("unknown option '" + option + "'");
+        else
+            files.push_back(option);
+    }
+    if (files.empty())
+        throw UsageError("no score file given");
+    if (files.size() > size_t(kPlaylistMaxEntries))
+        throw UsageError("at most " + std::to_string(kPlaylistMaxEntries) + " files");
+
+    QuitSignals signals;
+    auto engine = std::make_unique<Engine>(render.seed);
+    apply_render_options(*engine, render);
+    {
+        std::lock_guard<std::mutex> lock(engine->mutex);
+        PlaylistState& pl = engine->playlist;
+        for (size_t i = 0; i < files.size(); ++i) {
+            pl.playlist[i].set_path(files[i]);
+            pl.playlist[i].repeats = repeats;
+        }
+        pl.playlist_count = static_cast<int32_t>(files.size());
+        pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
+    }
+
+    CliPlayerView view;
+    view.set_echo(true);
+    Player player(*engine, view, AdvanceLoading::Background);
+    // The first file that loads starts the list.
+    for (size_t i = 0; i < files.size(); ++i) {
+        player.play();
+        if (read_status(*engine).playing)
+            break;
+        std::lock_guard<std::mutex> lock(engine->mutex);
+        PlaylistState& pl = engine->playlist;
+        pl.playlist_index = (pl.playlist_index + 1) % pl.playlist_count;
+    }
+    if (!read_status(*engine).playing)
+        throw std::runtime_error("none of the files could be played");
+
+    SdlWaveDevice device;
+    HeadlessWindowSide window(*engine);
+    engine->frame_listener = &player;
+    AudioOutput output(*engine, device, window);
+    output.prepare_wave_output();
+    if (!output.apply_stored_setup())
+        throw std::runtime_error("no frequency setup for these settings");
+
+    KeyMode keys;
+    const bool tty = isatty(STDERR_FILENO) != 0;
+    bool input_open = true;
+    int status = 0;
+    std::string last_line;
+    for (;;) {
+        const Status s = read_status(*engine);
+        if (!s.playing) {
+            status = 1;   // every file refused on the way
+            break;
+        }
+        char line[512];
+        std::snprintf(line, sizeof line, "[%d/%d] %s  %s / %s", s.index + 1, s.count, s.title.c_str(),
+                      s.time.c_str(), s.length.c_str());
+        if (tty)
+            std::fprintf(stderr, "\r\033[K%s", line);
+        last_line = line;
+
+        pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const int ready = poll(fds, input_open ? 2 : 1, 100);
+        if (ready <= 0)
+            continue;
+        if (fds[0].revents & POLLIN)
+            break;
+        if (input_open && (fds[1].revents & (POLLIN | POLLHUP))) {
+            char c = 0;
+            const ssize_t n = read(STDIN_FILENO, &c, 1);
+            if (n <= 0)
+                input_open = false;   // end of input: only a signal quits now
+            else if (c == 'q' || c == 'Q')
+                break;
+        }
+    }
+    output.stop();
+    {
+        std::lock_guard<std::mutex> lock(engine->mutex);
+        engine->frame_listener = nullptr;
+    }
+    if (tty)
+        std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
+    else
+        std::fprintf(stderr, "%s\n", last_line.c_str());
+    return status;
+}
+
+}  // namespace korvel::cli
