@@ -231,7 +231,7 @@ struct ChannelRuntime {
     uint8_t arp_speed = 0;
     int8_t arp_speed_count = 0;
     uint8_t arp_index = 0;
-    uint8_t arp_speed_delay_count = 0;
+    int8_t arp_speed_delay_count = 0;      // 128..255 as loaded: never reaches 0
     uint8_t arp_speed_changes_left = 0;
     int8_t arp_speed_interval_count = 0;
 
@@ -241,7 +241,7 @@ struct ChannelRuntime {
     uint8_t vib_speed = 0;
     int8_t vib_speed_count = 0;
     uint8_t vib_index = 0;
-    uint8_t vib_speed_delay_count = 0;
+    int8_t vib_speed_delay_count = 0;      // 128..255 as loaded: never reaches 0
     uint8_t vib_speed_changes_left = 0;
     int8_t vib_speed_interval_count = 0;
     int16_t vib_offset = 0;
@@ -252,7 +252,7 @@ struct ChannelRuntime {
     uint8_t amp_speed = 0;
     int8_t amp_speed_count = 0;
     uint8_t amp_index = 0;
-    uint8_t amp_speed_delay_count = 0;
+    int8_t amp_speed_delay_count = 0;      // 128..255 as loaded: never reaches 0
     uint8_t amp_speed_changes_left = 0;
     int8_t amp_speed_interval_count = 0;
     uint8_t amp_value = 0;           // attenuation step 0..15

@@ -13,13 +13,14 @@ namespace {
 
 int clamp_int(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// The speed change at the end of a table pass.
-void change_speed(uint8_t& delay_count, uint8_t& changes_left, int8_t& interval_count, uint8_t& speed,
+// The speed change at the end of a table pass. The delay counts passes
+// down to 0 like the drift counts; one loaded as 128..255 never gets there.
+void change_speed(int8_t& delay_count, uint8_t& changes_left, int8_t& interval_count, uint8_t& speed,
                   uint8_t interval, int8_t add)
 {
-    if (delay_count != 0) {
+    if (delay_count > 0) {
         --delay_count;
-    } else if (changes_left != 0) {
+    } else if (delay_count == 0 && changes_left != 0) {
         interval_count = s8(interval_count - 1);
         if (interval_count < 0) {
             interval_count = s8(interval);

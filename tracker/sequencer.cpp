@@ -105,7 +105,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     r.arp_speed = i.arp_speed;
     r.arp_speed_count = 0;
     r.arp_index = 0;
-    r.arp_speed_delay_count = i.arp_speed_delay;
+    r.arp_speed_delay_count = s8(i.arp_speed_delay);
     r.arp_speed_changes_left = i.arp_speed_changes;
     r.arp_speed_interval_count = s8(i.arp_speed_interval);
     r.arp_retrigger = i.arp_buzzer_retrigger;
@@ -115,7 +115,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     r.vib_speed = i.vib_speed;
     r.vib_speed_count = 0;
     r.vib_index = 0;
-    r.vib_speed_delay_count = i.vib_speed_delay;
+    r.vib_speed_delay_count = s8(i.vib_speed_delay);
     r.vib_speed_changes_left = i.vib_speed_changes;
     r.vib_speed_interval_count = s8(i.vib_speed_interval);
     r.vib_offset = 0;
@@ -125,7 +125,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     r.amp_speed = i.amp_speed;
     r.amp_speed_count = 0;
     r.amp_index = 0;
-    r.amp_speed_delay_count = i.amp_speed_delay;
+    r.amp_speed_delay_count = s8(i.amp_speed_delay);
     r.amp_speed_changes_left = i.amp_speed_changes;
     r.amp_speed_interval_count = s8(i.amp_speed_interval);
     r.amp_value = 0;

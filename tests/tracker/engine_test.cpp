@@ -56,6 +56,18 @@ TEST_F(InstrumentEngineTest, ArpeggioSpeedChangeStaysWithin127)
     ticks(102);
     EXPECT_EQ(run(0).arp_speed, 127);
     EXPECT_EQ(run(0).arp_speed_changes_left, 2);
+
+    // Speed 0 and a table of one step: a pass every second tick.
+    struct Case { uint8_t speed_delay; int changes_made; };
+    for (const Case c : {Case{0, 3}, Case{2, 3}, Case{127, 3}, Case{200, 0}}) {
+        i.arp_times = 60000;
+        i.arp_speed = 0;
+        i.arp_speed_add = 0;
+        i.arp_speed_delay = c.speed_delay;
+        live_note(0, 49, 2);
+        ticks(600);
+        EXPECT_EQ(3 - run(0).arp_speed_changes_left, c.changes_made) << "speed delay " << int(c.speed_delay);
+    }
 }
 
 TEST_F(InstrumentEngineTest, ToneSweepModes)
