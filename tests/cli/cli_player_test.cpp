@@ -1,0 +1,110 @@
+// korvel-cli info, render, convert and play on YM files, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../player/ym_builders.h"
+#include "cli_support.h"
+
+namespace korvel::test {
+namespace {
+
+class CliPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HeaderOptions o;
+        o.loop = 4;
+        o.clock = 1000000;
+        o.song = "Tiny";
+        o.author = "Korvel";
+        o.converter = "";
+        tune = write("tiny.ym", make_ym56(korvel_test_matrix(10), o));
+        Bytes bad = make_ym56(korvel_test_matrix(10));
+        bad.resize(60);
+        broken = write("broken.ym", bad);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string write(const std::string& name, const Bytes& b)
+    {
+        const std::string p = (dir / name).string();
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return p;
+    }
+
+    std::filesystem::path dir = temp_dir("player-cli");
+    std::string tune, broken;
+};
+
+TEST_F(CliPlayer, InfoDescribesEachFileAndReportsTheRefused)
+{
+    const CliResult r = run_cli("info " + tune + " " + broken);
+    EXPECT_EQ(r.exit_code, 1);
+    for (const char* line : {"  format       YM5!, not packed\n", "  frames       10\n", "  loop frame   4\n",
+                             "  clock        1000000 Hz (Amstrad)\n", "  player rate  50 Hz\n",
+                             "  song name    Tiny\n", "  author       Korvel\n", "  duration     00:00:10 (0.20 s)\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "in\n" << r.output;
+    EXPECT_NE(r.output.find("korvel-cli info: " + broken + ": "), std::string::npos) << r.output;
+}
+
+TEST_F(CliPlayer, RenderPlaysLoopsOrSecondsAndRefusesBadFiles)
+{
+    const std::string wav = (dir / "out.wav").string();
+    CliResult r = run_cli("render " + tune + " -o " + wav + " --loops 3 --seed 1");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(read_sound(wav).samples.size(), size_t(10 + 2 * 6) * 882);
+
+    const std::string flac = (dir / "out.flac").string();
+    r = run_cli("render " + tune + " -o " + flac + " --seconds 0.5 --rate 22050");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const Sound s = read_sound(flac);
+    EXPECT_EQ(s.rate, 22050);
+    EXPECT_EQ(s.samples.size(), size_t(25) * 441);
+
+    const std::string none = (dir / "none.wav").string();
+    r = run_cli("render " + broken + " -o " + none);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find(broken + ": "), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(none));
+    EXPECT_EQ(run_cli("render " + tune + " -o " + none + " --loops 2 --seconds 1").exit_code, 2);
+}
+
+TEST_F(CliPlayer, ConvertWritesAnOwnScoreFile)
+{
+    const std::string ymk = (dir / "tiny.ymk").string();
+    ASSERT_EQ(run_cli("convert " + tune + " -o " + ymk).exit_code, 0);
+    const CliResult r = run_cli("info " + ymk);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("  format       Ym-Korvel, not packed\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  converter     \n"), std::string::npos) << r.output;   // stored as " "
+    EXPECT_NE(r.output.find("  loop frame   4\n"), std::string::npos) << r.output;
+}
+
+TEST_F(CliPlayer, PlayRunsTheListUntilQ)
+{
+    const std::string raw = (dir / "sound.raw").string();
+    const std::string env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw + " ";
+    // q arrives after a second on standard input.
+    const std::string command = "sh -c '(sleep 1; printf q) | " + env + std::string(KORVEL_CLI) + " play " + tune +
+                                " " + broken + " 2>&1'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("[1/2] Tiny / Korvel"), std::string::npos) << out;
+    // The 10-frame tune ends within the second: the broken entry is reported.
+    EXPECT_NE(out.find(broken + ": "), std::string::npos) << out;
+
+    const CliResult r = run_cli("play " + broken + " < /dev/null");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("none of the files could be played"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace korvel::test
