@@ -462,8 +462,7 @@ void Player::play()
     chip.Reset_Ym2149();
     Update_Player_register(engine_.player, chip);
     chip.playing = 1;
-    if (tracker_)
-        tracker_->player_started();
+    engine_.tracker.state.instrument_edit = 1;
     view_.seek_bar_enabled(false);
 }
 

@@ -62,8 +62,6 @@ public:
     virtual void stop() = 0;
     virtual void pause() = 0;
     virtual void previous() = 0;
-    // A YM score started playing: the tracker's instrument editing resumes.
-    virtual void player_started() = 0;
 };
 
 }  // namespace korvel

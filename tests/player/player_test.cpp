@@ -312,7 +312,6 @@ public:
     void stop() override { calls += "stop "; }
     void pause() override { calls += "pause "; }
     void previous() override { calls += "previous "; }
-    void player_started() override { calls += "started "; }
 };
 
 TEST_F(Transport, TrackerModeHandsTheButtonsToTheTracker)
@@ -321,7 +320,8 @@ TEST_F(Transport, TrackerModeHandsTheButtonsToTheTracker)
     player->set_tracker(&tracker);
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 10)));
     player->play();
-    EXPECT_EQ(tracker.calls, "started ");
+    EXPECT_EQ(tracker.calls, "");
+    EXPECT_EQ(engine.tracker.state.instrument_edit, 1);
     chip().hook.tracker_mode = 1;
     steps(3);
     EXPECT_EQ(ps().position, 0);   // the player step stands aside
@@ -330,7 +330,7 @@ TEST_F(Transport, TrackerModeHandsTheButtonsToTheTracker)
     player->previous();
     player->next();
     player->stop();
-    EXPECT_EQ(tracker.calls, "started play pause previous stop ");
+    EXPECT_EQ(tracker.calls, "play pause previous stop ");
     EXPECT_EQ(chip().playing, 0);
 }
 
