@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "player/load_error.h"
@@ -109,23 +110,31 @@ std::vector<uint8_t> build_own_file(PlayerState& p)
 
 void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes)
 {
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
+    // A fresh temporary of our own beside the target (never a name that
+    // someone else could have placed a link under), renamed over it.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
         throw std::runtime_error(path + ": " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int err = errno;
-    const bool flushed = written && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-    if (written && !flushed)
-        err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !flushed || !closed) {
-        std::remove(temp.c_str());
-        throw std::runtime_error(path + ": " + std::strerror(err ? err : EIO));
+    struct stat old {};
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    int err = 0;
+    size_t done = 0;
+    while (done < bytes.size() && err == 0) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            err = errno;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (err == 0 && ::fsync(fd) != 0)
         err = errno;
-        std::remove(temp.c_str());
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temp.c_str());
         throw std::runtime_error(path + ": " + std::strerror(err));
     }
 }

@@ -211,3 +211,33 @@ TEST_F(Stream, SaveProposesTheNameAsksBeforeOverwritingAndWritesTheFile)
 
 }  // namespace
 }  // namespace korvel
+
+namespace korvel {
+namespace {
+
+TEST(OwnFileWriter, FailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    test::TempDir dir;
+    const std::string target = dir.write("kept.ymk", {1, 2, 3});
+    write_file_atomically(target, std::vector<uint8_t>{9, 8});
+    EXPECT_EQ(test::read_bytes(target), (test::Bytes{9, 8}));
+    // A folder in the way: the rename fails, nothing is left behind.
+    const std::string blocked = dir.file("blocked");
+    std::filesystem::create_directory(blocked);
+    std::filesystem::create_directory(blocked + "/inside");
+    EXPECT_THROW(write_file_atomically(blocked, std::vector<uint8_t>{7}), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file("")))
+        ++entries;
+    EXPECT_EQ(entries, 2);
+    try {
+        write_file_atomically("/nonexistent/korvel/x.ymk", std::vector<uint8_t>{1});
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "/nonexistent/korvel/x.ymk: No such file or directory");
+    }
+}
+
+}  // namespace
+}  // namespace korvel
