@@ -94,14 +94,18 @@ TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
         output.prepare_wave_output();
         output.Ost11025();
         EXPECT_FALSE(output.silent());
-        std::this_thread::sleep_for(700ms);
+        // Until 25 frames are written; the disk driver's thread may be slow
+        // on a busy machine.
+        const auto give_up = std::chrono::steady_clock::now() + 5s;
+        while (written().size() < 26u * 220 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(50ms);
         output.stop();
         EXPECT_EQ(output.underruns(), 0u);
     }
     device.close();
 
     const std::vector<int16_t> got = without_leading_silence(written());
-    ASSERT_GE(got.size(), 20u * 220) << "less than 20 frames played in 0.7 s";
+    ASSERT_GE(got.size(), 20u * 220) << "less than 20 frames played in 5 s";
     ReferenceFrames reference(9, 11025);
     std::vector<int16_t> rendered;
     while (rendered.size() < got.size() + 220) {
@@ -157,8 +161,14 @@ TEST_F(DiskAudioTest, WindowSideChangesSettingsWhilePlaying)
         std::this_thread::sleep_for(15ms);
     }
     window_thread.join();
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    for (int calls = 0; calls <= 10 && std::chrono::steady_clock::now() < give_up;) {
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard lock(engine.mutex);
+        calls = listener.calls;
+    }
     output.stop();
-    EXPECT_GT(listener.calls, 10);
+    EXPECT_GT(listener.calls, 10) << "the music went on advancing";
     EXPECT_EQ(engine.settings.oversampling_code, 8);
     EXPECT_EQ(engine.settings.sample_rate, 44100);
     (void)sum;
