@@ -25,16 +25,18 @@ void TForm1::take_snapshot()
         chip.select_register(static_cast<unsigned>(r));
         register_display_[r] = chip.read_register();
     }
-    const int32_t rate = engine_.settings.sample_rate;
     // Only a rendered frame is shown, whatever rate the settings hold.
-    const int n = std::clamp(rate / 50, 0, kMaxSamplesPerFrame);
-    frame_samples_ = frame_tap_ ? std::min(frame_tap_->copy_last_frame(frame_, n), n) : 0;
+    const std::span<const int16_t> frame = audio_->last_frame();
+    frame_samples_ = static_cast<int>(std::min<size_t>(frame.size(), kMaxSamplesPerFrame));
+    std::copy_n(frame.begin(), frame_samples_, frame_);
+    take_player_snapshot();
 }
 
 void TForm1::Timer1Timer()
 {
     timer1_->stop();
     take_snapshot();
+    apply_player_snapshot();
     if (!display_off_) {
         draw_oscilloscope();
         read_back();

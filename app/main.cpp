@@ -7,10 +7,14 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
 
 int main(int argc, char** argv)
 {
+    // The sound library would otherwise take over SIGINT and SIGTERM, and the
+    // program could no longer be stopped from a terminal.
+    qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));
 
@@ -22,12 +26,15 @@ int main(int argc, char** argv)
     options.settings_path = korvel::settings_file_path(QCoreApplication::applicationDirPath().toStdString(),
                                                         xdg.toStdString(), home.toStdString());
 
-    korvel::ui::TForm1 form1(engine, options, dialogs);
+    korvel::SdlWaveDevice device;
+    korvel::ui::TForm1 form1(engine, device, options, dialogs);
     korvel::ui::TForm2 form2;
     korvel::ui::ShellWindow form3(QStringLiteral("Edit....."), QSize(524, 190));
     korvel::ui::ShellWindow form4(QStringLiteral("Playlist"), QSize(569, 286));
     korvel::ui::ShellWindow form5(QStringLiteral("Tracker"), QSize(640, 480));
     form1.set_other_windows({&form2, &form3, &form4, &form5});
     form1.show();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1) form1.start_with_file(args[1].toLocal8Bit().toStdString());
     return app.exec();
 }

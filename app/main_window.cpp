@@ -74,7 +74,7 @@ const MenuRow kMenu[] = {
 
 }  // namespace
 
-TForm1::TForm1(Engine& engine, StartOptions options, Dialogs& dialogs, QWidget* parent)
+TForm1::TForm1(Engine& engine, WaveDevice& device, StartOptions options, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       engine_(engine), options_(std::move(options)), dialogs_(dialogs)
@@ -108,7 +108,8 @@ TForm1::TForm1(Engine& engine, StartOptions options, Dialogs& dialogs, QWidget* 
         std::lock_guard lock(engine_.mutex);
         engine_.settings.clock_skip = TrackBar2->Position();
         engine_.settings.buffer_count = TrackBar3->Position();
-        machine_ = 0;
+        engine_.player.frame_rate_byte = 50;
+        engine_.player.machine = 0;
         engine_.chip.state.chip_clock = kAtariClock;
         const int32_t rate = engine_.settings.sample_rate;
         // A stored rate of 0 or below would divide by zero; such a setting
@@ -121,6 +122,17 @@ TForm1::TForm1(Engine& engine, StartOptions options, Dialogs& dialogs, QWidget* 
     draw_tuning_label(VexaPanel9, "Clk. Skips : ", TrackBar2->Position());
     draw_tuning_label(VexaPanel8, "Buffer : ", TrackBar3->Position());
 
+    player_ = std::make_unique<Player>(engine_, *this);
+    playlist_commands_ = std::make_unique<PlaylistCommands>(engine_, *this);
+    {
+        std::lock_guard lock(engine_.mutex);
+        engine_.frame_listener = player_.get();
+    }
+    audio_ = std::make_unique<AudioOutput>(engine_, device, *this);
+    audio_->prepare_wave_output();
+    // Settings that match no setup leave the sound off until a rate is chosen.
+    audio_->apply_stored_setup();
+
     centre_on_screen(this);
     timer1_->start();
 }
@@ -129,6 +141,13 @@ TForm1::~TForm1()
 {
     timer1_->stop();
     timer2_->stop();
+    audio_->stop();
+    {
+        std::lock_guard lock(engine_.mutex);
+        engine_.frame_listener = nullptr;
+    }
+    player_.reset();
+    audio_.reset();
     if (options_.settings_path.empty()) return;
     Settings s;
     {
@@ -178,15 +197,15 @@ void TForm1::build_menu()
             switch (command) {
             case Command::Load: Open1Click(); break;
             case Command::Save: Save1Click(); break;
-            case Command::LoadPlaylist: break;
-            case Command::SavePlaylist: break;
+            case Command::LoadPlaylist: LoadPlaylistClick(); break;
+            case Command::SavePlaylist: SavePlaylistClick(); break;
             case Command::Exit: close(); break;
             case Command::SoundTracker: SoundTrackerClick(); break;
             case Command::EditScore: EditYMScoreClick(); break;
             case Command::PlayList: PlayListClick(); break;
             case Command::About: AboutClick(); break;
             default:
-                RateClick(static_cast<RateSetup>(static_cast<int>(command) - static_cast<int>(Command::Rate11025)));
+                RateClick(static_cast<FrequencySetup>(static_cast<int>(command) - static_cast<int>(Command::Rate11025)));
             }
         });
     }
@@ -204,10 +223,6 @@ void TForm1::show_window(QWidget* w)
     w->show();
     w->raise();
 }
-
-void TForm1::Open1Click() {}
-
-void TForm1::Save1Click() {}
 
 void TForm1::SoundTrackerClick()
 {
@@ -228,15 +243,36 @@ void TForm1::AboutClick()
     if (windows_.about) windows_.about->show_about();
 }
 
-void TForm1::RateClick(RateSetup setup)
+void TForm1::RateClick(FrequencySetup setup) { audio_->menu_setup(setup); }
+
+void TForm1::stop_display_timer() { timer1_->stop(); }
+
+void TForm1::start_display_timer()
 {
-    QList<QAction*> items = rate_group_->actions();
-    items[static_cast<int>(setup)]->setChecked(true);
+    if (!closing_) timer1_->start();
+}
+
+void TForm1::check_frequency_item(FrequencySetup setup)
+{
+    rate_group_->actions()[static_cast<int>(setup)]->setChecked(true);
+}
+
+void TForm1::set_clock_skip_bound(int32_t bound) { TrackBar2->setMax(bound); }
+
+int32_t TForm1::clock_skip_position() const { return TrackBar2->Position(); }
+
+void TForm1::draw_clock_skip_label(int32_t position) { draw_tuning_label(VexaPanel9, "Clk. Skips : ", position); }
+
+void TForm1::audio_message(const std::string& text)
+{
+    std::fprintf(stderr, "korvel: %s\n", text.c_str());
+    dialogs_.inform(this, QString::fromLocal8Bit(text.c_str()), QStringLiteral("Sound"));
 }
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
     closing_ = true;
+    audio_->stop();
     timer1_->stop();
     timer2_->stop();
     for (QWidget* w : {static_cast<QWidget*>(windows_.about), windows_.score_info, windows_.playlist, windows_.tracker})

@@ -21,8 +21,11 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "audio/audio_output.h"
 #include "chip/chip.h"
 #include "engine/engine.h"
+#include "player/player.h"
+#include "playlist/playlist_commands.h"
 
 class QAction;
 class QActionGroup;
@@ -36,15 +39,6 @@ class TrackBar;
 class SpeedButton;
 class ProgressBar;
 class TForm2;
-
-// Hands the display the frame the sound thread rendered last.
-class FrameTap {
-public:
-    virtual ~FrameTap() = default;
-    // Copies up to `max` samples of the last rendered frame into `out` and
-    // returns how many; called with the engine mutex held.
-    virtual int copy_last_frame(int16_t* out, int max) = 0;
-};
 
 // The windows created after the main one, and what the main window asks of
 // them. Filled in by main(); tests leave out what they do not need.
@@ -60,19 +54,28 @@ struct StartOptions {
     std::string settings_path;   // the settings file; empty: none is read or written
 };
 
-// The six rate setups of the "Freque&ncy" menu, in menu order.
-enum class RateSetup { Hz11025, Hz22050, Hz44100, Hz44100Ox2, Hz44100Ox4, Hz44100Ox8 };
-
-class TForm1 : public QMainWindow {
+// The main window is also the window side of the audio output, the player
+// and the playlist commands of the main menu.
+class TForm1 : public QMainWindow,
+               public AudioWindowSide,
+               public PlayerView,
+               public PlaylistView {
     Q_OBJECT
 public:
-    // Runs the creation steps: settings, sliders, chip, audio, rate setup.
-    TForm1(Engine& engine, StartOptions options, Dialogs& dialogs, QWidget* parent = nullptr);
-    // Writes the settings file.
+    // Runs the creation steps: settings, sliders, chip, player, audio on
+    // `device`, and the rate setup the settings name.
+    TForm1(Engine& engine, WaveDevice& device, StartOptions options, Dialogs& dialogs,
+           QWidget* parent = nullptr);
+    // Stops the sound and writes the settings file.
     ~TForm1() override;
 
     void set_other_windows(const OtherWindows& windows) { windows_ = windows; }
-    void set_frame_tap(FrameTap* tap) { frame_tap_ = tap; }
+    // Loads the file named on the command line and plays it; a file that
+    // cannot be loaded is reported and the program goes on.
+    void start_with_file(const std::string& path);
+
+    Player& player() { return *player_; }
+    AudioOutput& audio() { return *audio_; }
 
     // Menu commands.
     void Open1Click();
@@ -81,7 +84,30 @@ public:
     void EditYMScoreClick();
     void PlayListClick();
     void AboutClick();
-    void RateClick(RateSetup setup);
+    void RateClick(FrequencySetup setup);
+    void LoadPlaylistClick();
+    void SavePlaylistClick();
+
+    // AudioWindowSide
+    void stop_display_timer() override;
+    void start_display_timer() override;
+    void check_frequency_item(FrequencySetup setup) override;
+    void set_clock_skip_bound(int32_t bound) override;
+    int32_t clock_skip_position() const override;
+    void draw_clock_skip_label(int32_t position) override;
+    void audio_message(const std::string& text) override;
+
+    // PlayerView and PlaylistView (engine mutex held where they say so)
+    void seek_bar_enabled(bool enabled) override;
+    void format_caption_changed(const std::string& caption) override;
+    void message(std::string_view caption, std::string_view text) override;
+    bool ask(std::string_view caption, std::string_view text) override;
+    std::optional<std::string> choose_score_to_open(const std::string& initial_dir) override;
+    std::optional<std::string> choose_score_to_save(const std::string& proposed_name,
+                                                    const std::string& initial_dir) override;
+    std::vector<std::string> choose_scores() override;
+    std::optional<std::string> choose_playlist_to_load(const std::string& initial_dir) override;
+    std::optional<std::string> choose_playlist_to_save(const std::string& initial_dir) override;
 
     // One tick of the display refresh (Timer1) and of the fade (Timer2).
     void Timer1Timer();
@@ -95,8 +121,6 @@ public:
     QAction* action(const QString& text) const;
     QTimer* timer1() const { return timer1_; }
     QTimer* timer2() const { return timer2_; }
-    // The machine selected with the machine buttons: 0 Atari ST, 1 Amstrad, 2 Spectrum.
-    int machine() const { return machine_; }
     bool display_off() const { return display_off_; }
 
 protected:
@@ -128,9 +152,15 @@ private:
     void SpeedButton19Click();
     void SpeedButton12Click();
     void draw_time_panel();
+    void transport_clicked(int index);
+    void TrackBar1Change();
+    // Brings the seek bar, the times and the captions up to the player.
+    void sync_player();
+    void apply_player_snapshot();
 
     // display_refresh.cpp
     void take_snapshot();
+    void take_player_snapshot();   // engine mutex held
     void draw_oscilloscope();
     void read_back();
     void draw_zeros();
@@ -139,7 +169,9 @@ private:
     StartOptions options_;
     Dialogs& dialogs_;
     OtherWindows windows_;
-    FrameTap* frame_tap_ = nullptr;
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<PlaylistCommands> playlist_commands_;
 
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
@@ -151,6 +183,7 @@ private:
     std::array<SpeedButton*, 9> mixer_buttons_{};
     std::array<ProgressBar*, 4> level_bars_{};
     std::array<SpeedButton*, 3> machine_buttons_{};
+    std::array<SpeedButton*, 5> transport_buttons_{};
     TVexaPanel* Panel24 = nullptr;
     TVexaPanel* VexaPanel1 = nullptr;
     TVexaPanel* VexaPanel7 = nullptr;
@@ -167,8 +200,27 @@ private:
     SpeedButton* SpeedButton12 = nullptr;
     SpeedButton* SpeedButton19 = nullptr;
 
-    int machine_ = 0;
-    int remaining_time_ = 0;
+    // What the player's notifications leave for the window thread (engine mutex).
+    struct PendingView {
+        bool seek_enabled_changed = false;
+        bool seek_enabled = true;
+        bool caption_changed = false;
+        std::string format_caption;
+    } pending_;
+
+    // The player as the last snapshot saw it.
+    struct PlayerSnapshot {
+        uint8_t tracker_mode = 0;
+        bool refresh_after_load = false;
+        std::string title_line;
+        int32_t machine = 0;
+        int32_t position = 0;
+        int32_t frame_count = 0;
+        std::string time_text = "00:00:00";
+        std::string length_text = "00:00:00";
+        PendingView view;
+    } seen_;
+    bool syncing_seek_bar_ = false;
     QString time_text_ = QStringLiteral("00:00:00");
     QString length_text_ = QStringLiteral("00:00:00");
 

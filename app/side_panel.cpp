@@ -101,6 +101,11 @@ void TForm1::build_side_panel(QWidget* client)
     machine_buttons_ = {button(QStringLiteral("SpeedButton11")), button(QStringLiteral("SpeedButton13")),
                         button(QStringLiteral("SpeedButton14"))};
 
+    transport_buttons_ = {button(QStringLiteral("SpeedButton16")), button(QStringLiteral("SpeedButton17")),
+                          button(QStringLiteral("SpeedButton20")), button(QStringLiteral("SpeedButton15")),
+                          button(QStringLiteral("SpeedButton18"))};
+    for (int i = 0; i < 5; ++i) transport_buttons_[i]->OnClick = [this, i] { transport_clicked(i); };
+    TrackBar1->OnChange = [this] { TrackBar1Change(); };
     for (int m = 0; m < 3; ++m) machine_buttons_[m]->OnClick = [this, m] { machine_clicked(m); };
     SpeedButton19->OnClick = [this] { SpeedButton19Click(); };
     SpeedButton12->OnClick = [this] { SpeedButton12Click(); };
@@ -127,7 +132,8 @@ void TForm1::machine_clicked(int machine)
 {
     {
         std::lock_guard lock(engine_.mutex);
-        machine_ = machine;
+        engine_.player.machine = machine;
+        seen_.machine = machine;
         engine_.chip.state.chip_clock = kMachineClocks[machine];
         engine_.chip.build_tone_table();
     }
@@ -136,9 +142,10 @@ void TForm1::machine_clicked(int machine)
 
 void TForm1::Machine_paint()
 {
-    if (machine_ < 0 || machine_ > 2) return;
+    const int32_t m = seen_.machine;
+    if (m < 0 || m > 2) return;
     CanvasPainter c(Panel24);
-    text_out(c, 4, 2, QString::fromLatin1(kMachineNames[machine_]));
+    text_out(c, 4, 2, QString::fromLatin1(kMachineNames[m]));
 }
 
 void TForm1::draw_tuning_label(TVexaPanel* p, const char* prefix, int value)
@@ -169,7 +176,11 @@ void TForm1::SpeedButton19Click()
 
 void TForm1::SpeedButton12Click()
 {
-    remaining_time_ = SpeedButton12->Down() ? 1 : 0;
+    {
+        std::lock_guard lock(engine_.mutex);
+        engine_.player.remaining_time = SpeedButton12->Down() ? 1 : 0;
+    }
+    sync_player();
 }
 
 void TForm1::draw_time_panel()

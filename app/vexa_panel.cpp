@@ -75,8 +75,6 @@ void TVexaPanel::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, canvas_);
 }
 
-void TVexaPanel::resizeEvent(QResizeEvent*) { dirty_ = true; }
-
 void TVexaPanel::showEvent(QShowEvent*) { dirty_ = true; }
 
 void TVexaPanel::changeEvent(QEvent* e)

@@ -1,0 +1,236 @@
+// The main window's manual controls: what each writes, when it may write,
+// and how the display reads the chip back into them.
+#include "tests/app/window_fixture.h"
+
+namespace korvel::test {
+namespace {
+
+using FrontPanel = MainWindowTest;
+
+struct Write {
+    unsigned reg;
+    uint8_t value;
+};
+
+TEST_F(FrontPanel, SlidersWriteTheirRegisters)
+{
+    struct Case {
+        const char* slider;
+        int position;
+        std::vector<Write> expected;
+        const char* panel;
+        int text_x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"slidebar1", 9, {{8, 9}}, "VexaPanel2", 14, "09"},
+        {"slidebar2", 4094, {{0, 0xFE}, {1, 0x0F}}, "VexaPanel2", 42, "4094"},
+        {"slidebar3", 15, {{9, 15}}, "VexaPanel3", 14, "15"},
+        {"Slidebar4", 284, {{2, 0x1C}, {3, 0x01}}, "VexaPanel3", 42, "0284"},
+        {"slidebar5", 1, {{10, 1}}, "VexaPanel4", 14, "01"},
+        {"slidebar6", 1, {{4, 1}, {5, 0}}, "VexaPanel4", 42, "0001"},
+        {"slidebar7", 31, {{6, 31}}, "VexaPanel5", 13, "31"},
+        {"slidebar8", 14, {{13, 14}}, "VexaPanel6", 14, "14"},
+        {"slidebar9", 300, {{11, 0x2C}, {12, 0x01}}, "VexaPanel6", 40, "00300"},
+        {"slidebar9", 65535, {{11, 0xFF}, {12, 0xFF}}, "VexaPanel6", 40, "65535"},
+    };
+    TForm1& f = open_form();
+    for (const Case& c : cases) {
+        f.trackbar(QString::fromLatin1(c.slider))->setPosition(c.position);
+        for (const Write& w : c.expected) EXPECT_EQ(reg(w.reg), w.value) << c.slider << " register " << w.reg;
+        EXPECT_TRUE(shows_text(f.panel(QString::fromLatin1(c.panel)), c.text_x, 95, QString::fromLatin1(c.text)))
+            << c.slider;
+    }
+}
+
+TEST_F(FrontPanel, VolumeSliderKeepsTheEnvelopeBit)
+{
+    TForm1& f = open_form();
+    set_reg(8, 0x1F);
+    f.trackbar(QStringLiteral("slidebar1"))->setPosition(3);
+    EXPECT_EQ(reg(8), 0x13);
+}
+
+TEST_F(FrontPanel, NothingIsWrittenWhileAScorePlays)
+{
+    TForm1& f = open_form();
+    set_playing(1);
+    f.trackbar(QStringLiteral("slidebar2"))->setPosition(100);
+    f.trackbar(QStringLiteral("slidebar7"))->setPosition(20);
+    f.button(QStringLiteral("SpeedButton1"))->click();
+    f.button(QStringLiteral("SpeedButton7"))->click();
+    EXPECT_EQ(reg(0), 0);
+    EXPECT_EQ(reg(6), 0);
+    const uint8_t mixer = reg(7);
+    EXPECT_EQ(reg(8), 0);
+
+    set_playing(3);   // paused: the controls own the chip again
+    f.trackbar(QStringLiteral("slidebar2"))->setPosition(101);
+    f.button(QStringLiteral("SpeedButton1"))->click();
+    EXPECT_EQ(reg(0), 101);
+    EXPECT_EQ(reg(7), mixer ^ 0x01);
+}
+
+TEST_F(FrontPanel, EachToggleFlipsOneBitAndTwoPressesRestoreIt)
+{
+    struct Case {
+        const char* button;
+        unsigned reg;
+        uint8_t bit;
+    };
+    const Case cases[] = {
+        {"SpeedButton1", 7, 0x01}, {"SpeedButton3", 7, 0x02}, {"SpeedButton5", 7, 0x04},
+        {"SpeedButton2", 7, 0x08}, {"SpeedButton4", 7, 0x10}, {"SpeedButton6", 7, 0x20},
+        {"SpeedButton7", 8, 0x10}, {"SpeedButton8", 9, 0x10}, {"SpeedButton9", 10, 0x10},
+    };
+    TForm1& f = open_form();
+    set_reg(7, 0x38);
+    set_reg(9, 0x05);
+    for (const Case& c : cases) {
+        const uint8_t before = reg(c.reg);
+        f.button(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(reg(c.reg), before ^ c.bit) << c.button;
+        f.button(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(reg(c.reg), before) << c.button;
+    }
+}
+
+TEST_F(FrontPanel, EnvelopeRestartKeepsTheShape)
+{
+    TForm1& f = open_form();
+    f.audio().stop();   // this test steps the chip itself
+    set_reg(11, 1);
+    set_reg(13, 0x0A);
+    int16_t frame[kMaxSamplesPerFrame];
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->chip.render_frame(frame);
+        ASSERT_NE(engine->chip.state.envelope_position, envelope_shape_start(0x0A));
+    }
+    f.button(QStringLiteral("SpeedButton10"))->click();
+    EXPECT_EQ(reg(13), 0x0A);
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->chip.state.envelope_position, envelope_shape_start(0x0A));
+}
+
+TEST_F(FrontPanel, DisplayReadsTheChipBack)
+{
+    TForm1& f = open_form();
+    set_reg(8, 0x1F);
+    set_reg(9, 0x07);
+    set_reg(7, 0x3E);
+    set_reg(0, 0xFF);   // period 4095: the slider stops at 4094
+    set_reg(1, 0x0F);
+    set_reg(11, 0x2C);
+    set_reg(12, 0x01);
+    f.Timer1Timer();
+    EXPECT_EQ(f.level_bar(0)->Position(), 15) << "envelope mode shows full";
+    EXPECT_EQ(f.level_bar(1)->Position(), 7);
+    EXPECT_EQ(f.level_bar(3)->Position(), 15 + 7);
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar1"))->Position(), 15);
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar3"))->Position(), 7);
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar9"))->Position(), 300);
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 4094);
+    EXPECT_EQ(reg(0), 0xFE) << "a value outside the slider's range is written back clamped";
+    EXPECT_TRUE(f.button(QStringLiteral("SpeedButton7"))->Down());
+    EXPECT_FALSE(f.button(QStringLiteral("SpeedButton8"))->Down());
+    const char* mixer[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3",
+                           "SpeedButton4", "SpeedButton5", "SpeedButton6"};
+    for (const char* name : mixer)
+        EXPECT_EQ(f.button(QString::fromLatin1(name))->Down(), std::string(name) == "SpeedButton1") << name;
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel2")), 14, 95, QStringLiteral("15")));
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel6")), 40, 95, QStringLiteral("00300")));
+}
+
+TEST_F(FrontPanel, MachineButtonsSetTheClockAndTheName)
+{
+    struct Case {
+        const char* button;
+        uint32_t clock;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"SpeedButton13", kAmstradClock, "Amstrad!  "},
+        {"SpeedButton14", kSpectrumClock, "Spectrum!"},
+        {"SpeedButton11", kAtariClock, "Atari ST!.   "},
+    };
+    TForm1& f = open_form();
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("Panel24")), 4, 2, QStringLiteral("Atari ST!.   ")));
+    set_playing(1);   // the machine buttons work while a score plays too
+    for (const Case& c : cases) {
+        f.button(QString::fromLatin1(c.button))->click();
+        std::unique_lock lock(engine->mutex);
+        EXPECT_EQ(engine->chip.state.chip_clock, c.clock) << c.button;
+        lock.unlock();
+        EXPECT_TRUE(f.button(QString::fromLatin1(c.button))->Down());
+        EXPECT_TRUE(shows_text(f.panel(QStringLiteral("Panel24")), 4, 2, QString::fromLatin1(c.name))) << c.button;
+    }
+    set_playing(0);
+}
+
+TEST_F(FrontPanel, TuningLabelsAndTimes)
+{
+    TForm1& f = open_form();
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel9")), 4, 2, QStringLiteral("Clk. Skips : 045")));
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel8")), 4, 2, QStringLiteral("Buffer : 030")));
+    f.trackbar(QStringLiteral("TrackBar2"))->setPosition(5);
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel9")), 4, 2, QStringLiteral("Clk. Skips : 005")));
+    f.trackbar(QStringLiteral("TrackBar3"))->setPosition(127);
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel8")), 4, 2, QStringLiteral("Buffer : 127")));
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->settings.clock_skip, 5);
+        EXPECT_EQ(engine->settings.buffer_count, 127);
+        engine->player.frame_count = 3000;
+        engine->player.position = 50;
+    }
+    f.Timer1Timer();
+    TVexaPanel* times = f.panel(QStringLiteral("VexaPanel11"));
+    EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:01:00")));
+    EXPECT_TRUE(shows_text(times, 4, 13, QStringLiteral("01:00:00")));
+    f.button(QStringLiteral("SpeedButton12"))->click();
+    EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:59:00"))) << "remaining time";
+    f.button(QStringLiteral("SpeedButton12"))->click();
+    EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:01:00")));
+    EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar1"))->Max(), 3000);
+    EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar1"))->Position(), 50);
+}
+
+TEST_F(FrontPanel, DisplaySwitchFadesOutZeroingTheControlsAndBackIn)
+{
+    TForm1& f = open_form();
+    f.trackbar(QStringLiteral("slidebar2"))->setPosition(500);
+    f.trackbar(QStringLiteral("slidebar7"))->setPosition(9);
+    f.trackbar(QStringLiteral("slidebar9"))->setPosition(1234);
+    set_reg(8, 0x1C);
+    f.Timer1Timer();
+    f.timer2()->stop();
+    f.button(QStringLiteral("SpeedButton19"))->click();   // up: fade out
+    for (int tick = 0; tick < 5; ++tick) f.Timer2Timer();
+    EXPECT_FALSE(f.display_off()) << "six ticks to fade";
+    f.Timer2Timer();
+    EXPECT_TRUE(f.display_off());
+    EXPECT_FALSE(f.timer2()->isActive());
+    for (unsigned r : {0u, 1u, 6u, 11u, 12u, 13u}) EXPECT_EQ(reg(r), 0) << "register " << r;
+    EXPECT_EQ(reg(8), 0x10) << "the volume keeps its envelope bit";
+    EXPECT_FALSE(f.trackbar(QStringLiteral("slidebar1"))->isEnabled());
+    EXPECT_FALSE(f.button(QStringLiteral("SpeedButton7"))->Down());
+    set_reg(0, 77);
+    f.Timer1Timer();
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 0) << "no read-back while off";
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel2")), 42, 95, QStringLiteral("0000")));
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel6")), 40, 95, QStringLiteral("00000")));
+
+    f.button(QStringLiteral("SpeedButton19"))->click();   // down: fade in
+    f.timer2()->stop();
+    f.Timer2Timer();
+    EXPECT_FALSE(f.display_off());
+    EXPECT_TRUE(f.trackbar(QStringLiteral("slidebar1"))->isEnabled());
+    for (int tick = 0; tick < 5; ++tick) f.Timer2Timer();
+    EXPECT_FALSE(f.timer2()->isActive());
+    f.Timer1Timer();
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 77);
+}
+
+}  // namespace
+}  // namespace korvel::test

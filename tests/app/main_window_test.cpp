@@ -1,0 +1,243 @@
+// The program's shell: settings between runs, the menu and its shortcuts,
+// the other windows, loading and playing a score through the window.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/app/window_fixture.h"
+
+namespace korvel::test {
+namespace {
+
+using Shell = MainWindowTest;
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string fixture(const char* name)
+{
+    const std::string path = std::string(KORVEL_FIXTURES_YM) + "/" + name;
+    return std::filesystem::exists(path) ? path : std::string();
+}
+
+// Lets the window thread run (timers, queued calls) for `ms` milliseconds.
+void run_events(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST_F(Shell, FirstRunPlaysAt44100WithThirtyBuffersAndWritesEveryKey)
+{
+    TForm1& f = open_form();
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->settings.sample_rate, 44100);
+        EXPECT_EQ(engine->settings.oversampling_code, 0);
+        EXPECT_EQ(engine->settings.buffer_count, 30);
+    }
+    EXPECT_TRUE(f.audio().sound_running());
+    EXPECT_TRUE(f.action(QStringLiteral("44100 Hz"))->isChecked());
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel9")), 4, 2, QStringLiteral("Clk. Skips : 045")));
+    close_form();
+    EXPECT_EQ(read_text(ini_path()), update_settings_text("", Settings()));
+}
+
+TEST_F(Shell, StoredSettingsPickTheSetupAndSurviveTheRun)
+{
+    write_text(ini_path(),
+               "; mine\n[AudioSettings]\nSampleRate=22050\nOverSamples=8\nClock Skips=40\nBuffers=500\n"
+               "[Tracker Init]\nInstruments Windows Dim=1\n[Elsewhere]\nkeep=this line\n");
+    TForm1& f = open_form();
+    EXPECT_TRUE(f.action(QStringLiteral("44100 Hz Ox4"))->isChecked()) << "OverSamples 8, whatever the rate";
+    EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar2"))->Max(), 10);
+    EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar2"))->Position(), 10);
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->settings.clock_skip, 10);
+        EXPECT_EQ(engine->settings.buffer_count, 127) << "clamped by the slider";
+        EXPECT_EQ(engine->settings.list_dim_level, 1);
+        engine->settings.list_dim_level = 3;
+    }
+    close_form();
+    const std::string text = read_text(ini_path());
+    EXPECT_NE(text.find("; mine\n"), std::string::npos);
+    EXPECT_NE(text.find("[Elsewhere]\nkeep=this line\n"), std::string::npos);
+    EXPECT_NE(text.find("Buffers=127\n"), std::string::npos);
+
+    open_form();
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->settings.list_dim_level, 3);
+    EXPECT_EQ(engine->settings.clock_skip, 10);
+}
+
+TEST_F(Shell, SettingsThatMatchNoSetupStartSilentUntilARateIsChosen)
+{
+    write_text(ini_path(), "[AudioSettings]\nSampleRate=0\nClock Skips=0\n");
+    TForm1& f = open_form();
+    EXPECT_FALSE(f.audio().sound_running());
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->settings.clock_skip, 1) << "a stored 0 is clamped by the slider";
+    }
+    f.RateClick(FrequencySetup::Hz22050);
+    EXPECT_TRUE(f.audio().sound_running());
+    EXPECT_TRUE(f.action(QStringLiteral("22050 Hz"))->isChecked());
+}
+
+TEST_F(Shell, MenuShortcutsReachTheirCommands)
+{
+    TForm1& f = open_form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    dialogs.open_answer.clear();
+    QTest::keyClick(&f, Qt::Key_L, Qt::AltModifier);
+    ASSERT_EQ(dialogs.count("open"), 1);
+    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Ym Korvel Files|*.ymk|Ym Bin Files|*.bin"));
+    EXPECT_EQ(dialogs.calls.back().default_ext, QStringLiteral("ymk"));
+    QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(dialogs.count("save"), 1);
+    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Ym Korvel Files|*.ymk"));
+
+    QTest::keyClick(&f, Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(score_info->isVisible());
+    QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(playlist->isVisible());
+    QTest::keyClick(&f, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->isEnabled());
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    struct Rate {
+        Qt::Key key;
+        const char* item;
+        int32_t sample_rate, oversampling_code, clock_skip_bound;
+    };
+    const Rate rates[] = {
+        {Qt::Key_F5, "11025", 11025, 0, 44},         {Qt::Key_F6, "22050 Hz", 22050, 0, 45},
+        {Qt::Key_F8, "44100 Hz Ox2", 44100, 4, 20},  {Qt::Key_F9, "44100 Hz Ox4", 44100, 8, 10},
+        {Qt::Key_F10, "44100 Hz Ox8", 44100, 12, 5}, {Qt::Key_F7, "44100 Hz", 44100, 0, 45},
+    };
+    for (const Rate& r : rates) {
+        QTest::keyClick(&f, r.key);
+        EXPECT_TRUE(f.action(QString::fromLatin1(r.item))->isChecked()) << r.item;
+        EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar2"))->Max(), r.clock_skip_bound) << r.item;
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->settings.sample_rate, r.sample_rate) << r.item;
+        EXPECT_EQ(engine->settings.oversampling_code, r.oversampling_code) << r.item;
+    }
+    EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar2"))->Position(), 5) << "Ox8 pulled the clock skip down";
+
+    QTest::keyClick(&f, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(about->isVisible());
+}
+
+TEST_F(Shell, SoundTrackerShowsOnlyTheTrackerWindowAndSetsTheShape)
+{
+    TForm1& f = open_form();
+    f.AboutClick();
+    f.PlayListClick();
+    f.SoundTrackerClick();
+    EXPECT_TRUE(tracker->isVisible());
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_FALSE(playlist->isVisible());
+    EXPECT_FALSE(score_info->isVisible());
+    EXPECT_EQ(reg(13), 8);
+}
+
+TEST_F(Shell, AboutWindowShowsAgainAndAgain)
+{
+    TForm1& f = open_form();
+    for (int round = 0; round < 2; ++round) {
+        f.AboutClick();
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_TRUE(about->isEnabled());
+        about->close();
+        EXPECT_FALSE(about->isVisible());
+        EXPECT_FALSE(about->isEnabled());
+    }
+}
+
+TEST_F(Shell, MissingFileChosenInTheOpenDialogIsReported)
+{
+    TForm1& f = open_form();
+    dialogs.open_answer = QString::fromStdString(dir.path() + "/nothing.ym");
+    f.Open1Click();
+    ASSERT_EQ(dialogs.count("inform"), 1);
+    EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Load File"));
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("file was not found                   "));
+    EXPECT_EQ(f.panel(QStringLiteral("Panel29"))->caption(), QStringLiteral("YM:---"));
+}
+
+TEST_F(Shell, LoadedScorePlaysPausesAndStops)
+{
+    const std::string path = fixture("ym3b-monty.ym");
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    TForm1& f = open_form();
+    dialogs.open_answer = QString::fromStdString(path);
+    f.Open1Click();
+    EXPECT_EQ(dialogs.count("inform"), 0);
+    f.Timer1Timer();
+    EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("YM-2149 Korvel....   ")));
+    EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("ym3b-monty.ym")));
+    EXPECT_EQ(f.panel(QStringLiteral("Panel29"))->caption(), QStringLiteral("YM:YM3b"));
+    TrackBar* seek = f.trackbar(QStringLiteral("TrackBar1"));
+    EXPECT_GT(seek->Max(), 0);
+
+    f.button(QStringLiteral("SpeedButton15"))->click();   // Play
+    EXPECT_FALSE(seek->isEnabled());
+    run_events(600);
+    f.Timer1Timer();
+    const int played = seek->Position();
+    EXPECT_GT(played, 0);
+    EXPECT_FALSE(shows_text(f.panel(QStringLiteral("VexaPanel11")), 4, 2, QStringLiteral("00:00:00")));
+
+    f.button(QStringLiteral("SpeedButton18"))->click();   // Pause
+    const int paused_at = seek->Position();
+    run_events(200);
+    f.Timer1Timer();
+    EXPECT_EQ(seek->Position(), paused_at);
+    EXPECT_TRUE(seek->isEnabled());
+
+    f.button(QStringLiteral("SpeedButton17"))->click();   // Stop
+    f.Timer1Timer();
+    EXPECT_EQ(seek->Position(), 0);
+    EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel11")), 4, 2, QStringLiteral("00:00:00")));
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->chip.playing, 0);
+    for (unsigned r : {8u, 9u, 10u}) {
+        engine->chip.select_register(r);
+        EXPECT_EQ(engine->chip.read_register() & 15, 0) << "silent after Stop, register " << r;
+    }
+}
+
+TEST_F(Shell, FileOnTheCommandLineStartsPlaying)
+{
+    TForm1& f = open_form();
+    f.start_with_file(dir.path() + "/missing.ym");
+    EXPECT_EQ(dialogs.count("inform"), 1) << "a missing file is reported and the program goes on";
+    EXPECT_FALSE(f.button(QStringLiteral("SpeedButton15"))->Down());
+
+    const std::string path = fixture("ym5-times-of-lore-intro-4.ym");
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    f.start_with_file(path);
+    EXPECT_TRUE(f.button(QStringLiteral("SpeedButton15"))->Down());
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->chip.playing, 1);
+}
+
+}  // namespace
+}  // namespace korvel::test
