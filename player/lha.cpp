@@ -101,6 +101,9 @@ UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& fil
     out.method = header->compress_method;
     out.header_level = header->header_level;
     const size_t expected = header->length;
+    if (expected > kMaxUnpackedBytes)
+        refuse(file, "the packed archive unpacks to " + std::to_string(expected) +
+                         " bytes, more than a score file can hold (" + std::to_string(kMaxUnpackedBytes) + ")");
     // Grows as the data arrives: the header's length is not trusted for an
     // allocation before it is confirmed.
     out.data.reserve(std::min<size_t>(expected, size_t{1} << 24));

@@ -16,6 +16,11 @@ uint16_t lha_crc16(std::span<const uint8_t> data, uint16_t crc = 0);
 // at offset 2).
 bool looks_like_lha(std::span<const uint8_t> data);
 
+// The most an archive member may unpack to: hours of music in any YM
+// layout. A few hundred bytes of LHA can claim gigabytes; such a member is
+// refused before it is unpacked.
+inline constexpr size_t kMaxUnpackedBytes = size_t{8} << 20;
+
 struct UnpackedFile {
     std::vector<uint8_t> data;
     std::string method;   // such as "-lh5-"
@@ -24,7 +29,8 @@ struct UnpackedFile {
 
 // The first file of the archive, whole. Throws LoadError naming `file` when
 // the archive cannot be read, or when the unpacked length or CRC-16 differs
-// from what the member header says.
+// from what the member header says, or when it is larger than
+// kMaxUnpackedBytes.
 UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file);
 
 }  // namespace korvel

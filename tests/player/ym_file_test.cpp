@@ -197,6 +197,22 @@ TEST(YmLayouts, CommittedLhaArchivesUnpackToOurTune)
     }
 }
 
+// 1296 bytes of -lh5- that unpack to 100 MiB of zero bytes (jlha a0o5 of
+// such a file): refused from its header, without unpacking, well within a
+// second and without the memory.
+TEST(YmLayouts, ArchiveClaimingMoreThanAScoreIsRefusedUnpacked)
+{
+    const std::string path = std::string(KORVEL_TEST_DATA) + "/lha-100mib-of-zeros.lzh";
+    try {
+        read_score(path);
+        ADD_FAILURE() << "accepted";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("unpacks to 104857600 bytes, more than a score file can hold"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 Bytes own_file(uint8_t machine, uint32_t frames, uint32_t length, const Bytes& names, const Bytes& stream)
 {
     Bytes b;
