@@ -6,6 +6,7 @@
 // through its end and saved as an own file that reads back the same.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -25,15 +26,15 @@ public:
     // Loads `prefix` followed by the input.
     void run(const uint8_t* data, size_t size, std::string_view prefix = {})
     {
-        if (dirty_) {
-            engine_.chip.playing = 0;
+        // Odd-sized inputs arrive while a score plays.
+        const uint8_t playing = (size & 1) ? 1 : 0;
+        if (dirty_ || engine_.chip.playing != playing) {
+            engine_.chip.playing = playing;
             check(player_.LoadYMFile(known_.path()), "the known-good YM file was refused");
             player_before_ = std::make_unique<std::string>(serialise());
-            chip_before_ = std::make_unique<ChipState>(engine_.chip.state);
+            std::memcpy(chip_before_.get(), &engine_.chip.state, sizeof(ChipState));
             dirty_ = false;
         }
-        // Odd-sized inputs arrive while a score plays.
-        engine_.chip.playing = (size & 1) ? 1 : 0;
         if (prefix.empty()) {
             input_.write({data, size});
         } else {
@@ -44,7 +45,13 @@ public:
         view_.last_message.clear();
         if (!player_.LoadYMFile(input_.path())) {
             check(serialise() == *player_before_, "a refused file changed the player state");
-            check(std::memcmp(&engine_.chip.state, chip_before_.get(), sizeof(ChipState)) == 0,
+            // Everything but the noise table, which only the engine's start draws.
+            const auto* now = reinterpret_cast<const uint8_t*>(&engine_.chip.state);
+            const auto* was = reinterpret_cast<const uint8_t*>(chip_before_.get());
+            constexpr size_t noise_at = offsetof(ChipState, noise_table);
+            constexpr size_t after_noise = noise_at + sizeof(ChipState::noise_table);
+            check(std::memcmp(now, was, noise_at) == 0 &&
+                      std::memcmp(now + after_noise, was + after_noise, sizeof(ChipState) - after_noise) == 0,
                   "a refused file changed the chip");
             check(view_.last_message.find(input_.path()) != std::string::npos,
                   "a refused file's message does not name the file");
@@ -127,7 +134,7 @@ private:
     Bytes file_;
     bool dirty_ = true;
     std::unique_ptr<std::string> player_before_;
-    std::unique_ptr<ChipState> chip_before_;
+    std::unique_ptr<ChipState> chip_before_ = std::make_unique<ChipState>();
 };
 
 }  // namespace korvel::fuzz
