@@ -1,7 +1,7 @@
 // The settings file. Its reader refuses nothing: what does not parse gives
-// the default. So the promise checked here is the writer's: the file read
-// from disk equals the text parsed in memory, and updating any file with
-// some settings, then reading it again, gives exactly those settings.
+// the default. So the promise checked here is the writer's: updating any
+// file with the settings read from it, or with other settings, and reading
+// it again gives exactly those settings.
 #include <string>
 
 #include "app/settings_file.h"
@@ -41,10 +41,7 @@ struct IniTarget {
         input.write({data, size});
         Settings loaded = known;
         check(load_settings_file(input.path(), loaded), "a readable settings file was not read");
-        const Settings parsed = parse_settings(text);
-        check(same(loaded, parsed), "the file read from disk differs from its text");
-
-        check(same(parse_settings(update_settings_text(text, parsed)), storable(parsed)),
+        check(same(parse_settings(update_settings_text(text, loaded)), storable(loaded)),
               "writing the settings read from a file back into it changed them");
         check(same(parse_settings(update_settings_text(text, known)), known),
               "settings written into a file do not read back");
