@@ -28,6 +28,7 @@ const char* const kPlayHelp =
     "time runs on one line; q or Ctrl+C quits. A file that cannot be read is\n"
     "reported and skipped.\n\n"
     "  --repeats N        extra plays of each file before the next (0..99, default 0)\n"
+    "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
     "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
 
 namespace {
@@ -112,12 +113,15 @@ int cmd_play(ArgReader& args)
     RenderOptions render;
     std::vector<std::string> files;
     int32_t repeats = 0;
+    std::optional<int32_t> buffers;
     while (!args.done()) {
         const std::string option = args.next();
         if (read_render_option(args, option, render))
             continue;
         if (option == "--repeats")
             repeats = static_cast<int32_t>(parse_int(args.value(option), 0, kMaxRepeats, option));
+        else if (option == "--buffers")
+            buffers = static_cast<int32_t>(parse_int(args.value(option), kMinBufferCount, kMaxBufferCount, option));
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
         else
@@ -131,6 +135,8 @@ int cmd_play(ArgReader& args)
     QuitSignals signals;
     auto engine = std::make_unique<Engine>(render.seed);
     apply_render_options(*engine, render);
+    if (buffers)
+        engine->settings.buffer_count = *buffers;
     {
         std::lock_guard<std::mutex> lock(engine->mutex);
         PlaylistState& pl = engine->playlist;
