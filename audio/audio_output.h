@@ -7,11 +7,17 @@
 // rendered after the previous one, then the next frame is rendered into the
 // slot after it and the frame listener lets the music advance by one frame:
 // one frame of music per queued buffer, so latency is buffer_count frames.
+// What "one frame of music" means is the listener's business (engine.h):
+// the player applies the next record of its register stream; in tracker mode,
+// whose sequencer already ran inside render_frame, the score view follows
+// the play line. The ring itself knows neither.
 //
 // Threading:
 // - The sound thread (TSoundThread) holds engine.mutex for one frame at a
 //   time: queue one buffer, render one frame, call the frame listener. It
-//   releases the mutex between frames and sleeps without it.
+//   releases the mutex between frames and sleeps without it. The device's
+//   queue runs inside the frame (a copy; it never waits for the device);
+//   collect_done runs at the start of a pass, outside the mutex.
 // - AudioOutputState (sample_area, ring_index, the buffer records) and the
 //   Settings are read and written under engine.mutex. The buffer records'
 //   flags are in addition touched by the device's collect_done, which only
