@@ -37,6 +37,7 @@ void TForm1::Timer1Timer()
     timer1_->stop();
     take_snapshot();
     apply_player_snapshot();
+    if (windows_.displays && windows_.tracker && windows_.tracker->isVisible()) windows_.displays->refresh_tracker();
     if (!display_off_) {
         draw_oscilloscope();
         read_back();
@@ -80,6 +81,7 @@ void TForm1::Timer2Timer()
         timer2_->stop();
         display_off_ = true;
         for (ProgressBar* bar : level_bars_) bar->setPosition(0);
+        if (windows_.displays) windows_.displays->display_faded_out();
         for (TrackBar* s : register_sliders_) {
             s->setPosition(0);
             s->setEnabled(false);

@@ -40,6 +40,29 @@ class SpeedButton;
 class ProgressBar;
 class TForm2;
 
+// What the display refresh and the player's notifications ask of the
+// score information, playlist and tracker windows. Every call comes on the
+// window thread, with the engine mutex NOT held.
+class SecondaryDisplays {
+public:
+    virtual ~SecondaryDisplays() = default;
+    // After a load or a playlist advance: the playlist's scroll bar and list,
+    // its play-mode label, and the score information window's markers.
+    virtual void after_load() {}
+    // Every tick: the position text, also shown by the score information window.
+    virtual void position_text(const QString& /*text*/) {}
+    // Every tick while the tracker window is visible: its views and meters.
+    virtual void refresh_tracker() {}
+    // The display faded out: the tracker window's level bars go to 0.
+    virtual void display_faded_out() {}
+    // A newly loaded score's names, for the name fields; the playlist
+    // window shows them when `in_playlist_window`, and " " otherwise.
+    virtual void names_changed(const QString& /*song*/, const QString& /*author*/,
+                               const QString& /*converter*/, bool /*in_playlist_window*/) {}
+    // The loop frame or the length changed (loop time, length, markers).
+    virtual void loop_or_length_changed() {}
+};
+
 // The windows created after the main one, and what the main window asks of
 // them. Filled in by main(); tests leave out what they do not need.
 struct OtherWindows {
@@ -47,6 +70,7 @@ struct OtherWindows {
     QWidget* score_info = nullptr;   // TForm3
     QWidget* playlist = nullptr;     // TForm4
     QWidget* tracker = nullptr;      // TForm5
+    SecondaryDisplays* displays = nullptr;
 };
 
 // What start-up needs from outside the window.
@@ -99,6 +123,8 @@ public:
 
     // PlayerView and PlaylistView (engine mutex held where they say so)
     void seek_bar_enabled(bool enabled) override;
+    void names_changed(const PlayerState& player, bool in_playlist_window) override;
+    void loop_or_length_changed() override;
     void format_caption_changed(const std::string& caption) override;
     void message(std::string_view caption, std::string_view text) override;
     bool ask(std::string_view caption, std::string_view text) override;
@@ -206,6 +232,10 @@ private:
         bool seek_enabled = true;
         bool caption_changed = false;
         std::string format_caption;
+        bool names_changed = false;
+        bool names_in_playlist = false;
+        std::string names[3];
+        bool loop_or_length_changed = false;
     } pending_;
 
     // The player as the last snapshot saw it.

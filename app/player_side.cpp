@@ -103,16 +103,26 @@ void TForm1::take_player_snapshot()
     seen_.view = pending_;
     pending_.seek_enabled_changed = false;
     pending_.caption_changed = false;
+    pending_.names_changed = false;
+    pending_.loop_or_length_changed = false;
 }
 
 void TForm1::apply_player_snapshot()
 {
     if (seen_.view.caption_changed) Panel29->setCaption(QString::fromLatin1(seen_.view.format_caption.c_str()));
     if (seen_.view.seek_enabled_changed) TrackBar1->setEnabled(seen_.view.seek_enabled);
+    SecondaryDisplays* other = windows_.displays;
+    if (other && seen_.view.names_changed) {
+        const std::string* n = seen_.view.names;
+        other->names_changed(QString::fromLatin1(n[0].c_str()), QString::fromLatin1(n[1].c_str()),
+                             QString::fromLatin1(n[2].c_str()), seen_.view.names_in_playlist);
+    }
+    if (other && seen_.view.loop_or_length_changed) other->loop_or_length_changed();
     if (seen_.refresh_after_load) {
         setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QString::fromLatin1(seen_.title_line.c_str()));
         Machine_paint();
         if (seen_.machine >= 0 && seen_.machine <= 2) machine_buttons_[seen_.machine]->setDown(true);
+        if (other) other->after_load();
         seen_.refresh_after_load = false;
     }
     syncing_seek_bar_ = true;
@@ -122,6 +132,7 @@ void TForm1::apply_player_snapshot()
     time_text_ = QString::fromLatin1(seen_.time_text.c_str());
     length_text_ = QString::fromLatin1(seen_.length_text.c_str());
     draw_time_panel();
+    if (other) other->position_text(time_text_);
 }
 
 // ---- What the player and the playlist commands ask -------------------------------
@@ -131,6 +142,17 @@ void TForm1::seek_bar_enabled(bool enabled)
     pending_.seek_enabled = enabled;
     pending_.seek_enabled_changed = true;
 }
+
+void TForm1::names_changed(const PlayerState& player, bool in_playlist_window)
+{
+    pending_.names[0] = player.song_name;
+    pending_.names[1] = player.author;
+    pending_.names[2] = player.converter_name;
+    pending_.names_in_playlist = in_playlist_window;
+    pending_.names_changed = true;
+}
+
+void TForm1::loop_or_length_changed() { pending_.loop_or_length_changed = true; }
 
 void TForm1::format_caption_changed(const std::string& caption)
 {

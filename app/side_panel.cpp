@@ -164,6 +164,10 @@ void TForm1::TrackBar2Change()
 void TForm1::TrackBar3Change()
 {
     draw_tuning_label(VexaPanel8, "Buffer : ", TrackBar3->Position());
+    if (audio_) {
+        audio_->set_buffer_count(TrackBar3->Position());   // the ring goes on at slot 0
+        return;
+    }
     std::lock_guard lock(engine_.mutex);
     engine_.settings.buffer_count = TrackBar3->Position();
 }
