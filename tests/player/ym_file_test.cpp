@@ -289,6 +289,16 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
     }
 }
 
+TEST(YmLayouts, FilesOfMoreThanAMegabyteLoadWhole)
+{
+    const Matrix m = test::korvel_test_matrix(70000);
+    const Bytes file = test::make_ym56(m, {}, "YM6!");
+    ASSERT_GT(file.size(), 1000001u);
+    const LoadedScore s = parse_score(file, "big.ym");
+    EXPECT_EQ(s.frame_count, 70000);
+    expect_stream_matches(s, m);
+}
+
 TEST(YmLayouts, MissingFileIsRefusedWithItsName)
 {
     try {
