@@ -29,14 +29,14 @@ void TForm1::take_snapshot()
     const std::span<const int16_t> frame = audio_->last_frame();
     frame_samples_ = static_cast<int>(std::min<size_t>(frame.size(), kMaxSamplesPerFrame));
     std::copy_n(frame.begin(), frame_samples_, frame_);
-    take_player_snapshot();
+    take_player_snapshot(true);
 }
 
 void TForm1::Timer1Timer()
 {
     timer1_->stop();
     take_snapshot();
-    apply_player_snapshot();
+    apply_player_snapshot(true);
     if (windows_.displays && windows_.tracker && windows_.tracker->isVisible()) windows_.displays->refresh_tracker();
     if (!display_off_) {
         draw_oscilloscope();

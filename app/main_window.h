@@ -182,11 +182,11 @@ private:
     void TrackBar1Change();
     // Brings the seek bar, the times and the captions up to the player.
     void sync_player();
-    void apply_player_snapshot();
+    void apply_player_snapshot(bool tick);
 
     // display_refresh.cpp
     void take_snapshot();
-    void take_player_snapshot();   // engine mutex held
+    void take_player_snapshot(bool tick);   // engine mutex held
     void draw_oscilloscope();
     void read_back();
     void draw_zeros();

@@ -81,16 +81,17 @@ void TForm1::sync_player()
 {
     {
         std::lock_guard lock(engine_.mutex);
-        take_player_snapshot();
+        take_player_snapshot(false);
     }
-    apply_player_snapshot();
+    apply_player_snapshot(false);
 }
 
-void TForm1::take_player_snapshot()
+void TForm1::take_player_snapshot(bool tick)
 {
     PlayerState& ps = engine_.player;
     seen_.tracker_mode = engine_.chip.hook.tracker_mode;
-    seen_.refresh_after_load = seen_.tracker_mode == 0 && ps.refresh_after_load == 1;
+    // What a load changes (caption, range, labels) shows at the next tick.
+    seen_.refresh_after_load = tick && seen_.tracker_mode == 0 && ps.refresh_after_load == 1;
     if (seen_.refresh_after_load) {
         seen_.title_line = ps.title_line;
         ps.refresh_after_load = 0;
@@ -107,7 +108,7 @@ void TForm1::take_player_snapshot()
     pending_.loop_or_length_changed = false;
 }
 
-void TForm1::apply_player_snapshot()
+void TForm1::apply_player_snapshot(bool tick)
 {
     if (seen_.view.caption_changed) Panel29->setCaption(QString::fromLatin1(seen_.view.format_caption.c_str()));
     if (seen_.view.seek_enabled_changed) TrackBar1->setEnabled(seen_.view.seek_enabled);
@@ -126,7 +127,7 @@ void TForm1::apply_player_snapshot()
         seen_.refresh_after_load = false;
     }
     syncing_seek_bar_ = true;
-    TrackBar1->setMax(seen_.frame_count);
+    if (tick) TrackBar1->setMax(seen_.frame_count);
     TrackBar1->setPosition(seen_.position);
     syncing_seek_bar_ = false;
     time_text_ = QString::fromLatin1(seen_.time_text.c_str());

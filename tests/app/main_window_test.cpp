@@ -190,9 +190,16 @@ TEST_F(Shell, LoadedScorePlaysPausesAndStops)
     dialogs.open_answer = QString::fromStdString(path);
     f.Open1Click();
     EXPECT_EQ(dialogs.count("inform"), 0);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("YM-2149 Korvel....")) << "the caption changes at the next tick";
+    EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar1"))->Max(), 0);
     f.Timer1Timer();
     EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("YM-2149 Korvel....   ")));
     EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("ym3b-monty.ym")));
+    EXPECT_EQ(dialogs.calls.front().folder, QString()) << "no folder remembered yet";
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->settings.ym_files_dir, std::filesystem::path(path).parent_path().string());
+    }
     EXPECT_EQ(f.panel(QStringLiteral("Panel29"))->caption(), QStringLiteral("YM:YM3b"));
     TrackBar* seek = f.trackbar(QStringLiteral("TrackBar1"));
     EXPECT_GT(seek->Max(), 0);
