@@ -231,6 +231,46 @@ TEST_F(Shell, LoadedScorePlaysPausesAndStops)
     }
 }
 
+TEST_F(Shell, SaveWritesTheOwnFileAndAsksBeforeOverwriting)
+{
+    const std::string path = fixture("ym3b-monty.ym");
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    TForm1& f = open_form();
+    ASSERT_TRUE(f.player().LoadYMFile(path));
+    const std::string saved = dir.path() + "/monty.ymk";
+    dialogs.save_answer = QString::fromStdString(saved);
+    f.Save1Click();
+    ASSERT_EQ(dialogs.count("save"), 1);
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("ym3b-monty")) << "the proposed name";
+    EXPECT_EQ(dialogs.calls.back().default_ext, QStringLiteral("ymk"));
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(read_text(saved).substr(0, 4), "ABE!");
+
+    dialogs.ask_answer = false;
+    f.Save1Click();
+    ASSERT_EQ(dialogs.count("ask"), 1);
+    EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Save Ym Score"));
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Overwrite old file                  "));
+}
+
+TEST_F(Shell, MenuLoadsAPlaylist)
+{
+    TForm1& f = open_form();
+    PlaylistEntry entry;
+    entry.set_path("/music/a.ym");
+    entry.repeats = 2;
+    const std::string pls = dir.path() + "/list.pls";
+    std::ofstream(pls, std::ios::binary).write(reinterpret_cast<const char*>(&entry), sizeof entry);
+    dialogs.open_answer = QString::fromStdString(pls);
+    f.LoadPlaylistClick();
+    ASSERT_EQ(dialogs.count("open"), 1);
+    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Playlist|*.pls"));
+    std::lock_guard lock(engine->mutex);
+    ASSERT_EQ(engine->playlist.playlist_count, 1);
+    EXPECT_EQ(engine->playlist.playlist[0].path(), "/music/a.ym");
+    EXPECT_EQ(engine->settings.playlist_dir, dir.path());
+}
+
 TEST_F(Shell, FileOnTheCommandLineStartsPlaying)
 {
     TForm1& f = open_form();
