@@ -232,5 +232,45 @@ TEST_F(FrontPanel, DisplaySwitchFadesOutZeroingTheControlsAndBackIn)
     EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 77);
 }
 
+TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
+{
+    TForm1& f = open_form();
+    f.audio().stop();   // this test renders the frames itself
+    TVexaPanel* scope = f.panel(QStringLiteral("VexaPanel1"));
+    const QColor grid(0, 85, 0);
+    const QColor trace(0, 238, 0);
+    const int mid = (75 - 4) / 2 + 2;
+    // Rows of the trace between the first and last column it covers.
+    auto trace_rows = [&](int& top, int& bottom) {
+        const QImage& img = scope->Canvas();
+        top = 1000;
+        bottom = -1;
+        for (int x = 6; x <= 398; ++x)
+            for (int y = 2; y < 73; ++y)
+                if (QColor(img.pixel(x, y)) == trace) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+    };
+    f.Timer1Timer();
+    EXPECT_EQ(QColor(scope->Canvas().pixel(7, (71 / 8) * 1 + 5)), grid);
+    EXPECT_EQ(QColor(scope->Canvas().pixel(13, 30)), grid);
+    int top = 0;
+    int bottom = 0;
+    trace_rows(top, bottom);
+    EXPECT_EQ(top, mid) << "a silent chip draws a flat line in the middle";
+    EXPECT_EQ(bottom, mid);
+
+    set_reg(0, 0x1C);
+    set_reg(1, 0x01);
+    set_reg(7, 0x3E);
+    set_reg(8, 15);
+    for (int pass = 0; pass < 3; ++pass) f.audio().fill_ring();
+    f.Timer1Timer();
+    trace_rows(top, bottom);
+    EXPECT_LT(top, mid - 5) << "a square wave swings above";
+    EXPECT_GT(bottom, mid + 5) << "and below the middle";
+}
+
 }  // namespace
 }  // namespace korvel::test
