@@ -1,7 +1,11 @@
 // korvel: the desktop program. Creates the engine and the five windows, runs
 // until the main window closes, then writes the settings back.
 #include <QApplication>
-#include <QDir>
+#include <QSocketNotifier>
+#include <csignal>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include "app/about_window.h"
 #include "app/dialogs.h"
@@ -12,9 +16,17 @@
 
 int main(int argc, char** argv)
 {
-    // The sound library would otherwise take over SIGINT and SIGTERM, and the
-    // program could no longer be stopped from a terminal.
+    // SIGINT and SIGTERM end the program as its close box does, settings
+    // saved: every thread blocks them and the window thread reads them from
+    // a descriptor. The sound library is kept from taking them over.
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    const int signal_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));
 
@@ -34,6 +46,14 @@ int main(int argc, char** argv)
     korvel::ui::ShellWindow form5(QStringLiteral("Tracker"), QSize(640, 480));
     form1.set_other_windows({&form2, &form3, &form4, &form5});
     form1.show();
+    QSocketNotifier on_signal(signal_fd, QSocketNotifier::Read);
+    on_signal.setEnabled(signal_fd >= 0);
+    QObject::connect(&on_signal, &QSocketNotifier::activated, &form1, [&] {
+        signalfd_siginfo info;
+        while (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        form1.close();
+    });
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1) form1.start_with_file(args[1].toLocal8Bit().toStdString());
     return app.exec();
