@@ -265,6 +265,12 @@ TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
     set_reg(1, 0x01);
     set_reg(7, 0x3E);
     set_reg(8, 15);
+    {
+        // Let the output's DC correction settle on the new level first.
+        std::lock_guard lock(engine->mutex);
+        int16_t scratch[kMaxSamplesPerFrame];
+        for (int frame = 0; frame < 100; ++frame) engine->chip.render_frame(scratch);
+    }
     for (int pass = 0; pass < 3; ++pass) f.audio().fill_ring();
     f.Timer1Timer();
     trace_rows(top, bottom);
