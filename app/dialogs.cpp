@@ -62,6 +62,17 @@ QString QtDialogs::save_file(QWidget* parent, const QString& filter, const QStri
     return run(d);
 }
 
+QStringList QtDialogs::open_files(QWidget* parent, const QString& filter, const QString& folder)
+{
+    QFileDialog d(parent);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    d.setNameFilter(qt_filter(filter));
+    set_folder(d, folder);
+    if (d.exec() != QDialog::Accepted) return {};
+    return d.selectedFiles();
+}
+
 void QtDialogs::inform(QWidget* parent, const QString& text, const QString& caption)
 {
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);

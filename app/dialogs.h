@@ -5,6 +5,7 @@
 // descriptions use.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,6 +17,14 @@ public:
     // The file chosen in an open dialog, or empty on Cancel.
     virtual QString open_file(QWidget* parent, const QString& filter, const QString& default_ext,
                               const QString& folder) = 0;
+    // The files chosen in a multiple-selection open dialog, in the order
+    // the dialog gives them, or none on Cancel. A stand-in without such a
+    // dialog answers with its single-file choice.
+    virtual QStringList open_files(QWidget* parent, const QString& filter, const QString& folder)
+    {
+        const QString one = open_file(parent, filter, QString(), folder);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     // The file chosen in a save dialog (with `default_ext` added when the
     // user typed none), or empty on Cancel.
     virtual QString save_file(QWidget* parent, const QString& filter, const QString& default_ext,
@@ -33,6 +42,7 @@ public:
                       const QString& folder) override;
     QString save_file(QWidget* parent, const QString& filter, const QString& default_ext,
                       const QString& folder, const QString& proposed_name) override;
+    QStringList open_files(QWidget* parent, const QString& filter, const QString& folder) override;
     void inform(QWidget* parent, const QString& text, const QString& caption) override;
     bool ask(QWidget* parent, const QString& text, const QString& caption) override;
 };

@@ -13,6 +13,8 @@
 #include "app/settings_file.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
+#include "player/window/score_info_window.h"
+#include "playlist/window/playlist_window.h"
 
 int main(int argc, char** argv)
 {
@@ -41,10 +43,13 @@ int main(int argc, char** argv)
     korvel::SdlWaveDevice device;
     korvel::ui::TForm1 form1(engine, device, options, dialogs);
     korvel::ui::TForm2 form2;
-    korvel::ui::ShellWindow form3(QStringLiteral("Edit....."), QSize(524, 190));
-    korvel::ui::ShellWindow form4(QStringLiteral("Playlist"), QSize(569, 286));
+    korvel::ui::TForm3 form3(engine, form1.player());
+    korvel::ui::TForm4 form4(engine, form1.player(), dialogs);
     korvel::ui::ShellWindow form5(QStringLiteral("Tracker"), QSize(640, 480));
-    form1.set_other_windows({&form2, &form3, &form4, &form5});
+    korvel::ui::DisplayList displays;
+    displays.add(&form3);
+    displays.add(&form4);
+    form1.set_other_windows({&form2, &form3, &form4, &form5, &displays, &form4});
     form1.show();
     QSocketNotifier on_signal(signal_fd, QSocketNotifier::Read);
     on_signal.setEnabled(signal_fd >= 0);

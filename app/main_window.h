@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "audio/audio_output.h"
@@ -63,6 +64,34 @@ public:
     virtual void loop_or_length_changed() {}
 };
 
+// Passes every call on to several windows, in the order they were added.
+class DisplayList : public SecondaryDisplays {
+public:
+    void add(SecondaryDisplays* d) { list_.push_back(d); }
+    void after_load() override { for (SecondaryDisplays* d : list_) d->after_load(); }
+    void position_text(const QString& text) override { for (SecondaryDisplays* d : list_) d->position_text(text); }
+    void refresh_tracker() override { for (SecondaryDisplays* d : list_) d->refresh_tracker(); }
+    void display_faded_out() override { for (SecondaryDisplays* d : list_) d->display_faded_out(); }
+    void names_changed(const QString& song, const QString& author, const QString& converter,
+                       bool in_playlist_window) override
+    {
+        for (SecondaryDisplays* d : list_) d->names_changed(song, author, converter, in_playlist_window);
+    }
+    void loop_or_length_changed() override { for (SecondaryDisplays* d : list_) d->loop_or_length_changed(); }
+
+private:
+    std::vector<SecondaryDisplays*> list_;
+};
+
+// The playlist window's Load and Save Playlist, which the main menu's items
+// of the same names run.
+class PlaylistMenu {
+public:
+    virtual ~PlaylistMenu() = default;
+    virtual void load_playlist() = 0;
+    virtual void save_playlist() = 0;
+};
+
 // The windows created after the main one, and what the main window asks of
 // them. Filled in by main(); tests leave out what they do not need.
 struct OtherWindows {
@@ -71,6 +100,7 @@ struct OtherWindows {
     QWidget* playlist = nullptr;     // TForm4
     QWidget* tracker = nullptr;      // TForm5
     SecondaryDisplays* displays = nullptr;
+    PlaylistMenu* playlist_menu = nullptr;   // without it the menu runs its own commands
 };
 
 // What start-up needs from outside the window.

@@ -41,9 +41,17 @@ void TForm1::Open1Click()
 
 void TForm1::Save1Click() { player_->Save1Click(); }
 
-void TForm1::LoadPlaylistClick() { playlist_commands_->load_playlist(); }
+void TForm1::LoadPlaylistClick()
+{
+    if (windows_.playlist_menu) return windows_.playlist_menu->load_playlist();
+    playlist_commands_->load_playlist();
+}
 
-void TForm1::SavePlaylistClick() { playlist_commands_->save_playlist(); }
+void TForm1::SavePlaylistClick()
+{
+    if (windows_.playlist_menu) return windows_.playlist_menu->save_playlist();
+    playlist_commands_->save_playlist();
+}
 
 void TForm1::start_with_file(const std::string& path)
 {
