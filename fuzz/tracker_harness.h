@@ -5,6 +5,7 @@
 // exactly as they were and name the file; an accepted one must survive a
 // few frames of playing.
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -112,7 +113,7 @@ private:
     void take(Snapshot& g)
     {
         std::memcpy(&g.tracker, &engine_.tracker, sizeof(Tracker));
-        g.chip = engine_.chip.state;
+        std::memcpy(&g.chip, &engine_.chip.state, sizeof(ChipState));
         std::copy(std::begin(engine_.chip.synth), std::end(engine_.chip.synth), g.synth);
         g.hook = engine_.chip.hook;
         g.playing = engine_.chip.playing;
@@ -123,7 +124,14 @@ private:
     void restore(const Snapshot& g)
     {
         std::memcpy(&engine_.tracker, &g.tracker, sizeof(Tracker));
-        engine_.chip.state = g.chip;
+        // The noise table is the engine's own from its start; nothing here
+        // writes it, so it is not copied back.
+        constexpr size_t noise_at = offsetof(ChipState, noise_table);
+        constexpr size_t after_noise = noise_at + sizeof(ChipState::noise_table);
+        auto* chip = reinterpret_cast<uint8_t*>(&engine_.chip.state);
+        const auto* good = reinterpret_cast<const uint8_t*>(&g.chip);
+        std::memcpy(chip, good, noise_at);
+        std::memcpy(chip + after_noise, good + after_noise, sizeof(ChipState) - after_noise);
         std::copy(std::begin(g.synth), std::end(g.synth), engine_.chip.synth);
         engine_.chip.hook = g.hook;
         engine_.chip.playing = g.playing;
