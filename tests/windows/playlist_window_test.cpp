@@ -1,0 +1,400 @@
+// The playlist window: its list rows, clicks and double clicks, the scroll
+// bar, Add / Delete / Load / Save / Clear with their questions, the repeat
+// count and the play modes.
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <fstream>
+
+#include "tests/windows/windows_fixture.h"
+
+namespace korvel::test {
+namespace {
+
+using PlaylistWindow = WindowsTest;
+
+// Names without descenders, so that neighbouring rows never touch.
+std::vector<std::string> named_entries(int n)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < n; ++i) paths.push_back("/MUSIC/ENTRY" + std::to_string(10 + i) + ".BIN");
+    return paths;
+}
+
+// The list as the redraw leaves it: the text shown in row `row`.
+QString row_text(const std::string& path)
+{
+    std::string shown = path;
+    std::fill(shown.end() - std::min<ptrdiff_t>(4, ptrdiff_t(shown.size())), shown.end(), ' ');
+    return QString::fromStdString(shown);
+}
+
+int row_top(int row) { return TForm4::kRedrawTop + TForm4::kRowPitch * row; }
+// A pointer height that lands on `row` (0..12).
+int click_y(int row) { return 2 + TForm4::kRowPitch * row + 5; }
+
+QImage list_canvas(TForm4& f) { return static_cast<TVexaPanel*>(f.list())->Canvas(); }
+
+TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithTheNamesEndBlanked)
+{
+    open();
+    const std::vector<std::string> paths = named_entries(10);
+    set_playlist(paths, 2);
+    auto* list = static_cast<TVexaPanel*>(form4->list());
+    const QImage img = list->Canvas();
+    for (int row = 0; row < 13; ++row) {
+        const int entry = 2 - 6 + row;
+        const bool current = row == 6;
+        EXPECT_TRUE(pixel_is(img, 400, row_top(row) + 6, current ? TForm4::kCurrentRow : kBlack)) << "row " << row;
+        if (entry >= 0 && entry < 10 && !current) {
+            EXPECT_TRUE(shows_text(list, 4, row_top(row), row_text(paths[size_t(entry)]))) << "row " << row;
+        }
+    }
+    // The blanked extension: nothing drawn where ".BIN" stood.
+    const QFontMetrics m(list->font());
+    const int tail = 4 + m.horizontalAdvance(QString::fromStdString(paths[3].substr(0, paths[3].size() - 4)));
+    for (int x = tail; x < tail + 20; ++x)
+        for (int y = row_top(7); y < row_top(8); ++y) ASSERT_TRUE(pixel_is(img, x, y, kBlack)) << x << ", " << y;
+
+    // An empty list keeps a red current row.
+    set_playlist({}, 0);
+    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, TForm4::kCurrentRow));
+    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(5) + 6, kBlack));
+}
+
+TEST_F(PlaylistWindow, PaintEventDrawsFourteenRowsThreePixelsHigher)
+{
+    open();
+    set_playlist(named_entries(20), 10);
+    form4->show();
+    auto* list = static_cast<TVexaPanel*>(form4->list());
+    list->Invalidate();
+    const QImage img = list->grab().toImage();
+    EXPECT_TRUE(pixel_is(img, 400, TForm4::kPaintTop + TForm4::kRowPitch * 6 + 1, TForm4::kCurrentRow));
+    EXPECT_TRUE(shows_text(list, 4, TForm4::kPaintTop + TForm4::kRowPitch * 13, row_text("/MUSIC/ENTRY27.BIN")))
+        << "the fourteenth row shows entry index + 7";
+}
+
+TEST_F(PlaylistWindow, AddInsertsBeforeTheCurrentEntry)
+{
+    open();
+    const std::vector<std::string> before = named_entries(10);
+    set_playlist(before, 5);
+    dialogs.files_answer = {QStringLiteral("/NEW/ONE.YMK"), QStringLiteral("/NEW/TWO.BIN")};
+    click(form4->button(QStringLiteral("SpeedButton1")));
+    ASSERT_EQ(dialogs.count("open_files"), 1);
+    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Ymk ym Files|*.ymk; *.bin"));
+    const std::vector<std::string> now = entries();
+    ASSERT_EQ(now.size(), 12u);
+    EXPECT_EQ(now[5], "/NEW/ONE.YMK");
+    EXPECT_EQ(now[6], "/NEW/TWO.BIN");
+    for (int i = 5; i < 10; ++i) EXPECT_EQ(now[size_t(i + 2)], before[size_t(i)]) << "former entry " << i;
+    EXPECT_EQ(playlist_index(), 5);
+    EXPECT_EQ(form4->scroll_bar()->maximum(), 11);
+    EXPECT_TRUE(shows_text(static_cast<TVexaPanel*>(form4->list()), 4, row_top(7), row_text("/NEW/TWO.BIN")));
+
+    // Cancel adds nothing.
+    dialogs.files_answer.clear();
+    click(form4->button(QStringLiteral("SpeedButton1")));
+    EXPECT_EQ(entries().size(), 12u);
+}
+
+TEST_F(PlaylistWindow, AddRefusesWhenTheListIsFull)
+{
+    const struct {
+        int count;
+        int adding;
+        bool dialog;   // the dialog opens at all
+        bool added;
+    } cases[] = {{1023, 1, false, false}, {1022, 2, true, true}, {1022, 3, true, false}};
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count * 10 + c.adding);
+        set_playlist(named_entries(c.count), 0);
+        dialogs.calls.clear();
+        dialogs.files_answer.clear();
+        for (int i = 0; i < c.adding; ++i) dialogs.files_answer << QStringLiteral("/NEW/%1.YM").arg(i);
+        click(form4->button(QStringLiteral("SpeedButton1")));
+        EXPECT_EQ(dialogs.count("open_files"), c.dialog ? 1 : 0);
+        EXPECT_EQ(int(entries().size()), c.count + (c.added ? c.adding : 0));
+        if (!c.added) {
+            ASSERT_EQ(dialogs.count("inform"), 1);
+            EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Add file to Playlist"));
+            EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Playlist full                 "));
+        }
+    }
+}
+
+TEST_F(PlaylistWindow, DeleteAndClearKeepTheCurrentEntryInsideTheList)
+{
+    const struct {
+        const char* name;
+        int count, index;
+        const char* button;
+        int want_count, want_index;
+    } cases[] = {
+        {"delete in the middle", 10, 4, "SpeedButton2", 9, 4},
+        {"delete the last", 10, 9, "SpeedButton2", 9, 8},
+        {"delete the only one", 1, 0, "SpeedButton2", 0, 0},
+        {"delete from an empty list", 0, 0, "SpeedButton2", 0, 0},
+        {"clear", 10, 7, "SpeedButton7", 0, 0},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_playlist(named_entries(c.count), c.index);
+        dialogs.ask_answer = true;
+        click(form4->button(QString::fromLatin1(c.button)));
+        EXPECT_EQ(int(entries().size()), c.want_count);
+        EXPECT_EQ(playlist_index(), c.want_index);
+        EXPECT_EQ(form4->scroll_bar()->maximum(), std::max(c.want_count - 1, 0));
+        EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, TForm4::kCurrentRow));
+    }
+    // Adding after the last entry went keeps the new file inside the list.
+    set_playlist(named_entries(3), 2);
+    click(form4->button(QStringLiteral("SpeedButton2")));
+    dialogs.files_answer = {QStringLiteral("/NEW/AFTER.YM")};
+    click(form4->button(QStringLiteral("SpeedButton1")));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"/MUSIC/ENTRY10.BIN", "/NEW/AFTER.YM", "/MUSIC/ENTRY11.BIN"}));
+}
+
+TEST_F(PlaylistWindow, ClearAsksFirst)
+{
+    open();
+    set_playlist(named_entries(4), 1);
+    dialogs.ask_answer = false;
+    click(form4->button(QStringLiteral("SpeedButton7")));
+    ASSERT_EQ(dialogs.count("ask"), 1);
+    EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Clear Playlist"));
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Clear Playlist            "));
+    EXPECT_EQ(entries().size(), 4u);
+}
+
+TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
+{
+    open();
+    set_playlist(named_entries(3), 1);
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->playlist.playlist[1].repeats = 5;
+    }
+    const std::string pls = dir.path() + "/mine.pls";
+    dialogs.save_answer = QString::fromStdString(pls);
+    click(form4->button(QStringLiteral("SpeedButton6")));
+    EXPECT_EQ(std::filesystem::file_size(pls), 3u * 260u);
+    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Playlist|*.pls"));
+    EXPECT_EQ(dialogs.calls.back().default_ext, QStringLiteral("pls"));
+
+    // Saving again over it asks; No keeps the file as it was.
+    set_playlist(named_entries(1), 0);
+    dialogs.ask_answer = false;
+    form1->SavePlaylistClick();
+    EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Save Playlist"));
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Overwrite old file                  "));
+    EXPECT_EQ(std::filesystem::file_size(pls), 3u * 260u);
+
+    // Loading over a list asks first; then the list shows the file's entries.
+    dialogs.calls.clear();
+    dialogs.ask_answer = true;
+    dialogs.open_answer = QString::fromStdString(pls);
+    form1->LoadPlaylistClick();
+    ASSERT_EQ(dialogs.count("ask"), 1);
+    EXPECT_EQ(dialogs.calls[0].caption, QStringLiteral("Load Playlist"));
+    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Clear Playlist            "));
+    EXPECT_EQ(dialogs.calls[1].folder, QString::fromStdString(dir.path())) << "the folder of the last save";
+    EXPECT_EQ(entries(), named_entries(3));
+    EXPECT_EQ(playlist_index(), 0);
+    EXPECT_TRUE(shows_text(static_cast<TVexaPanel*>(form4->list()), 4, row_top(7), row_text(named_entries(3)[1])));
+
+    // A missing file, and one cut short, are refused; the list stays.
+    const struct {
+        const char* name;
+        std::string path;
+        std::string size;   // bytes written first, empty: no file
+        const char* text;
+    } refused[] = {
+        {"missing", dir.path() + "/none.pls", "", "file was not found                   "},
+        {"cut short", dir.path() + "/short.pls", std::string(261, '\0'), nullptr},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        if (!r.size.empty()) std::ofstream(r.path, std::ios::binary) << r.size;
+        dialogs.calls.clear();
+        dialogs.open_answer = QString::fromStdString(r.path);
+        click(form4->button(QStringLiteral("SpeedButton5")));
+        ASSERT_EQ(dialogs.count("inform"), 1);
+        EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Load Playlist"));
+        if (r.text) EXPECT_EQ(dialogs.calls.back().text, QString::fromLatin1(r.text));
+        else EXPECT_TRUE(dialogs.calls.back().text.contains(QString::fromStdString(r.path)));
+        EXPECT_EQ(entries(), named_entries(3));
+    }
+}
+
+TEST_F(PlaylistWindow, RepeatsCountBetweenZeroAndNinetyNine)
+{
+    open();
+    auto* panel5 = form4->caption_panel(QStringLiteral("Panel5"));
+    click(form4->button(QStringLiteral("SpeedButton4")));
+    EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 00        ")) << "an empty list has no count";
+
+    set_playlist(named_entries(3), 1);
+    for (int i = 0; i < 7; ++i) click(form4->button(QStringLiteral("SpeedButton4")));
+    EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 07        "));
+    EXPECT_TRUE(shows_text(panel5, panel5->text_origin().x(), panel5->text_origin().y(), panel5->text()));
+    for (int i = 0; i < 100; ++i) click(form4->button(QStringLiteral("SpeedButton4")));
+    EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 99        "));
+    for (int i = 0; i < 120; ++i) click(form4->button(QStringLiteral("SpeedButton3")));
+    EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 00        "));
+    click(form4->button(QStringLiteral("SpeedButton4")));
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->playlist.playlist[1].repeats, 1);
+    EXPECT_EQ(engine->playlist.playlist[0].repeats, 0);
+}
+
+TEST_F(PlaylistWindow, ModeButtonsAndTheirTexts)
+{
+    const struct {
+        const char* button;
+        int32_t mode;
+        const char* text;         // Playmode_paint
+        const char* after_load;   // the display refresh after a load
+    } cases[] = {
+        {"SpeedButton13", 1, "Repeat Play ", "Repeat Play"},
+        {"SpeedButton14", 2, "Random Play", "Random Play"},
+        {"SpeedButton11", 0, "Normal Play  ", "Normal Play"},
+    };
+    open();
+    auto* panel24 = form4->panel(QStringLiteral("Panel24"));
+    EXPECT_TRUE(form4->button(QStringLiteral("SpeedButton11"))->Down()) << "Normal at start";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        click(form4->button(QString::fromLatin1(c.button)));
+        {
+            std::lock_guard lock(engine->mutex);
+            EXPECT_EQ(engine->playlist.play_mode, c.mode);
+        }
+        EXPECT_TRUE(shows_text(panel24, 8, 2, QString::fromLatin1(c.text)));
+        for (const char* b : {"SpeedButton11", "SpeedButton13", "SpeedButton14"})
+            EXPECT_EQ(form4->button(QString::fromLatin1(b))->Down(), std::string(b) == c.button) << b;
+        {
+            std::lock_guard lock(engine->mutex);
+            engine->player.refresh_after_load = 1;
+        }
+        tick();
+        EXPECT_TRUE(shows_text(panel24, 8, 2, QString::fromLatin1(c.after_load)));
+    }
+}
+
+TEST_F(PlaylistWindow, ClicksAndTheScrollBarChooseTheCurrentEntry)
+{
+    open();
+    set_playlist(named_entries(10), 5);
+    const struct {
+        int row;
+        int want_index;
+    } cases[] = {{8, 7}, {6, 7}, {0, 1}, {3, 1}, {5, 0}, {12, 6}};
+    for (const auto& c : cases) {
+        QTest::mouseClick(form4->list(), Qt::LeftButton, {}, QPoint(100, click_y(c.row)));
+        EXPECT_EQ(playlist_index(), c.want_index) << "row " << c.row;
+        EXPECT_EQ(form4->scroll_bar()->value(), c.want_index);
+    }
+    form4->scroll_bar()->setValue(9);
+    EXPECT_EQ(playlist_index(), 9);
+    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(7) + 6, kBlack)) << "nothing after the last entry";
+}
+
+// A double click as a person makes it: a press (which already clicks),
+// then the double click event at the same place.
+void person_double_click(QWidget* w, QPoint at)
+{
+    const ulong t = 1000000;
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    press.setTimestamp(t);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    release.setTimestamp(t + 50);
+    QApplication::sendEvent(w, &release);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    dbl.setTimestamp(t + 120);
+    QApplication::sendEvent(w, &dbl);
+}
+
+TEST_F(PlaylistWindow, DoubleClickLoadsTheEntryAndKeepsTheRunState)
+{
+    const std::vector<std::string> scores = loadable_fixtures();
+    if (scores.size() < 8) GTEST_SKIP() << "no YM fixtures";
+    const struct {
+        const char* name;
+        bool playing;
+        bool as_a_person;
+    } cases[] = {
+        {"stopped", false, false},
+        {"playing", true, false},
+        {"stopped, press then double click", false, true},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_playlist(scores, 3);
+        form1->player().stop();
+        if (c.playing) form1->player().play();
+        tick();
+        const QPoint at(100, click_y(8));   // two below the current row
+        if (c.as_a_person) person_double_click(form4->list(), at);
+        else QTest::mouseDClick(form4->list(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(playlist_index(), 5);
+        const PlayerState ps = player_state();
+        EXPECT_EQ(ps.display_name, bare_file_name(scores[5]));
+        {
+            std::lock_guard lock(engine->mutex);
+            EXPECT_EQ(engine->chip.playing, c.playing ? 1 : 0);
+        }
+        tick();
+        EXPECT_EQ(form4->field(0)->text(), QString::fromLatin1(ps.song_name.c_str())) << "its names show here";
+        EXPECT_TRUE(pixel_is(list_canvas(*form4), 400, row_top(6) + 6, TForm4::kCurrentRow));
+    }
+    form1->player().stop();
+    // A double click below the last entry loads nothing.
+    set_playlist({scores[0]}, 0);
+    const std::string loaded = player_state().display_name;
+    QTest::mouseDClick(form4->list(), Qt::LeftButton, {}, QPoint(100, click_y(11)));
+    EXPECT_EQ(player_state().display_name, loaded);
+    EXPECT_EQ(dialogs.count("inform"), 0);
+}
+
+TEST_F(PlaylistWindow, NamesShowOnlyWithAPlaylist)
+{
+    const std::string path = ym_fixture("ym5-times-of-lore-intro-4.ym");
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    open();
+    ASSERT_TRUE(load(path));
+    EXPECT_EQ(form4->field(0)->text(), QStringLiteral(" "));
+    EXPECT_EQ(form3->field(0)->text(), QStringLiteral("Times of Lore - Intro part 4"));
+    set_playlist({path}, 0);
+    ASSERT_TRUE(load(path));
+    EXPECT_EQ(form4->field(0)->text(), QStringLiteral("Times of Lore - Intro part 4"));
+    EXPECT_TRUE(form4->field(0)->isReadOnly());
+}
+
+TEST_F(PlaylistWindow, MainMenuShowsTheWindowAtItsPlaces)
+{
+    open();
+    EXPECT_FALSE(form4->isVisible());
+    form1->action(QStringLiteral("PlayList"))->trigger();
+    EXPECT_TRUE(form4->isVisible());
+    EXPECT_EQ(form4->windowTitle(), QStringLiteral("Playlist"));
+    EXPECT_EQ(form4->size(), QSize(569, 286));
+    const struct {
+        const char* name;
+        QRect place;
+    } places[] = {
+        {"VexaPanel2", {114, 32, 425, 172}}, {"VexaPanel1", {3, 3, 420, 167}}, {"Panel24", {8, 187, 100, 17}},
+        {"Panel5", {8, 157, 100, 17}},       {"Panel4", {114, 9, 425, 17}},
+    };
+    for (const auto& p : places) EXPECT_EQ(form4->panel(QString::fromLatin1(p.name))->geometry(), p.place) << p.name;
+    EXPECT_EQ(form4->scroll_bar()->geometry(), QRect(548, 32, 10, 173));
+    EXPECT_EQ(form4->button(QStringLiteral("SpeedButton4"))->geometry(), QRect(86, 3, 12, 12));
+    EXPECT_EQ(form4->field(2)->geometry(), QRect(114, 259, 425, 21));
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,188 @@
+// The score information window: the names typed into it, the loop and
+// length buttons, the cut, the markers and the mirrored seek bar.
+#include "player/score_file.h"
+#include "player/time_text.h"
+#include "tests/windows/windows_fixture.h"
+
+namespace korvel::test {
+namespace {
+
+using ScoreInfo = WindowsTest;
+
+constexpr const char* kLore = "ym5-times-of-lore-intro-4.ym";   // 2400 frames, loop 240
+
+void set_score(Engine& e, int32_t loop, int32_t position)
+{
+    std::lock_guard lock(e.mutex);
+    e.player.loop_frame = loop;
+    e.player.position = position;
+}
+
+TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
+{
+    const std::string path = ym_fixture(kLore);
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    open();
+    ASSERT_TRUE(load(path));
+    EXPECT_EQ(form3->field(0)->text(), QStringLiteral("Times of Lore - Intro part 4"));
+    EXPECT_EQ(form3->field(2)->text(), QStringLiteral("Converted by Stefan Lindberg"));
+    form3->show();
+
+    const struct {
+        int field;
+        std::string PlayerState::*name;
+        const char* typed;
+    } cases[] = {
+        {0, &PlayerState::song_name, "Lore Ab"},
+        {1, &PlayerState::author, "Stef\xe9"},   // one byte per character
+        {2, &PlayerState::converter_name, "korvel"},
+    };
+    for (const auto& c : cases) {
+        NameEdit* f = form3->field(c.field);
+        f->clear();
+        QTest::keyClick(f, c.typed[0]);
+        EXPECT_EQ(player_state().*c.name, std::string(1, c.typed[0])) << "stored at the first key release";
+        f->setText(QString::fromLatin1(c.typed));   // the rest, then one more key
+        QTest::keyClick(f, Qt::Key_End);
+        EXPECT_EQ(player_state().*c.name, c.typed);
+    }
+
+    const std::string saved = dir.path() + "/typed.ymk";
+    dialogs.save_answer = QString::fromStdString(saved);
+    form1->Save1Click();
+    const LoadedScore back = read_score(saved);
+    EXPECT_EQ(back.song_name, "Lore Ab");
+    EXPECT_EQ(back.author, "Stef\xe9");
+    EXPECT_EQ(back.converter_name, "korvel");
+}
+
+TEST_F(ScoreInfo, LoopAndLengthButtons)
+{
+    const std::string path = ym_fixture(kLore);
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    const struct {
+        const char* name;
+        int32_t loop, position;   // before
+        const char* button;
+        int32_t want_loop, want_count;
+    } cases[] = {
+        {"loop - 1 at 0 does nothing", 0, 0, "SpeedButton12", 0, 2400},
+        {"loop + 1 at the end does nothing", 2400, 0, "SpeedButton13", 2400, 2400},
+        {"loop - 1", 240, 0, "SpeedButton12", 239, 2400},
+        {"loop + 1", 240, 0, "SpeedButton13", 241, 2400},
+        {"loop := position", 240, 777, "SpeedButton3", 777, 2400},
+        {"length - 1", 240, 0, "SpeedButton9", 240, 2399},
+        {"length + 11", 240, 0, "SpeedButton2", 240, 2411},
+        {"end := position", 240, 100, "SpeedButton10", 240, 100},
+        {"cut at 1000, loop 500", 500, 1000, "SpeedButton11", 0, 1400},
+        {"cut at 1000, loop 1500", 1500, 1000, "SpeedButton11", 500, 1400},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load(path));
+        set_score(*engine, c.loop, c.position);
+        click(form3->button(QString::fromLatin1(c.button)));
+        const PlayerState ps = player_state();
+        EXPECT_EQ(ps.loop_frame, c.want_loop);
+        EXPECT_EQ(ps.frame_count, c.want_count);
+        EXPECT_EQ(form3->trackbar()->Max(), c.want_count) << "the bar's range follows at once";
+        EXPECT_EQ(form3->loop_text(), QString::fromStdString(frame_time_text(c.want_loop)));
+        EXPECT_TRUE(shows_text(form3->panel(QStringLiteral("VexaPanel3")), 43, 2, form3->loop_text()));
+        EXPECT_TRUE(shows_text(form3->panel(QStringLiteral("VexaPanel2")), 35, 2,
+                               QString::fromStdString(frame_time_text(c.want_count))));
+    }
+}
+
+TEST_F(ScoreInfo, CutMakesThePositionFrameZeroWithEveryRegisterSet)
+{
+    const std::string path = ym_fixture(kLore);
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    open();
+    ASSERT_TRUE(load(path));
+    form1->player().seek(1000);
+    const PlayerState before = player_state();   // replayed to 1000
+    click(form3->button(QStringLiteral("SpeedButton11")));
+    const PlayerState ps = player_state();
+    ASSERT_GE(ps.stream_length, 18);
+    EXPECT_EQ(ps.stream[0] | (ps.stream[1] << 8), 0xFFFF) << "the first record sets all sixteen registers";
+    for (unsigned r = 0; r < 14; ++r)
+        EXPECT_EQ(ps.stream[2 + r], before.register_cache[r] & 0xFF) << "register " << r;
+    EXPECT_EQ(ps.position, 0);
+    EXPECT_EQ(form3->trackbar()->Position(), 0);
+}
+
+TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
+{
+    EXPECT_EQ(TForm3::marker_x(0, 473, 0), 15);
+    EXPECT_EQ(TForm3::marker_x(2400, 473, 2400), 473) << "k = round(458 / 2401 * 10000) = 1908";
+    open();
+    form3->show();
+    // No score yet: 0 frames, loop 0; both markers at x = 15.
+    const QImage empty = form3->panel(QStringLiteral("VexaPanel1"))->Canvas();
+    for (int y : {15, 30, 38}) EXPECT_TRUE(pixel_is(empty, 15, y, kBrightGreen)) << "y " << y;
+    for (int x = 2; x < 486; ++x)
+        if (x != 15) {
+            EXPECT_TRUE(pixel_is(empty, x, 30, kBlack)) << "x " << x;
+        }
+
+    const std::string path = ym_fixture(kLore);
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    ASSERT_TRUE(load(path));
+    const QImage loaded = form3->panel(QStringLiteral("VexaPanel1"))->Canvas();
+    const int loop_x = TForm3::marker_x(240, 473, 2400);
+    const int end_x = TForm3::marker_x(2400, 473, 2400);
+    EXPECT_EQ(loop_x, 61);
+    EXPECT_TRUE(pixel_is(loaded, loop_x, 30, kBrightGreen));
+    EXPECT_TRUE(pixel_is(loaded, end_x, 30, kBrightGreen));
+    EXPECT_TRUE(pixel_is(loaded, 15, 30, kBlack)) << "the old markers are cleared";
+}
+
+TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
+{
+    const std::string path = ym_fixture(kLore);
+    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    open();
+    ASSERT_TRUE(load(path));
+    form1->player().seek(500);
+    tick();
+    EXPECT_EQ(form3->trackbar()->Max(), 2400);
+    EXPECT_EQ(form3->trackbar()->Position(), 500);
+    EXPECT_EQ(form3->position_panel()->text(), QStringLiteral("00:10:00"));
+
+    // Stopped: the move seeks, and the chip is left sounding frame 1500.
+    form3->trackbar()->setPosition(1500);
+    EXPECT_EQ(player_state().position, 1500);
+    EXPECT_EQ(form3->position_panel()->text(), QStringLiteral("00:30:00"));
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->chip.select_register(7);
+        EXPECT_NE(engine->player.register_cache[7], 0xFF);
+        EXPECT_EQ(engine->chip.read_register(), engine->player.register_cache[7]) << "replayed again after the reset";
+    }
+    tick();
+    EXPECT_EQ(form1->trackbar(QStringLiteral("TrackBar1"))->Position(), 1500);
+
+    // Paused: nothing else changes, and the next tick puts the bar back.
+    form1->player().pause();
+    form3->trackbar()->setPosition(100);
+    EXPECT_EQ(player_state().position, 1500);
+    tick();
+    EXPECT_EQ(form3->trackbar()->Position(), 1500);
+}
+
+TEST_F(ScoreInfo, MainMenuShowsTheWindow)
+{
+    open();
+    EXPECT_FALSE(form3->isVisible());
+    form1->action(QStringLiteral("&Edit YM Score"))->trigger();
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_EQ(form3->windowTitle(), QStringLiteral("Edit....."));
+    EXPECT_EQ(form3->position_panel()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(form3->panel(QStringLiteral("VexaPanel1"))->geometry(), QRect(13, 93, 489, 41));
+    EXPECT_EQ(form3->trackbar()->geometry(), QRect(8, 8, 473, 17));
+    EXPECT_EQ(form3->field(1)->geometry(), QRect(108, 40, 393, 21));
+}
+
+}  // namespace
+}  // namespace korvel::test
