@@ -1,6 +1,6 @@
 #pragma once
-// The playlist's list area: a panel that hands its presses and double
-// clicks to the window.
+// The playlist's list area: a panel that hands its presses, double clicks
+// and wheel turns to the window.
 
 #include <functional>
 
@@ -17,10 +17,13 @@ public:
 
     std::function<void(QMouseEvent*)> on_press;
     std::function<void(QMouseEvent*)> on_double_click;
+    // Notches turned, positive away from the user.
+    std::function<void(int)> on_wheel;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 };
 
 }  // namespace korvel::ui

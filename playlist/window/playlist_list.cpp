@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QWheelEvent>
 #include <algorithm>
 #include <mutex>
 
@@ -37,6 +38,13 @@ void ListPanel::mousePressEvent(QMouseEvent* e)
 void ListPanel::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && on_double_click) on_double_click(e);
+}
+
+void ListPanel::wheelEvent(QWheelEvent* e)
+{
+    const int notches = e->angleDelta().y() / 120;
+    if (notches != 0 && on_wheel) on_wheel(notches);
+    e->accept();
 }
 
 TForm4::ListCopy TForm4::copy_list(int rows)

@@ -123,6 +123,8 @@ void TForm4::build()
             auto* list = new ListPanel(parent);
             list->on_press = [this](QMouseEvent* e) { list_pressed(e); };
             list->on_double_click = [this](QMouseEvent* e) { list_double_clicked(e); };
+            // The wheel moves through the list as the scroll bar does.
+            list->on_wheel = [this](int notches) { ScrollBar1->setValue(ScrollBar1->value() - notches); };
             w = VexaPanel1 = list;
             break;
         }

@@ -3,6 +3,7 @@
 // count and the play modes.
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "tests/windows/windows_fixture.h"
@@ -300,6 +301,16 @@ TEST_F(PlaylistWindow, ClicksAndTheScrollBarChooseTheCurrentEntry)
     form4->scroll_bar()->setValue(9);
     EXPECT_EQ(playlist_index(), 9);
     EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(7) + 6, kBlack)) << "nothing after the last entry";
+
+    // The wheel turned away from the user goes up the list, towards the user
+    // down it, and stops at the last entry.
+    for (const auto& [notches, want] : {std::pair{3, 6}, std::pair{-2, 8}, std::pair{-5, 9}}) {
+        const QPoint at(100, 50);
+        QWheelEvent wheel(at, form4->list()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form4->list(), &wheel);
+        EXPECT_EQ(playlist_index(), want) << notches;
+    }
 }
 
 // A double click as a person makes it: a press (which already clicks),
