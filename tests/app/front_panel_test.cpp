@@ -1,5 +1,7 @@
 // The main window's manual controls: what each writes, when it may write,
 // and how the display reads the chip back into them.
+#include <QThread>
+
 #include "tests/app/window_fixture.h"
 
 namespace korvel::test {
@@ -54,6 +56,7 @@ TEST_F(FrontPanel, VolumeSliderKeepsTheEnvelopeBit)
 TEST_F(FrontPanel, NothingIsWrittenWhileAScorePlays)
 {
     TForm1& f = open_form();
+    f.audio().stop();   // no score is loaded: the player would rewrite the registers
     set_playing(1);
     f.trackbar(QStringLiteral("slidebar2"))->setPosition(100);
     f.trackbar(QStringLiteral("slidebar7"))->setPosition(20);
@@ -156,7 +159,8 @@ TEST_F(FrontPanel, MachineButtonsSetTheClockAndTheName)
     };
     TForm1& f = open_form();
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("Panel24")), 4, 2, QStringLiteral("Atari ST!.   ")));
-    set_playing(1);   // the machine buttons work while a score plays too
+    f.audio().stop();   // no score is loaded: the player would rewrite the registers
+    set_playing(1);     // the machine buttons work while a score plays too
     for (const Case& c : cases) {
         f.button(QString::fromLatin1(c.button))->click();
         std::unique_lock lock(engine->mutex);
@@ -271,7 +275,13 @@ TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
         int16_t scratch[kMaxSamplesPerFrame];
         for (int frame = 0; frame < 100; ++frame) engine->chip.render_frame(scratch);
     }
-    for (int pass = 0; pass < 3; ++pass) f.audio().fill_ring();
+    // The device hands buffers back in real time; wait for one frame.
+    int rendered = 0;
+    for (int pass = 0; pass < 300 && rendered == 0; ++pass) {
+        rendered += f.audio().fill_ring();
+        if (rendered == 0) QThread::msleep(10);
+    }
+    ASSERT_GT(rendered, 0);
     f.Timer1Timer();
     trace_rows(top, bottom);
     EXPECT_LT(top, mid - 5) << "a square wave swings above";
