@@ -14,6 +14,7 @@
 #include "app/look.h"
 #include "app/settings_file.h"
 #include "app/vexa_panel.h"
+#include "tracker/sequencer.h"
 
 namespace korvel::ui {
 
@@ -98,6 +99,12 @@ TForm1::TForm1(Engine& engine, WaveDevice& device, StartOptions options, Dialogs
     build_front_panel(client);
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
+    {
+        // The tracker's start state: channel instruments, wave players, the
+        // volume list and the render hook.
+        std::lock_guard lock(engine_.mutex);
+        set_up_tracker_start(engine_);
+    }
     read_settings();
 
     // Sliders first, then the values they hold back into the settings, so
