@@ -7,7 +7,7 @@
 
 #include "cli/audio_play.h"
 #include "cli/commands.h"
-#include "cli/wav_writer.h"
+#include "cli/render_to_file.h"
 
 namespace korvel::cli {
 
@@ -103,14 +103,7 @@ int cmd_chip(ArgReader& args)
         play_engine(engine, seconds_given ? std::optional<double>(seconds) : std::nullopt);
         return 0;
     }
-    const long frames = std::max(1L, std::lround(seconds * 50));
-    SoundFileWriter out(output, engine.settings.sample_rate);
-    std::vector<int16_t> frame(static_cast<size_t>(chip.render_settings.samples_per_frame));
-    for (long i = 0; i < frames; ++i) {
-        chip.render_frame(frame.data());
-        out.write(frame);
-    }
-    out.commit();
+    render_to_file(engine, std::max(1L, std::lround(seconds * 50)), output);
     return 0;
 }
 

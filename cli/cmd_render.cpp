@@ -9,7 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/player_view.h"
-#include "cli/wav_writer.h"
+#include "cli/render_to_file.h"
 #include "player/player.h"
 #include "player/time_text.h"
 
@@ -103,24 +103,7 @@ int cmd_render(ArgReader& args)
         throw std::runtime_error(input + ": the score has no frames; give --seconds to render its first state");
 
     player.play();
-    SoundFileWriter out(output, engine.settings.sample_rate);
-    std::vector<int16_t> frame(kMaxSamplesPerFrame);
-    const bool progress = isatty(STDERR_FILENO) != 0;
-    const std::string total = frame_time_text(frames);
-    for (int64_t i = 0; i < frames; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            engine.chip.render_frame(frame.data());
-            player.after_frame();
-        }
-        out.write({frame.data(), static_cast<size_t>(engine.chip.render_settings.samples_per_frame)});
-        if (progress && (i % 50 == 0 || i + 1 == frames))
-            std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(), total.c_str(),
-                         static_cast<int>((i + 1) * 100 / frames));
-    }
-    if (progress)
-        std::fprintf(stderr, "\n");
-    out.commit();
+    render_to_file(engine, frames, output, &player);
     return 0;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/wav_writer.h"
+#include "cli/render_to_file.h"
 #include "player/time_text.h"
 #include "tracker/file_commands.h"
 #include "tracker/instrument_file.h"
@@ -94,23 +94,7 @@ int render_tracker_score(const TrackerRenderJob& job)
         }
     }
 
-    SoundFileWriter out(job.output, engine->settings.sample_rate);
-    std::vector<int16_t> frame(kMaxSamplesPerFrame);
-    const bool progress = isatty(STDERR_FILENO) != 0;
-    const std::string total = frame_time_text(frames);
-    for (int64_t i = 0; i < frames; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(engine->mutex);
-            chip.render_frame(frame.data());
-        }
-        out.write({frame.data(), static_cast<size_t>(chip.render_settings.samples_per_frame)});
-        if (progress && (i % 50 == 0 || i + 1 == frames))
-            std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(), total.c_str(),
-                         static_cast<int>((i + 1) * 100 / frames));
-    }
-    if (progress)
-        std::fprintf(stderr, "\n");
-    out.commit();
+    render_to_file(*engine, frames, job.output);
     return 0;
 }
 

@@ -1,0 +1,37 @@
+#include "cli/render_to_file.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "cli/wav_writer.h"
+#include "player/time_text.h"
+
+namespace korvel::cli {
+
+void render_to_file(Engine& engine, int64_t frames, const std::string& output, FrameListener* step)
+{
+    SoundFileWriter out(output, engine.settings.sample_rate);
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    const std::string total = frame_time_text(frames);
+    for (int64_t i = 0; i < frames; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(engine.mutex);
+            engine.chip.render_frame(frame.data());
+            if (step)
+                step->after_frame();
+        }
+        out.write({frame.data(), static_cast<size_t>(engine.chip.render_settings.samples_per_frame)});
+        if (progress && (i % 50 == 0 || i + 1 == frames))
+            std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(), total.c_str(),
+                         static_cast<int>((i + 1) * 100 / frames));
+    }
+    if (progress)
+        std::fprintf(stderr, "\n");
+    out.commit();
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,16 @@
+#pragma once
+// The render loop shared by the commands that write a sound file.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace korvel::cli {
+
+// Renders `frames` frames into `output` (.wav or .flac), calling `step` after
+// each frame as the sound thread would; shows progress on a terminal.
+// Throws std::runtime_error when the file cannot be written.
+void render_to_file(Engine& engine, int64_t frames, const std::string& output, FrameListener* step = nullptr);
+
+}  // namespace korvel::cli
