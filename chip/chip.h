@@ -30,7 +30,34 @@ inline constexpr int kNoiseTableSize = 32768;
 inline constexpr int kMaxSamplesPerFrame = 882;
 
 // The 32 amplitudes shared by fixed volumes (odd levels) and the envelope.
-extern const int32_t volume_table[32];
+inline constexpr int32_t volume_table[32] = {
+    0,    0,    69,   82,   98,   116,  139,  165,
+    196,  233,  278,  330,  393,  467,  556,  661,
+    786,  935,  1112, 1322, 1572, 1870, 2224, 2645,
+    3145, 3741, 4448, 5290, 6291, 7482, 8897, 10581,
+};
+
+// The fixed volume (0..15) whose amplitude is nearest to `amplitude`.
+constexpr uint8_t nearest_fixed_volume(int32_t amplitude)
+{
+    uint8_t best = 0;
+    for (uint8_t v = 1; v < 16; ++v) {
+        const int32_t d = volume_table[2 * v + 1] - amplitude;
+        const int32_t b = volume_table[2 * best + 1] - amplitude;
+        if ((d < 0 ? -d : d) < (b < 0 ? -b : b))
+            best = v;
+    }
+    return best;
+}
+
+// Fine units: 1/65536 of a clock unit. Exact timing and the effect timers
+// count in them, so that periods that are not whole clock units keep their
+// exact average length.
+inline constexpr int kFineShift = 16;
+// The effect timers of YM files run from a 2457600 Hz clock; one of its
+// cycles is 1984500 / 2457600 clock units, exactly 52920 fine units.
+inline constexpr uint32_t kEffectTimerClock = 2457600;
+inline constexpr int64_t kFinePerTimerCycle = 52920;
 
 // The sixteen envelope shapes live in one flat table of entries: 0..31 a
 // level, kEnvelopeHold (followed by the final level) or kEnvelopeLoop.
@@ -82,7 +109,91 @@ struct ChipState {
     uint32_t noise_period = 0;
     int64_t noise_countdown = -1;
     int32_t noise_divider = 0;
+
+    // Exact timing (ChipOptions::exact_timing): the same generators counted
+    // in fine units against the chip's own clock, keeping their excess. The
+    // periods are derived together with the ones above; only the counters of
+    // the timing in use advance.
+    uint64_t exact_tone_table[4096] = {};   // tone half-period: 8 n chip cycles
+    uint64_t exact_half_period[3] = {};
+    uint64_t exact_tone_counter[3] = {};
+    uint64_t exact_envelope_period = 0;     // 8 R chip cycles per envelope value
+    uint64_t exact_envelope_counter = 0;
+    uint64_t exact_noise_period = 0;        // 16 N chip cycles per noise value
+    int64_t exact_noise_countdown = -1;
 };
+
+// Switches of the chip that are no register: set by the program's options.
+struct ChipOptions {
+    // Count periods against the chip's own clock and keep the counters'
+    // excess, instead of whole steps of the reference clock.
+    bool exact_timing = false;
+    // Play the timer effects of YM files (SID voices, digidrums, Sinus-SID,
+    // sync-buzzer).
+    bool play_effects = true;
+};
+
+// The timer effects of YM files. The player decodes each frame into at most
+// two slots (one timer each) and hands them over with set_frame_effects.
+enum class EffectKind : uint8_t { None, Sid, Digidrum, SinusSid, SyncBuzzer };
+
+inline constexpr int kEffectSlots = 2;
+
+struct TimerEffect {
+    EffectKind kind = EffectKind::None;
+    uint8_t voice = 0;               // 0..2 for A, B, C
+    uint8_t param = 0;               // SID level, Sinus-SID peak or buzzer shape, 0..15
+    uint32_t timer_cycles = 0;       // predivisor x count, in cycles of kEffectTimerClock
+    const uint8_t* drum = nullptr;   // Digidrum: the sample as fixed volumes 0..15
+    uint32_t drum_length = 0;
+};
+
+struct FrameEffects {
+    TimerEffect slot[kEffectSlots];
+};
+
+// A SID voice, Sinus-SID or sync-buzzer on one voice: lasts while the frames
+// assert it, its timer running on from frame to frame.
+struct VoiceModulator {
+    EffectKind kind = EffectKind::None;
+    uint8_t param = 0;
+    uint8_t phase = 0;         // SID: 1 = sounding, 0 = silent; Sinus-SID: step 0..7
+    int64_t period = 0;        // fine units per timer tick
+    int64_t countdown = 0;     // fine units to the next tick
+};
+
+// A digidrum on one voice: one sample per timer tick, to the sample's end.
+struct DrumVoice {
+    const uint8_t* levels = nullptr;   // null: no drum playing
+    uint32_t length = 0;
+    uint32_t position = 0;             // sample now playing
+    int64_t period = 0;
+    int64_t countdown = 0;
+};
+
+inline constexpr uint16_t kNoVolumeOverride = 0xFFFF;
+
+struct EffectState {
+    VoiceModulator modulator[3];
+    DrumVoice drum[3];
+    // What the volume evaluation uses instead of the volume register, or
+    // kNoVolumeOverride: a SID voice's fixed level, a Sinus-SID step, a
+    // drum sample.
+    uint16_t volume_override[3] = {kNoVolumeOverride, kNoVolumeOverride, kNoVolumeOverride};
+    // The volume bytes the step evaluates while effects run: the override,
+    // else the register; refreshed at every step.
+    uint8_t volume[3] = {};
+    // All ones while a drum plays: the tone gate stays open, the noise out.
+    uint32_t drum_mixer[3] = {};
+    // A SID voice's square: ANDed into the channel like the tone, so the
+    // channel is centred on its level's offset as a tone is.
+    uint32_t sid_gate[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    bool running = false;   // any modulator or drum active
+};
+
+// The eight steps of a Sinus-SID period for each peak volume 0..15: a
+// raised cosine in amplitude, each step the nearest fixed volume.
+extern const std::array<std::array<uint8_t, 8>, 16> sinus_sid_steps;
 
 // One per channel: plays a 16-sample waveform through the volume register.
 struct SynthWavePlayer {
@@ -124,6 +235,23 @@ struct TrackerHook {
     TrackerTicks* ticks = nullptr;   // null: ticks are no-ops
 };
 
+// What the YM player supplies to apply its register records at their own
+// sample inside a frame.
+class RecordTicks {
+public:
+    virtual ~RecordTicks() = default;
+    // Runs right after sample number `record_sample` of the frame (counted
+    // from 1) was written; moves record_sample on.
+    virtual void record_tick() = 0;
+};
+
+inline constexpr int32_t kNoRecordSample = -1;
+
+struct RecordHook {
+    int32_t record_sample = kNoRecordSample;   // a count of samples within the frame
+    RecordTicks* ticks = nullptr;
+};
+
 enum class PlayState : uint8_t { Stopped = 0, Playing = 1, Paused = 3 };
 
 // Everything the emulation step touches, in one value.
@@ -141,6 +269,9 @@ public:
     RenderSettings render_settings;
     RenderState render;
     TrackerHook hook;
+    RecordHook records;
+    ChipOptions options;
+    EffectState effects;
     // Who drives the chip: 0 stopped, 1 playing, 3 paused.
     uint8_t playing = 0;
 
@@ -159,11 +290,51 @@ public:
     // Draws the noise table from the given seed.
     void build_noise_table(uint64_t seed);
 
+    // Switches exact timing; the running counters carry over.
+    void set_exact_timing(bool on);
+    // Switches the YM timer effects; off stops those running at once.
+    void set_play_effects(bool on);
+    // The timer effects one frame asks for: a modulator not asked for again
+    // stops, one asked for again keeps its phase, a digidrum (re)starts.
+    // Ignored while play_effects is off.
+    void set_frame_effects(const FrameEffects& fx);
+    void stop_effects();
+
     void chip_step();
-    int32_t channel_value(int c) const;
+    // The channel's value at this instant.
+    int32_t channel_value(int ch) const { return effects.running ? effect_channel_value(ch) : plain_channel_value(ch); }
+    // channel_value while no timer effect runs; inline, as the output stages
+    // call it for every (sub-)sample.
+    int32_t plain_channel_value(int ch) const
+    {
+        const ChipState& c = state;
+        uint32_t a = static_cast<uint32_t>(volume_table[c.level_index[ch] & 31]);
+        uint32_t o = c.dc_offset[ch];
+        if (c.noise_enabled[ch]) {
+            o /= 2;
+            a &= c.noise_table[c.noise_index];
+        }
+        a &= c.tone_out[ch];
+        if (c.envelope_mode[ch])
+            return static_cast<int32_t>(a);
+        return static_cast<int32_t>(a - o);
+    }
+    // channel_value while timer effects run: a digidrum keeps the noise out
+    // and the tone gate open; a SID voice gates the channel as a second tone.
+    int32_t effect_channel_value(int ch) const;
     void ramp_dc_offsets();
     // Renders samples_per_frame samples to out (which must have room).
     void render_frame(int16_t* out);
+
+private:
+    template <bool Exact>
+    void step();
+    template <bool Exact>
+    void render_steps();
+    void restart_envelope(unsigned shape);
+    void run_effect_timers(int64_t fine_step);
+    void update_effect_override(int ch);
+    void refresh_effects_running();
 };
 
 // Entry [i][j] = i * j / 15, rounded to nearest.

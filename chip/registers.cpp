@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "chip/chip.h"
@@ -10,6 +11,16 @@ namespace {
 constexpr uint8_t kSilentWave[16] = {};
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+
+// A pending envelope restart under exact timing: at least any period, so the
+// new shape's first value is taken at the next step.
+constexpr uint64_t kExactRestartPending = uint64_t{1} << 62;
+
+// `cycles` chip cycles in fine units, rounded to nearest.
+uint64_t exact_period(uint64_t cycles, uint32_t chip_clock)
+{
+    return ((cycles * uint64_t(kUnitsPerSecond) << kFineShift) + chip_clock / 2) / chip_clock;
+}
 
 }  // namespace
 
@@ -32,6 +43,8 @@ void Chip::write_register(uint8_t v)
             n = 1;
         c.noise_period = (16 * kReferenceClock) / (c.chip_clock / n + 4);
         c.noise_countdown = -1;
+        c.exact_noise_period = exact_period(16 * n, c.chip_clock);
+        c.exact_noise_countdown = -1;
         break;
     }
     case 7:
@@ -55,16 +68,24 @@ void Chip::write_register(uint8_t v)
         if (q == 0)
             q = 1;
         c.envelope_period = (kReferenceClock / q) >> 5;
+        c.exact_envelope_period = exact_period(8 * uint64_t{period}, c.chip_clock);
         break;
     }
     case 13:
-        c.envelope_restart = c.envelope_position = envelope_shape_start(v & 15);
-        c.envelope_counter = 0xFFFFF;
-        c.envelope_held = false;
+        restart_envelope(v & 15);
         break;
     default:
         break;
     }
+}
+
+void Chip::restart_envelope(unsigned shape)
+{
+    ChipState& c = state;
+    c.envelope_restart = c.envelope_position = envelope_shape_start(shape);
+    c.envelope_counter = 0xFFFFF;   // at least any period: the next step takes the first value
+    c.exact_envelope_counter = kExactRestartPending;
+    c.envelope_held = false;
 }
 
 void Chip::Reset_Ym2149()
@@ -82,14 +103,18 @@ void Chip::Reset_Ym2149()
     for (int ch = 0; ch < 3; ++ch) {
         c.tone_out[ch] = 0;
         c.tone_counter[ch] = 0;
+        c.exact_tone_counter[ch] = 0;
         c.last_volume[ch] = 0xFF;
         c.last_period[ch] = 0xFFFF;
         c.tone_enable_state[ch] = ToneEnable::None;
         c.envelope_mode[ch] = false;
         c.half_period[ch] = 16;
+        c.exact_half_period[ch] = uint64_t{16} << kFineShift;
     }
     c.noise_countdown = -1;
     c.envelope_counter = 0;
+    c.exact_envelope_counter = 0;
+    stop_effects();
     c.envelope_restart = c.envelope_position = envelope_shape_start(0);
     c.envelope_level = 31;
     c.envelope_held = false;
@@ -103,10 +128,38 @@ bool Chip::build_tone_table()
     ChipState& c = state;
     if (c.chip_clock < kMinChipClock)
         return false;
-    for (uint32_t n = 1; n < 4096; ++n)
+    for (uint32_t n = 1; n < 4096; ++n) {
         c.tone_table[n] = (8 * kReferenceClock) / (c.chip_clock / n);
+        c.exact_tone_table[n] = exact_period(8 * n, c.chip_clock);
+    }
     c.tone_table[0] = c.tone_table[1];
+    c.exact_tone_table[0] = c.exact_tone_table[1];
     return true;
+}
+
+void Chip::set_exact_timing(bool on)
+{
+    if (on == options.exact_timing)
+        return;
+    ChipState& c = state;
+    // The counters carry their elapsed time over into the other units; a
+    // pending envelope restart stays pending.
+    if (on) {
+        for (int ch = 0; ch < 3; ++ch)
+            c.exact_tone_counter[ch] = uint64_t{c.tone_counter[ch]} << kFineShift;
+        c.exact_envelope_counter = c.envelope_counter >= c.envelope_period
+                                       ? kExactRestartPending
+                                       : uint64_t{c.envelope_counter} << kFineShift;
+        c.exact_noise_countdown = c.noise_countdown * (int64_t{1} << kFineShift);
+    } else {
+        auto units = [](uint64_t fine) { return static_cast<uint32_t>(std::min<uint64_t>(fine >> kFineShift, 0xFFFFF)); };
+        for (int ch = 0; ch < 3; ++ch)
+            c.tone_counter[ch] = units(c.exact_tone_counter[ch]);
+        c.envelope_counter =
+            c.exact_envelope_counter >= c.exact_envelope_period ? 0xFFFFF : units(c.exact_envelope_counter);
+        c.noise_countdown = c.exact_noise_countdown >> kFineShift;
+    }
+    options.exact_timing = on;
 }
 
 void Chip::build_noise_table(uint64_t seed)

@@ -8,8 +8,22 @@ namespace korvel {
 
 void Chip::chip_step()
 {
+    if (options.exact_timing)
+        step<true>();
+    else
+        step<false>();
+}
+
+// One emulation step. With Exact the tone, envelope and noise counters count
+// fine units against the chip's own clock and keep their excess; otherwise
+// they count clock units against the reference clock, and tone and envelope
+// counters restart from 0.
+template <bool Exact>
+void Chip::step()
+{
     ChipState& c = state;
     const uint32_t s = static_cast<uint32_t>(settings.clock_skip > 0 ? settings.clock_skip : 1);
+    const uint64_t fine = uint64_t{s} << kFineShift;   // used by exact timing and the effects
 
     // 1. Synth-wave players write the volume register's shadow directly.
     for (int ch = 0; ch < 3; ++ch) {
@@ -29,6 +43,14 @@ void Chip::chip_step()
         c.registers[8 + ch] = tracker_volume_list[w][wave_volume[ch] & 15];
     }
 
+    // Timer effects of YM files: envelope restarts, and what the volume
+    // evaluation below takes in place of the volume registers.
+    const uint8_t* volume = c.registers + 8;
+    if (effects.running) [[unlikely]] {
+        run_effect_timers(static_cast<int64_t>(fine));
+        volume = effects.volume;
+    }
+
     // 2. Tone periods are re-derived every 40 clock units, only when changed.
     c.period_refresh_countdown -= static_cast<int32_t>(s);
     if (c.period_refresh_countdown <= 0) {
@@ -38,13 +60,15 @@ void Chip::chip_step()
             if (p != c.last_period[ch]) {
                 c.last_period[ch] = p;
                 c.half_period[ch] = c.tone_table[p & 0xFFF];
+                c.exact_half_period[ch] = c.exact_tone_table[p & 0xFFF];
             }
         }
     }
 
-    // 3. Volume registers are re-evaluated only when their byte changed.
+    // 3. Volume registers (or what an effect puts in their place) are
+    // re-evaluated only when their byte changed.
     for (int ch = 0; ch < 3; ++ch) {
-        const uint8_t v = c.registers[8 + ch];
+        const uint8_t v = volume[ch];
         if (v != c.last_volume[ch]) {
             c.last_volume[ch] = v;
             c.envelope_mode[ch] = (v & 0x10) != 0;
@@ -54,20 +78,51 @@ void Chip::chip_step()
         }
     }
 
-    // 4. Tone flip-flops; the excess over the half-period is dropped.
+    // 4. Tone flip-flops. Classic: the excess over the half-period is
+    // dropped. Exact: it is kept; a tone faster than the step still toggles
+    // once per step, as the classic timing does.
     for (int ch = 0; ch < 3; ++ch) {
-        c.tone_counter[ch] += s;
-        if (c.tone_counter[ch] >= c.half_period[ch]) {
-            c.tone_counter[ch] = 0;
-            c.tone_out[ch] ^= c.tone_toggle[ch];
+        bool toggle;
+        if constexpr (Exact) {
+            uint64_t& n = c.exact_tone_counter[ch];
+            const uint64_t half = c.exact_half_period[ch];
+            n += fine;
+            toggle = n >= half;
+            if (toggle) {
+                n -= half;
+                if (n >= half)
+                    n = 0;
+            }
+        } else {
+            c.tone_counter[ch] += s;
+            toggle = c.tone_counter[ch] >= c.half_period[ch];
+            if (toggle)
+                c.tone_counter[ch] = 0;
         }
+        if (toggle)
+            c.tone_out[ch] ^= c.tone_toggle[ch];
     }
 
-    // 5. Envelope.
+    // 5. Envelope: the same choice of counting as the tones.
     if (!c.envelope_held) {
-        c.envelope_counter += s;
-        if (c.envelope_counter >= c.envelope_period) {
-            c.envelope_counter = 0;
+        bool next;
+        if constexpr (Exact) {
+            uint64_t& n = c.exact_envelope_counter;
+            const uint64_t period = c.exact_envelope_period;
+            n += fine;
+            next = n >= period;
+            if (next) {
+                n -= period;
+                if (n >= period)
+                    n = 0;
+            }
+        } else {
+            c.envelope_counter += s;
+            next = c.envelope_counter >= c.envelope_period;
+            if (next)
+                c.envelope_counter = 0;
+        }
+        if (next) {
             const int32_t e = envelope_entries[c.envelope_position];
             if (e >= 0) {
                 c.envelope_level = static_cast<uint8_t>(e);
@@ -88,26 +143,28 @@ void Chip::chip_step()
             c.level_index[ch] = c.envelope_level;
 
     // 7. Noise: the countdown keeps its excess, the divider thins advances out.
-    c.noise_countdown -= s;
-    if (c.noise_countdown <= 0) {
+    int64_t& countdown = Exact ? c.exact_noise_countdown : c.noise_countdown;
+    countdown -= Exact ? static_cast<int64_t>(fine) : int64_t{s};
+    if (countdown <= 0) {
         if (--c.noise_divider < 0) {
             c.noise_divider = settings.noise_divider_reload;
-            c.noise_countdown += c.noise_period;
+            countdown += Exact ? static_cast<int64_t>(c.exact_noise_period) : int64_t{c.noise_period};
             c.noise_index = (c.noise_index + 1) & (kNoiseTableSize - 1);
         }
     }
 }
 
-int32_t Chip::channel_value(int ch) const
+int32_t Chip::effect_channel_value(int ch) const
 {
     const ChipState& c = state;
     uint32_t a = static_cast<uint32_t>(volume_table[c.level_index[ch] & 31]);
     uint32_t o = c.dc_offset[ch];
-    if (c.noise_enabled[ch]) {
+    const uint32_t drum = effects.drum_mixer[ch];
+    if (c.noise_enabled[ch] && !drum) {
         o /= 2;
         a &= c.noise_table[c.noise_index];
     }
-    a &= c.tone_out[ch];
+    a &= (c.tone_out[ch] | drum) & effects.sid_gate[ch];
     if (c.envelope_mode[ch])
         return static_cast<int32_t>(a);
     return static_cast<int32_t>(a - o);
@@ -139,13 +196,23 @@ bool output_stage(Chip& chip, int32_t s)
     r.output_countdown += chip.render_settings.units_per_sample;
 
     int32_t v;
+    // The effects are tested once for the three channels.
+    const bool effects = chip.effects.running;
     if constexpr (K == 1) {
-        v = chip.channel_value(0) + chip.channel_value(1) + chip.channel_value(2);
+        if (effects) [[unlikely]]
+            v = chip.effect_channel_value(0) + chip.effect_channel_value(1) + chip.effect_channel_value(2);
+        else
+            v = chip.plain_channel_value(0) + chip.plain_channel_value(1) + chip.plain_channel_value(2);
         chip.ramp_dc_offsets();
     } else {
         constexpr int shift = K == 2 ? 1 : K == 4 ? 2 : 3;
-        for (int ch = 0; ch < 3; ++ch)
-            r.channel_sum[ch] += chip.channel_value(ch);
+        if (effects) [[unlikely]] {
+            for (int ch = 0; ch < 3; ++ch)
+                r.channel_sum[ch] += chip.effect_channel_value(ch);
+        } else {
+            for (int ch = 0; ch < 3; ++ch)
+                r.channel_sum[ch] += chip.plain_channel_value(ch);
+        }
         r.subsample_counter = (r.subsample_counter + 1) & (K - 1);
         if (r.subsample_counter != 0)
             return false;
@@ -155,7 +222,11 @@ bool output_stage(Chip& chip, int32_t s)
         r.channel_sum[0] = r.channel_sum[1] = r.channel_sum[2] = 0;
     }
     *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(-v));
-    return ++r.sample_count == chip.render_settings.samples_per_frame;
+    ++r.sample_count;
+    // A register record of the player that falls inside the frame.
+    if (r.sample_count == chip.records.record_sample && chip.records.ticks)
+        chip.records.ticks->record_tick();
+    return r.sample_count == chip.render_settings.samples_per_frame;
 }
 
 using OutputStage = bool (*)(Chip&, int32_t);
@@ -167,6 +238,16 @@ void Chip::render_frame(int16_t* out)
 {
     render.write_position = out;
     render.sample_count = 0;
+    // The timing is chosen once per frame: the options change only between frames.
+    if (options.exact_timing)
+        render_steps<true>();
+    else
+        render_steps<false>();
+}
+
+template <bool Exact>
+void Chip::render_steps()
+{
     for (;;) {
         // A step must move time on, or the frame would never end.
         const int32_t s = settings.clock_skip > 0 ? settings.clock_skip : 1;
@@ -188,7 +269,7 @@ void Chip::render_frame(int16_t* out)
                 }
             }
         }
-        chip_step();
+        step<Exact>();
         if (kOutputStages[(settings.oversampling_code >> 2) & 3](*this, s))
             return;
     }

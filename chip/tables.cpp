@@ -2,13 +2,6 @@
 
 namespace korvel {
 
-const int32_t volume_table[32] = {
-    0,    0,    69,   82,   98,   116,  139,  165,
-    196,  233,  278,  330,  393,  467,  556,  661,
-    786,  935,  1112, 1322, 1572, 1870, 2224, 2645,
-    3145, 3741, 4448, 5290, 6291, 7482, 8897, 10581,
-};
-
 namespace {
 
 // The eight distinct envelope sequences, one after another.
@@ -38,11 +31,25 @@ constexpr EnvelopeTable make_envelope_table()
 }
 
 constexpr EnvelopeTable kEnvelope = make_envelope_table();
+
+// (1 - cos(2 pi k / 8)) / 2 in ten-thousandths: one period from silence
+// through the peak and back.
+constexpr int32_t kRaisedCosine[8] = {0, 1464, 5000, 8536, 10000, 8536, 5000, 1464};
+
+constexpr std::array<std::array<uint8_t, 8>, 16> make_sinus_sid_steps()
+{
+    std::array<std::array<uint8_t, 8>, 16> t{};
+    for (int peak = 0; peak < 16; ++peak)
+        for (int k = 0; k < 8; ++k)
+            t[size_t(peak)][size_t(k)] = nearest_fixed_volume(volume_table[2 * peak + 1] * kRaisedCosine[k] / 10000);
+    return t;
+}
 constexpr uint8_t kShapeSequence[16] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 0, 3, 4, 5, 6, 7, 1};
 
 }  // namespace
 
 const std::array<int32_t, kEnvelopeEntryCount> envelope_entries = kEnvelope.entries;
+const std::array<std::array<uint8_t, 8>, 16> sinus_sid_steps = make_sinus_sid_steps();
 
 uint16_t envelope_shape_start(unsigned shape)
 {

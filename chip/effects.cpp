@@ -1,0 +1,139 @@
+// The timer effects of YM files: SID voices, digidrums, Sinus-SID and the
+// sync-buzzer. Their timers count fine units of output time, so a timer of
+// f Hz ticks f times per second of output at every setting.
+#include "chip/chip.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+
+}  // namespace
+
+void Chip::set_play_effects(bool on)
+{
+    options.play_effects = on;
+    if (!on)
+        stop_effects();
+}
+
+void Chip::stop_effects()
+{
+    effects = EffectState{};
+}
+
+void Chip::set_frame_effects(const FrameEffects& fx)
+{
+    if (!options.play_effects)
+        return;
+    EffectState& e = effects;
+    // The modulator each voice is asked for; a later slot wins.
+    const TimerEffect* asked[3] = {};
+    for (const TimerEffect& t : fx.slot) {
+        if (t.kind == EffectKind::None || t.voice > 2 || t.timer_cycles == 0)
+            continue;
+        const int64_t period = int64_t{t.timer_cycles} * kFinePerTimerCycle;
+        if (t.kind == EffectKind::Digidrum) {
+            if (t.drum && t.drum_length > 0)
+                e.drum[t.voice] = DrumVoice{t.drum, t.drum_length, 0, period, period};
+            continue;
+        }
+        asked[t.voice] = &t;
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+        VoiceModulator& m = e.modulator[ch];
+        const TimerEffect* t = asked[ch];
+        if (!t) {
+            m = VoiceModulator{};
+        } else {
+            const int64_t period = int64_t{t->timer_cycles} * kFinePerTimerCycle;
+            if (m.kind == t->kind) {
+                // Asked for again: the phase runs on, a shorter period at once.
+                m.param = t->param & 15;
+                m.period = period;
+                if (m.countdown > period)
+                    m.countdown = period;
+            } else {
+                // A SID voice starts on its level, a Sinus-SID at its trough.
+                m = VoiceModulator{t->kind, uint8_t(t->param & 15), uint8_t(t->kind == EffectKind::Sid ? 1 : 0),
+                                   period, period};
+            }
+        }
+        update_effect_override(ch);
+    }
+    refresh_effects_running();
+}
+
+void Chip::update_effect_override(int ch)
+{
+    EffectState& e = effects;
+    const DrumVoice& d = e.drum[ch];
+    const VoiceModulator& m = e.modulator[ch];
+    // A drum has the voice to itself while it plays.
+    if (d.levels) {
+        e.volume_override[ch] = d.levels[d.position] & 15;
+        e.drum_mixer[ch] = kAllOnes;
+        e.sid_gate[ch] = kAllOnes;
+        return;
+    }
+    e.drum_mixer[ch] = 0;
+    e.sid_gate[ch] = m.kind == EffectKind::Sid && m.phase == 0 ? 0 : kAllOnes;
+    switch (m.kind) {
+    case EffectKind::Sid: e.volume_override[ch] = m.param; break;
+    case EffectKind::SinusSid: e.volume_override[ch] = sinus_sid_steps[m.param][m.phase & 7]; break;
+    default: e.volume_override[ch] = kNoVolumeOverride; break;
+    }
+}
+
+void Chip::refresh_effects_running()
+{
+    bool any = false;
+    for (int ch = 0; ch < 3; ++ch)
+        any = any || effects.modulator[ch].kind != EffectKind::None || effects.drum[ch].levels;
+    effects.running = any;
+}
+
+void Chip::run_effect_timers(int64_t fine_step)
+{
+    EffectState& e = effects;
+    const uint8_t* registers = state.registers;
+    bool ended = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        VoiceModulator& m = e.modulator[ch];
+        DrumVoice& d = e.drum[ch];
+        bool changed = false;
+        if (m.kind != EffectKind::None) {
+            // A timer faster than the step ticks several times in it (at
+            // most 14: the shortest timer is 4 cycles, 3.2 clock units).
+            m.countdown -= fine_step;
+            while (m.countdown <= 0) {
+                m.countdown += m.period;
+                if (m.kind == EffectKind::SyncBuzzer)
+                    restart_envelope(m.param);
+                else
+                    m.phase = static_cast<uint8_t>(m.kind == EffectKind::Sid ? m.phase ^ 1 : (m.phase + 1) & 7);
+                changed = true;
+            }
+        }
+        if (d.levels) {
+            d.countdown -= fine_step;
+            while (d.levels && d.countdown <= 0) {
+                d.countdown += d.period;
+                if (++d.position >= d.length) {
+                    d = DrumVoice{};
+                    ended = true;
+                }
+                changed = true;
+            }
+        }
+        if (changed)
+            update_effect_override(ch);
+        const uint16_t o = e.volume_override[ch];
+        e.volume[ch] = o == kNoVolumeOverride ? registers[8 + ch] : static_cast<uint8_t>(o);
+    }
+    if (ended)
+        refresh_effects_running();
+}
+
+}  // namespace korvel
