@@ -22,4 +22,28 @@ Engine::Engine(std::optional<uint64_t> noise_seed) : noise_seed_(noise_seed.valu
     chip.Reset_Ym2149();
 }
 
+void Engine::set_exact_chip_timing(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    chip.set_exact_timing(on);
+}
+
+bool Engine::exact_chip_timing()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return chip.options.exact_timing;
+}
+
+void Engine::set_play_ym_effects(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    chip.set_play_effects(on);
+}
+
+bool Engine::play_ym_effects()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return chip.options.play_effects;
+}
+
 }  // namespace korvel

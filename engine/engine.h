@@ -52,6 +52,14 @@ public:
 
     uint64_t noise_seed() const { return noise_seed_; }
 
+    // The chip's options, for the window side: each takes the mutex.
+    // Exact timing counts periods against the chip's own clock (in tune);
+    // the YM effects are the timer effects of YM files. Both act at once.
+    void set_exact_chip_timing(bool on);
+    bool exact_chip_timing();
+    void set_play_ym_effects(bool on);
+    bool play_ym_effects();
+
 private:
     uint64_t noise_seed_;
 };

@@ -38,6 +38,14 @@ int32_t draw(uint64_t seed, int32_t count)
 
 bool name_present(const std::string& s) { return !s.empty() && s != " "; }
 
+// A frame (1/50 s) is rate * kFrameUnits long, a record 50 * kFrameUnits:
+// whole numbers for every rate, and the samples of a frame (882, 441 or 220)
+// divide it, so a sample is a whole number of units too.
+constexpr int64_t kFrameUnits = 97020;
+
+int64_t frame_length(uint32_t rate) { return int64_t{rate} * kFrameUnits; }
+constexpr int64_t kRecordLength = int64_t{kDefaultRecordRate} * kFrameUnits;
+
 }  // namespace
 
 std::string bare_file_name(const std::string& path)
@@ -55,6 +63,10 @@ std::string folder_of(const std::string& path)
 Player::Player(Engine& engine, PlayerView& view, AdvanceLoading loading)
     : engine_(engine), view_(view), seed_source_(&clock_seed), loading_(loading)
 {
+    {
+        Lock lock(engine_.mutex);
+        engine_.chip.records = RecordHook{kNoRecordSample, this};
+    }
     if (loading_ == AdvanceLoading::Background)
         loader_ = std::thread([this] { loader_main(); });
 }
@@ -67,6 +79,9 @@ Player::~Player()
         wake_.notify_one();
         loader_.join();
     }
+    Lock lock(engine_.mutex);
+    if (engine_.chip.records.ticks == this)
+        engine_.chip.records = RecordHook{};
 }
 
 void Player::set_tracker(TrackerTransport* tracker)
@@ -115,6 +130,17 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.format_tag = s.format_tag;
     ps.player_rate = s.player_rate;
     ps.digidrum_count = s.digidrum_count;
+    // A new rate counts from the record being applied, if any.
+    const uint32_t old_rate = ps.record_rate;
+    ps.record_rate = std::max<uint32_t>(s.record_rate, 1);
+    record_due_ = record_now_ * ps.record_rate / old_rate + kRecordLength;
+    ps.effect_layout = s.effect_layout;
+    ps.effects = std::move(s.effects);
+    // The chip may point into the old drums until the reset below.
+    chip.stop_effects();
+    ps.drums.levels.swap(s.drums.levels);
+    ps.drums.starts.swap(s.drums.starts);
+    ps.drums.four_bit = s.drums.four_bit;
     ps.packing = s.packing;
     view_.machine_changed(ps.machine);
 
@@ -151,6 +177,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
         chip.Reset_Ym2149();
     ps.refresh_after_load = 1;
     chip.playing = was_playing;
+    schedule_record_locked();
 }
 
 bool Player::LoadYMFile(const std::string& path)
@@ -249,16 +276,64 @@ bool Player::load_current_entry() { return load_entry_now(); }
 
 // ---- The per-frame step and the end of a score -----------------------------
 
-void Player::after_frame()
+bool Player::records_run_locked() const
 {
-    Chip& chip = engine_.chip;
+    const Chip& chip = engine_.chip;
+    return chip.hook.tracker_mode == 0 && chip.playing == 1 && !advance_.pending;
+}
+
+void Player::step_record_locked()
+{
     PlayerState& ps = engine_.player;
-    if (chip.hook.tracker_mode != 0 || chip.playing != 1 || advance_.pending)
-        return;
-    apply_record(ps, chip);
+    apply_record(ps, engine_.chip);
     ps.position = std::clamp(ps.position + 1, 0, std::max(ps.frame_count, 0));
     if (ps.position == ps.frame_count)
         end_of_score_locked();
+}
+
+void Player::apply_records_due_locked(int64_t limit)
+{
+    while (records_run_locked() && record_due_ <= limit) {
+        record_now_ = record_due_;
+        record_due_ += kRecordLength;
+        step_record_locked();
+    }
+    record_now_ = 0;
+}
+
+void Player::schedule_record_locked()
+{
+    Chip& chip = engine_.chip;
+    const int32_t samples = chip.render_settings.samples_per_frame;
+    chip.records.record_sample = kNoRecordSample;
+    if (!records_run_locked() || samples <= 0)
+        return;
+    const int64_t per_sample = frame_length(engine_.player.record_rate) / samples;
+    if (per_sample <= 0)
+        return;
+    // The record affects the first sample at or after its time.
+    const int64_t n = (record_due_ + per_sample - 1) / per_sample;
+    if (n < samples)
+        chip.records.record_sample = static_cast<int32_t>(std::max<int64_t>(n, 1));
+}
+
+void Player::record_tick()
+{
+    Chip& chip = engine_.chip;
+    const int32_t samples = chip.render_settings.samples_per_frame;
+    if (samples > 0)
+        apply_records_due_locked(frame_length(engine_.player.record_rate) / samples * chip.render.sample_count);
+    schedule_record_locked();
+}
+
+void Player::after_frame()
+{
+    // The records at the frame's end, and any the rendering did not reach.
+    if (records_run_locked()) {
+        apply_records_due_locked(frame_length(engine_.player.record_rate));
+        record_due_ -= frame_length(engine_.player.record_rate);
+    }
+    schedule_record_locked();
 }
 
 void Player::restart_at_locked(int32_t frame)
@@ -462,6 +537,8 @@ void Player::play()
     chip.Reset_Ym2149();
     Update_Player_register(engine_.player, chip);
     chip.playing = 1;
+    record_due_ = kRecordLength;
+    schedule_record_locked();
     engine_.tracker.state.instrument_edit = 1;
     view_.seek_bar_enabled(false);
 }

@@ -2,7 +2,13 @@
 // The YM player: loading, the per-frame step with the end-of-score rule,
 // the transport, the seek bar and the score information window's edits.
 //
-// Threading: after_frame runs on the sound thread with the engine mutex held.
+// Records are applied at the score's own rate: record k at k / rate seconds
+// of frames (1/50 s each), at its own sample. Those that fall inside a frame
+// are applied by record_tick from within the rendering, those at a frame's
+// end by after_frame; at 50 Hz every record falls at a frame's end.
+//
+// Threading: after_frame and record_tick run on the sound thread with the
+// engine mutex held.
 // Every other public function runs on the window thread and takes the mutex
 // itself, around each step; files are read and written outside it. When the
 // end of a score advances the playlist, the next file is read by the
@@ -26,7 +32,7 @@ enum class AdvanceLoading {
     Inline,       // the step reads it itself (tests, single-threaded use)
 };
 
-class Player : public FrameListener {
+class Player : public FrameListener, public RecordTicks {
 public:
     Player(Engine& engine, PlayerView& view, AdvanceLoading loading = AdvanceLoading::Background);
     ~Player() override;
@@ -36,6 +42,8 @@ public:
     // One frame of music: applies the next record, moves the position on,
     // and at the end of the score loops, repeats or advances the playlist.
     void after_frame() override;
+    // The records that fall at the sample the rendering has just written.
+    void record_tick() override;
 
     // Loads a score file and replays its record 0, keeping the run state:
     // a playing player plays the new score from frame 0, a stopped one stays
@@ -100,6 +108,16 @@ private:
     bool load_entry_now();
     bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
     void clear_synth_locked();
+    // The per-frame step of one record: apply it, move the position on,
+    // handle the end of the score.
+    void step_record_locked();
+    bool records_run_locked() const;
+    // Applies every record due up to `limit` (frame units from the start of
+    // the frame being rendered).
+    void apply_records_due_locked(int64_t limit);
+    // Tells the rendering after which sample of the frame the next record
+    // falls, if it falls inside the frame.
+    void schedule_record_locked();
 
     Engine& engine_;
     PlayerView& view_;
@@ -107,6 +125,11 @@ private:
     uint64_t (*seed_source_)();
     AdvanceLoading loading_;
     Advance advance_;                       // engine mutex
+    // Time of the next record from the start of the frame being rendered, and
+    // of the record being applied (0 between records), in frame units: a
+    // frame is record_rate * kFrameUnits, a record 50 * kFrameUnits. Engine mutex.
+    int64_t record_due_ = 0;
+    int64_t record_now_ = 0;
     std::atomic<uint32_t> wake_{0};
     std::atomic<bool> stopping_{false};
     std::thread loader_;

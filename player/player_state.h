@@ -23,11 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "player/ym_effects.h"
+
 namespace korvel {
 
 inline constexpr int kRegisterCount = 16;
 // The largest record: the mask and sixteen values.
 inline constexpr int kFullRecordLength = 2 + kRegisterCount;
+// Records per second of a score that names no rate; one per 1/50 s frame.
+inline constexpr uint32_t kDefaultRecordRate = 50;
 
 enum class Machine : int32_t { AtariST = 0, Amstrad = 1, Spectrum = 2 };
 
@@ -39,7 +43,10 @@ struct PlayerState {
     int32_t frame_count = 0;       // N
     int32_t loop_frame = 0;
     int32_t machine = 0;           // Machine; selects the chip clock
-    uint8_t frame_rate_byte = 50;  // kept with the score; playback is always 50 Hz
+    uint8_t frame_rate_byte = 50;  // kept with the score and in the own file
+    // Records applied per second: the YM5!/YM6! player rate, else 50. The
+    // position and length count records; their times use this rate.
+    uint32_t record_rate = kDefaultRecordRate;
 
     // The main seek bar's position: the number of the last record applied,
     // 0..frame_count. The score information window's bar mirrors it.
@@ -61,7 +68,13 @@ struct PlayerState {
 
     // What the loaded file said beyond the stream, for `info` and the windows.
     uint32_t player_rate = 0;      // YM5!/YM6! player frequency in Hz; 0 when absent
-    uint32_t digidrum_count = 0;   // samples skipped by the loader
+    uint32_t digidrum_count = 0;   // samples the header announced
+    // The timer effects of the score: how its registers carry them, the
+    // digidrum samples they play (the chip points into `drums` while a drum
+    // plays, so the bank is only replaced after a chip reset), and a survey.
+    EffectLayout effect_layout = EffectLayout::None;
+    DrumBank drums;
+    EffectSurvey effects;
     std::string packing;           // LHA method such as "-lh5-", empty when plain
 
     // Last value seen per register while building or replaying a stream;

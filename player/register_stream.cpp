@@ -19,6 +19,14 @@ std::span<const uint8_t> held(const PlayerState& p)
     return {p.stream.data(), static_cast<size_t>(p.stream_length)};
 }
 
+// Hands the chip the timer effects of the frame its registers now hold.
+void apply_frame_effects(const PlayerState& p, Chip& chip)
+{
+    if (p.effect_layout == EffectLayout::None || !chip.options.play_effects)
+        return;
+    chip.set_frame_effects(decode_frame_effects(p.effect_layout, chip.state.registers, p.drums));
+}
+
 }  // namespace
 
 size_t record_length(std::span<const uint8_t> data)
@@ -65,6 +73,7 @@ void apply_record(PlayerState& player, Chip& chip)
         if (mask & (1u << r))
             chip.write(r, *value++);
     player.stream_position = static_cast<int32_t>(value - player.stream.data());
+    apply_frame_effects(player, chip);
 }
 
 void Update_Player_register(PlayerState& player, Chip& chip)
@@ -84,6 +93,7 @@ void Update_Player_register(PlayerState& player, Chip& chip)
     player.stream_position = static_cast<int32_t>(at);
     for (unsigned r = 0; r < kRegisterCount; ++r)
         chip.write(r, static_cast<uint8_t>(player.register_cache[r] & 0xFF));
+    apply_frame_effects(player, chip);
 }
 
 void cut_before(PlayerState& player, int32_t p)

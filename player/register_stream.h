@@ -23,13 +23,14 @@ int64_t count_records(std::span<const uint8_t> data);
 // Offset of record k, or stream_length when the stream holds fewer records.
 int32_t record_offset(const PlayerState& player, int64_t k);
 
-// Writes the record at stream_position to the chip and moves past it. At the
-// end of the records held (a length extended past them) nothing is written.
+// Writes the record at stream_position to the chip and moves past it, then
+// hands the chip the timer effects the frame asks for. At the end of the
+// records held (a length extended past them) nothing is written.
 void apply_record(PlayerState& player, Chip& chip);
 
 // Replays records 0..position into register_cache, points stream_position at
 // the record after, and writes all sixteen registers (0xFF for those never
-// set). Does nothing while the chip is playing.
+// set) and the frame's timer effects. Does nothing while the chip is playing.
 void Update_Player_register(PlayerState& player, Chip& chip);
 
 // Makes frame p the new frame 0: a record setting all sixteen registers from

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/player_state.h"
+#include "player/ym_effects.h"
 
 namespace korvel {
 
@@ -27,6 +28,11 @@ struct LoadedScore {
     std::optional<uint8_t> frame_rate_byte;
     std::string song_name, author, converter_name;
     std::string format_tag;
+    // Records per second: the YM5!/YM6! player rate, else 50.
+    uint32_t record_rate = kDefaultRecordRate;
+    EffectLayout effect_layout = EffectLayout::None;
+    DrumBank drums;
+    EffectSurvey effects;
     // For `info`: what else the header said.
     uint32_t player_rate = 0;
     uint32_t digidrum_count = 0;
@@ -44,6 +50,7 @@ struct RegisterMatrix {
     uint32_t frames = 0;
     int registers = 14;
     bool interleaved = true;         // column by column, else frame by frame
+    bool ym2_rules = false;          // YM2!: registers 11-13 follow the format's envelope rule
 
     uint8_t at(uint32_t frame, int reg) const
     {
@@ -66,8 +73,11 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
 RegisterMatrix parse_ym_header(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
 
 // Converts a register matrix into the stream: one record per frame with the
-// registers that changed, register 13 only while a channel uses the envelope
-// and the file does not hold 255, and an empty record N after the last frame.
+// registers that changed, register 13 in every frame where the file does not
+// hold 255 (each write restarts the envelope), and an empty record N after
+// the last frame. Under the YM2! rules a frame whose register-13 byte is not
+// 255 writes register 11 as stored, 12 as 0 and 13 as 10, one whose byte is
+// 255 none of the three; register 10 keeps its low five bits.
 void convert_matrix(const RegisterMatrix& m, LoadedScore& out);
 
 // Three zero-terminated names (song, author, converter) from offset `at`;

@@ -23,6 +23,13 @@ std::string frame_time_text(int64_t x)
     return three_fields(x / 50 / 60, (x / 50) % 60, x % 50);
 }
 
+std::string record_time_text(int64_t records, uint32_t rate)
+{
+    if (rate == 0)
+        rate = kDefaultRecordRate;
+    return frame_time_text(records * int64_t{kDefaultRecordRate} / rate);
+}
+
 std::string tracker_time_text(int64_t x)
 {
     if (x < 0)
@@ -32,9 +39,9 @@ std::string tracker_time_text(int64_t x)
 
 std::string Print_Scoretime(const PlayerState& p)
 {
-    return frame_time_text(p.remaining_time == 1 ? int64_t{p.frame_count} - p.position : p.position);
+    return record_time_text(p.remaining_time == 1 ? int64_t{p.frame_count} - p.position : p.position, p.record_rate);
 }
 
-std::string Print_len(const PlayerState& p) { return frame_time_text(p.frame_count); }
+std::string Print_len(const PlayerState& p) { return record_time_text(p.frame_count, p.record_rate); }
 
 }  // namespace korvel

@@ -157,6 +157,7 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
 
     if (*layout == Layout::Ym2Ym3 || *layout == Layout::Ym3b) {
         frames = (f.size() - 4) / 14;
+        m.ym2_rules = f[2] == '2';
         if (*layout == Layout::Ym3b) {
             if (f.size() < 8)
                 refuse(name, "too short to hold the loop frame of a YM3b file");
@@ -172,6 +173,10 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
         frames = be32(f, size_t(h.frames));
         out.attributes = be32(f, size_t(h.attributes));
         out.interleaved = (out.attributes & 1) != 0;
+        // Bit 2: drums stored as chip volumes. Bit 1 ("signed") is not
+        // followed: files that set it hold unsigned samples.
+        out.drums.four_bit = (out.attributes & 4) != 0;
+        out.effect_layout = f[2] == '6' ? EffectLayout::Ym6 : EffectLayout::Ym5;
         out.digidrum_count = h.digidrum_width == 4 ? be32(f, size_t(h.digidrums)) : be16(f, size_t(h.digidrums));
         out.loop_frame = clamp_frame(be32(f, size_t(h.loop)));
         if (h.clock >= 0) {
@@ -183,6 +188,8 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
             out.player_rate = be16(f, size_t(h.player_rate));
             if (out.player_rate >= 1 && out.player_rate <= 255)
                 out.frame_rate_byte = static_cast<uint8_t>(out.player_rate);
+            if (out.player_rate != 0)
+                out.record_rate = out.player_rate;
         }
         size_t at = size_t(h.fixed_size);
         if (h.extra_size >= 0)
@@ -198,6 +205,7 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
             if (size > f.size() - at)
                 refuse(name, "digidrum sample " + std::to_string(k + 1) + " (" + std::to_string(size) +
                                  " bytes) runs past the end of the file");
+            out.drums.add(f.subspan(at, size));
             at += size;
         }
         data_offset = read_names(f, at, name, out);
@@ -240,23 +248,38 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
         unsigned mask = 0;
         // Without branches: the value is always stored, and kept only when
         // the register changed.
-        auto plain = [&](int r) {
-            const uint8_t v = base[r][at];
+        auto store = [&](int r, uint8_t v) {
             const unsigned changed = v != cache[r];
             s[w] = v;
             w += changed;
             mask |= changed << r;
             cache[r] = v;
         };
-        for (int r = 0; r < 13; ++r)
-            plain(r);
-        // Register 13 only while a channel follows the envelope, never 255,
-        // and then in every frame: each write restarts the envelope.
-        const uint8_t shape = base[13][at];
-        if (shape != 255 && (cache[8] > 15 || cache[9] > 15 || cache[10] > 15)) {
+        auto plain = [&](int r) { store(r, base[r][at]); };
+        auto restart = [&](uint8_t shape) {
             cache[13] = shape;
             mask |= 1u << 13;
             s[w++] = shape;
+        };
+        const uint8_t shape = base[13][at];
+        if (m.ym2_rules) {
+            // Register 12 holds a drum timer count, register 10's high bits
+            // a drum trigger; the envelope is shape 10 at the period of
+            // register 11 alone, written with every shape byte but 255.
+            for (int r = 0; r < 10; ++r)
+                plain(r);
+            store(10, static_cast<uint8_t>(base[10][at] & 0x1F));
+            if (shape != 255) {
+                plain(11);
+                store(12, 0);
+                restart(10);
+            }
+        } else {
+            for (int r = 0; r < 13; ++r)
+                plain(r);
+            // Every shape byte but 255 is a write: each restarts the envelope.
+            if (shape != 255)
+                restart(shape);
         }
         for (int r = 14; r < m.registers; ++r)
             plain(r);
@@ -316,6 +339,7 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
     }
     const RegisterMatrix m = parse_ym_header(file, name, out);
     convert_matrix(m, out);
+    out.effects = survey_effects(m, out.effect_layout, out.drums, m.ym2_rules);
     return out;
 }
 

@@ -87,6 +87,7 @@ TEST_F(Playback, FiftyHertzFileWithoutEffectsRendersAsBefore)
     // rate were played: with both switched off nothing may change.
     struct Case { int32_t rate, code, skip; const char* sha; };
     const std::string path = dir.write("busy.ym", busy_effect_tune());
+    engine.set_play_ym_effects(false);
     for (const Case c : {Case{44100, 0, 45, "e4d394cd70193004"}, {44100, 12, 5, "58e170a11f8a37db"},
                          {11025, 0, 44, "cd4319976fca8573"}}) {
         set_output(c.rate, c.code, c.skip);

@@ -39,11 +39,14 @@ std::vector<Record> records_of(const LoadedScore& s)
 }
 
 // The stream must hold, frame by frame, the registers that changed, and
-// register 13 exactly when the file does not hold 255 and a volume column
-// is in envelope mode; then an empty record N.
+// register 13 in every frame where the file does not hold 255; then an empty
+// record N. A YM2! file follows its envelope rule: where the shape byte is
+// not 255, register 11 as stored, 12 as 0 and 13 as 10, elsewhere none of
+// the three; register 10 keeps its low five bits.
 void expect_stream_matches(const LoadedScore& s, const Matrix& m)
 {
     ASSERT_EQ(s.stream.size(), size_t(s.stream_length));
+    const bool ym2 = s.format_tag == "YM2!";
     const std::vector<Record> recs = records_of(s);
     ASSERT_EQ(recs.size(), size_t(m.frames) + 1);
     int previous[16];
@@ -51,13 +54,24 @@ void expect_stream_matches(const LoadedScore& s, const Matrix& m)
     for (int f = 0; f < m.frames; ++f) {
         unsigned mask = 0;
         Bytes values;
-        const bool envelope = m.at(f, 8) > 15 || m.at(f, 9) > 15 || m.at(f, 10) > 15;
+        const bool shape = m.at(f, 13) != 255;
         for (int r = 0; r < m.regs; ++r) {
-            const bool write = r == 13 ? m.at(f, 13) != 255 && envelope : m.at(f, r) != previous[r];
+            int v = m.at(f, r);
+            bool write = v != previous[r];
+            if (r == 13) {
+                v = ym2 ? 10 : v;
+                write = shape;
+            } else if (ym2 && r == 10) {
+                v &= 0x1F;
+                write = v != previous[r];
+            } else if (ym2 && (r == 11 || r == 12)) {
+                v = r == 12 ? 0 : v;
+                write = shape && v != previous[r];
+            }
             if (write) {
                 mask |= 1u << r;
-                values.push_back(m.at(f, r));
-                previous[r] = m.at(f, r);
+                values.push_back(uint8_t(v));
+                previous[r] = v;
             }
         }
         ASSERT_EQ(recs[size_t(f)].mask, mask) << "frame " << f;
@@ -143,20 +157,22 @@ TEST(YmLayouts, EveryLayoutGivesItsCountsNamesClockAndStream)
     }
 }
 
-TEST(YmLayouts, RecordZeroCarriesEveryRegisterButAnIgnoredEnvelopeShape)
+TEST(YmLayouts, RecordZeroCarriesEveryRegisterButAShape255)
 {
     Matrix m(2, 16);
     for (int r = 0; r < 16; ++r)
         m.at(0, r) = m.at(1, r) = 0;   // all zero, yet first seen
-    const LoadedScore s = parse_score(test::make_ym56(m), "zeros");
-    // Volumes are 0: register 13 is not written.
-    EXPECT_EQ(records_of(s)[0].mask, 0xFFFFu & ~(1u << 13));
+    EXPECT_EQ(records_of(parse_score(test::make_ym56(m), "zeros"))[0].mask, 0xFFFFu);
+    m.at(0, 13) = 255;
+    EXPECT_EQ(records_of(parse_score(test::make_ym56(m), "no shape"))[0].mask, 0xFFFFu & ~(1u << 13));
     const LoadedScore s14 = parse_score(test::make_ym2(Matrix(2, 14)), "zeros14");
-    EXPECT_EQ(records_of(s14)[0].mask, 0x1FFFu);
+    EXPECT_EQ(records_of(s14)[0].mask, 0x3FFFu);
 }
 
-TEST(YmLayouts, EnvelopeShapeFollowsTheVolumesAndThe255Marker)
+TEST(YmLayouts, EnvelopeShapeIsWrittenInEveryFrameThatDoesNotHold255)
 {
+    // A real chip takes the shape whether or not a channel follows the
+    // envelope at that moment.
     struct Case {
         const char* name;
         uint8_t volumes[3];
@@ -164,7 +180,7 @@ TEST(YmLayouts, EnvelopeShapeFollowsTheVolumesAndThe255Marker)
         bool written;
     };
     const Case cases[] = {
-        {"all fixed volumes", {15, 15, 15}, 10, false},
+        {"all fixed volumes", {15, 15, 15}, 10, true},
         {"A in envelope mode", {16, 0, 0}, 10, true},
         {"C in envelope mode", {0, 0, 0x1F}, 14, true},
         {"255 never written", {16, 16, 16}, 255, false},

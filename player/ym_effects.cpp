@@ -1,0 +1,149 @@
+#include "player/ym_effects.h"
+
+#include <algorithm>
+
+#include "player/score_file.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr std::array<uint8_t, 256> make_pcm_volumes()
+{
+    // 255 is the top fixed volume's amplitude; the rest in proportion.
+    const int32_t top = volume_table[31];
+    std::array<uint8_t, 256> t{};
+    for (int32_t s = 0; s < 256; ++s)
+        t[size_t(s)] = nearest_fixed_volume((s * top + 127) / 255);
+    return t;
+}
+
+constexpr std::array<uint8_t, 256> kPcmVolumes = make_pcm_volumes();
+
+constexpr uint32_t kYm2DrumClock = 614400;
+
+// One slot: the code's nibble, the timer registers, and what the kind reads
+// from the voice's volume register.
+TimerEffect decode_slot(unsigned code, uint8_t predivisor_reg, uint8_t count, const uint8_t (&regs)[16],
+                        const DrumBank& drums, bool* ignored)
+{
+    TimerEffect t;
+    if (code == 0)
+        return t;
+    const unsigned voice_bits = code & 3;
+    const uint32_t predivisor = kTimerPredivisors[predivisor_reg >> 5];
+    if (voice_bits == 0 || predivisor == 0 || count == 0) {
+        if (ignored)
+            *ignored = true;
+        return t;
+    }
+    t.voice = static_cast<uint8_t>(voice_bits - 1);
+    t.timer_cycles = predivisor * count;
+    const uint8_t volume = regs[8 + t.voice];
+    static constexpr EffectKind kKinds[4] = {EffectKind::Sid, EffectKind::Digidrum, EffectKind::SinusSid,
+                                             EffectKind::SyncBuzzer};
+    t.kind = kKinds[(code >> 2) & 3];
+    if (t.kind == EffectKind::Digidrum) {
+        const uint32_t number = volume & 31;
+        if (number >= drums.count() || drums.sample(number).empty()) {
+            if (ignored)
+                *ignored = true;
+            return TimerEffect{};
+        }
+        const std::span<const uint8_t> s = drums.sample(number);
+        t.drum = s.data();
+        t.drum_length = static_cast<uint32_t>(s.size());
+        t.param = static_cast<uint8_t>(number);
+    } else {
+        t.param = volume & 15;
+    }
+    return t;
+}
+
+}  // namespace
+
+uint8_t pcm_to_volume(uint8_t pcm) { return kPcmVolumes[pcm]; }
+
+void DrumBank::add(std::span<const uint8_t> stored)
+{
+    if (starts.empty())
+        starts.push_back(0);
+    for (const uint8_t b : stored)
+        levels.push_back(four_bit ? b & 15 : pcm_to_volume(b));
+    starts.push_back(static_cast<uint32_t>(levels.size()));
+}
+
+FrameEffects decode_frame_effects(EffectLayout layout, const uint8_t (&r)[16], const DrumBank& drums, bool* ignored)
+{
+    FrameEffects fx;
+    switch (layout) {
+    case EffectLayout::Ym6:
+        fx.slot[0] = decode_slot(r[1] >> 4, r[6], r[14], r, drums, ignored);
+        fx.slot[1] = decode_slot(r[3] >> 4, r[8], r[15], r, drums, ignored);
+        break;
+    case EffectLayout::Ym5:
+        // Kind 0 (SID) in slot 1, kind 1 (digidrum) in slot 2.
+        fx.slot[0] = decode_slot((r[1] >> 4) & 3, r[6], r[14], r, drums, ignored);
+        fx.slot[1] = decode_slot(((r[3] >> 4) & 3) | ((r[3] & 0x30) ? 4u : 0u), r[8], r[15], r, drums, ignored);
+        break;
+    case EffectLayout::None:
+        break;
+    }
+    return fx;
+}
+
+EffectSurvey survey_effects(const RegisterMatrix& m, EffectLayout layout, const DrumBank& drums, bool ym2)
+{
+    EffectSurvey out;
+    EffectUse uses[5][3] = {};
+    auto count = [](uint32_t& frames, uint32_t& lo, uint32_t& hi, uint32_t hz) {
+        lo = frames == 0 ? hz : std::min(lo, hz);
+        hi = frames == 0 ? hz : std::max(hi, hz);
+        ++frames;
+    };
+    uint8_t regs[16] = {};
+    for (uint32_t f = 0; f < m.frames; ++f) {
+        for (int r = 0; r < m.registers; ++r)
+            regs[r] = m.at(f, r);
+        if (ym2) {
+            if ((regs[10] & 0x80) && regs[12] != 0) {
+                out.ym2_drums[regs[10] & 0x7F] = true;
+                count(out.ym2_drum_frames, out.ym2_min_hz, out.ym2_max_hz, kYm2DrumClock / regs[12]);
+            } else if (regs[10] & 0x80) {
+                ++out.ignored_frames;
+            }
+            continue;
+        }
+        bool ignored = false;
+        const FrameEffects fx = decode_frame_effects(layout, regs, drums, &ignored);
+        out.ignored_frames += ignored;
+        bool seen[5][3] = {};
+        for (const TimerEffect& t : fx.slot) {
+            if (t.kind == EffectKind::None || seen[int(t.kind)][t.voice])
+                continue;
+            seen[int(t.kind)][t.voice] = true;
+            EffectUse& u = uses[int(t.kind)][t.voice];
+            u.kind = t.kind;
+            u.voice = t.voice;
+            count(u.frames, u.min_hz, u.max_hz, kEffectTimerClock / t.timer_cycles);
+        }
+    }
+    for (const auto& kind : uses)
+        for (const EffectUse& u : kind)
+            if (u.frames)
+                out.uses.push_back(u);
+    return out;
+}
+
+const char* effect_name(EffectKind kind)
+{
+    switch (kind) {
+    case EffectKind::Sid: return "SID";
+    case EffectKind::Digidrum: return "digidrum";
+    case EffectKind::SinusSid: return "Sinus-SID";
+    case EffectKind::SyncBuzzer: return "sync-buzzer";
+    default: return "none";
+    }
+}
+
+}  // namespace korvel
