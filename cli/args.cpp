@@ -55,6 +55,8 @@ bool read_render_option(ArgReader& args, const std::string& option, RenderOption
         out.clock_skip = static_cast<int32_t>(parse_int(args.value(option), 1, 45, option));
     else if (option == "--seed")
         out.seed = static_cast<uint64_t>(parse_int(args.value(option), 0, INT64_MAX, option));
+    else if (option == "--exact-timing")
+        out.exact_timing = true;
     else
         return false;
     return true;
@@ -93,6 +95,7 @@ void apply_render_options(Engine& engine, const RenderOptions& o)
     s.clock_skip = skip;
     engine.chip.render_settings.units_per_sample = kUnitsPerSecond / o.rate;
     engine.chip.render_settings.samples_per_frame = o.rate / 50;
+    engine.chip.set_exact_timing(o.exact_timing);
 }
 
 }  // namespace korvel::cli

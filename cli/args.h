@@ -41,14 +41,17 @@ struct RenderOptions {
     int32_t oversample = 1;
     std::optional<int32_t> clock_skip;   // default: the largest the setting allows
     std::optional<uint64_t> seed;
+    bool exact_timing = false;
 };
 
-// Consumes --rate, --oversample, --clock-skip or --seed if `option` is one.
+// Consumes --rate, --oversample, --clock-skip, --seed or --exact-timing if
+// `option` is one.
 bool read_render_option(ArgReader& args, const std::string& option, RenderOptions& out);
 // The largest clock skip allowed for a rate and factor.
 int32_t max_clock_skip(int32_t rate, int32_t oversample);
 // Checks the combination and writes it into the settings (rate, factor,
-// noise divider, clock skip) and the render settings derived from them.
+// noise divider, clock skip) and the render settings derived from them, and
+// sets the chip's timing.
 void apply_render_options(Engine& engine, const RenderOptions& options);
 
 }  // namespace korvel::cli
@@ -60,4 +63,12 @@ void apply_render_options(Engine& engine, const RenderOptions& options);
     "  --clock-skip N     clock units per emulation step, 1 up to 44 (11025 Hz),\n" \
     "                     45 (no oversampling), 20, 10 or 5 (K = 2, 4, 8);\n" \
     "                     default the largest allowed\n" \
-    "  --seed N           seed of the noise table (default: from the clock)\n"
+    "  --seed N           seed of the noise table (default: from the clock)\n" \
+    "  --exact-timing     count periods against the chip's own clock, so notes,\n" \
+    "                     envelopes and noise are in tune at every setting\n" \
+    "                     (default: whole steps, a little flat)\n"
+
+// Help text of the options of the commands that play YM files.
+#define KORVEL_YM_OPTIONS_HELP \
+    "  --no-effects       leave out the timer effects of YM files (SID voices,\n" \
+    "                     digidrums, Sinus-SID, sync-buzzer)\n"

@@ -13,8 +13,9 @@ const char* const kInfoHelp =
     "usage: korvel-cli info FILE...\n\n"
     "Reads each score file (YM2!, YM3!, YM3b, YM4!, YM5!, YM6!, plain or LHA\n"
     "packed, or an own .ymk file) and prints its layout tag, packing, frame\n"
-    "count, loop frame, chip clock and machine, player rate, digidrums, names\n"
-    "and duration. A tracker score (.Sco, or the older .mco) shows its names,\n"
+    "count, loop frame, chip clock and machine, player rate, digidrums, the\n"
+    "timer effects it uses (kind, voice, frames, timer range), names and\n"
+    "duration. A tracker score (.Sco, or the older .mco) shows its names,\n"
     "length, line and sound speed and the instruments it plays. A file that\n"
     "cannot be read is reported on stderr; the exit status is then 1.\n";
 
@@ -31,6 +32,39 @@ const char* machine_name(const std::optional<int32_t>& m)
     }
 }
 
+std::string frames_text(uint32_t n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
+
+std::string hz_range(uint32_t lo, uint32_t hi)
+{
+    return lo == hi ? std::to_string(lo) + " Hz" : std::to_string(lo) + "-" + std::to_string(hi) + " Hz";
+}
+
+void print_effects(const LoadedScore& s)
+{
+    static constexpr char kVoices[] = "ABC";
+    const EffectSurvey& e = s.effects;
+    const char* label = "  effects      ";
+    auto line = [&label](const std::string& text) {
+        std::printf("%s%s\n", label, text.c_str());
+        label = "               ";
+    };
+    for (const EffectUse& u : e.uses)
+        line(std::string(effect_name(u.kind)) + " on voice " + kVoices[u.voice] + ": " + frames_text(u.frames) +
+             ", timer " + hz_range(u.min_hz, u.max_hz));
+    if (e.ym2_drum_frames) {
+        std::string numbers;
+        for (size_t k = 0; k < e.ym2_drums.size(); ++k)
+            if (e.ym2_drums[k])
+                numbers += (numbers.empty() ? "" : ", ") + std::to_string(k);
+        line("YM2! drums " + numbers + " on voice C: " + frames_text(e.ym2_drum_frames) + ", timer " +
+             hz_range(e.ym2_min_hz, e.ym2_max_hz) + " (not played: the file holds no drum samples)");
+    }
+    if (e.ignored_frames)
+        line("ignored: " + frames_text(e.ignored_frames) + " with an effect code that names no timer, drum or voice");
+    if (!e.any() && !e.ym2_drum_frames && !e.ignored_frames)
+        line("none");
+}
+
 void print_info(const std::string& path, const LoadedScore& s)
 {
     std::printf("%s\n", path.c_str());
@@ -43,20 +77,21 @@ void print_info(const std::string& path, const LoadedScore& s)
     std::printf("  loop frame   %d%s\n", s.loop_frame,
                 s.loop_frame >= s.frame_count && s.frame_count > 0 ? " (at or past the end: loops from frame 0)" : "");
     std::printf("  clock        %u Hz (%s)\n", s.chip_clock, machine_name(s.machine));
-    if (s.player_rate)
-        std::printf("  player rate  %u Hz%s\n", s.player_rate,
-                    s.player_rate != 50 ? " (played at 50 frames per second)" : "");
-    else
-        std::printf("  player rate  50 Hz\n");
+    std::printf("  player rate  %u Hz\n", s.record_rate);
     if (s.registers_per_frame)
         std::printf("  registers    %d per frame, %s\n", s.registers_per_frame,
                     s.interleaved ? "interleaved" : "frame by frame");
-    std::printf("  digidrums    %u%s\n", s.digidrum_count, s.digidrum_count ? " (not played)" : "");
+    if (s.drums.count())
+        std::printf("  digidrums    %u (%s samples)\n", s.drums.count(), s.drums.four_bit ? "4-bit" : "8-bit");
+    else
+        std::printf("  digidrums    0\n");
+    print_effects(s);
     std::printf("  song name    %s\n", latin1_to_utf8(s.song_name).c_str());
     std::printf("  author       %s\n", latin1_to_utf8(s.author).c_str());
     std::printf("  converter    %s\n", latin1_to_utf8(s.converter_name).c_str());
-    std::printf("  duration     %s (%d.%02d s)\n", frame_time_text(s.frame_count).c_str(), s.frame_count / 50,
-                (s.frame_count % 50) * 2);
+    const int64_t hundredths = int64_t{s.frame_count} * 100 / s.record_rate;
+    std::printf("  duration     %s (%lld.%02lld s)\n", record_time_text(s.frame_count, s.record_rate).c_str(),
+                static_cast<long long>(hundredths / 100), static_cast<long long>(hundredths % 100));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ const char* const kPlayHelp =
     "reported and skipped.\n\n"
     "  --repeats N        extra plays of each file before the next (0..99, default 0)\n"
     "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
-    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_YM_OPTIONS_HELP;
 
 namespace {
 
@@ -114,11 +114,14 @@ int cmd_play(ArgReader& args)
     std::vector<std::string> files;
     int32_t repeats = 0;
     std::optional<int32_t> buffers;
+    bool effects = true;
     while (!args.done()) {
         const std::string option = args.next();
         if (read_render_option(args, option, render))
             continue;
-        if (option == "--repeats")
+        if (option == "--no-effects")
+            effects = false;
+        else if (option == "--repeats")
             repeats = static_cast<int32_t>(parse_int(args.value(option), 0, kMaxRepeats, option));
         else if (option == "--buffers")
             buffers = static_cast<int32_t>(parse_int(args.value(option), kMinBufferCount, kMaxBufferCount, option));
@@ -135,6 +138,7 @@ int cmd_play(ArgReader& args)
     QuitSignals signals;
     auto engine = std::make_unique<Engine>(render.seed);
     apply_render_options(*engine, render);
+    engine->chip.set_play_effects(effects);
     if (buffers)
         engine->settings.buffer_count = *buffers;
     {

@@ -25,13 +25,16 @@ const char* const kRenderHelp =
     "  -o, --output FILE  the sound file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
-    "A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
-    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
+    "A YM file plays at its own player rate (50, 60, 200 Hz ...) with its timer\n"
+    "effects. A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_YM_OPTIONS_HELP;
 
 const char* const kConvertHelp =
     "usage: korvel-cli convert FILE -o OUT.ymk\n\n"
     "Reads a score file (any YM layout, plain or LHA packed) and writes it as\n"
-    "an own score file: header, names and register stream.\n\n"
+    "an own score file: header, names and register stream. Warns about what\n"
+    "the own file cannot hold: digidrum samples, timer effects, a clock other\n"
+    "than the three machines', a player rate other than 50 Hz.\n\n"
     "  -o, --output FILE  the score file to write\n";
 
 namespace {
@@ -51,12 +54,15 @@ int cmd_render(ArgReader& args)
     std::string input, output, bank;
     std::optional<int64_t> loops;
     std::optional<double> seconds;
+    bool effects = true;
     while (!args.done()) {
         const std::string option = args.next();
         if (read_render_option(args, option, render))
             continue;
         if (option == "-o" || option == "--output")
             output = args.value(option);
+        else if (option == "--no-effects")
+            effects = false;
         else if (option == "--bank")
             bank = args.value(option);
         else if (option == "--loops")
@@ -83,11 +89,14 @@ int cmd_render(ArgReader& args)
 
     Engine engine(render.seed);
     apply_render_options(engine, render);
+    engine.chip.set_play_effects(effects);
     CliPlayerView view;
     Player player(engine, view, AdvanceLoading::Inline);
     load_or_throw(player, view, input);
 
+    // Frames of 1/50 s to render, and how much of the last one to keep.
     int64_t frames = 0;
+    int32_t last_frame_samples = 0;
     {
         std::lock_guard<std::mutex> lock(engine.mutex);
         const PlayerState& ps = engine.player;
@@ -96,14 +105,20 @@ int cmd_render(ArgReader& args)
         } else {
             const int64_t n = ps.frame_count;
             const int64_t loop = ps.loop_frame < n ? ps.loop_frame : 0;
-            frames = n + (loops.value_or(1) - 1) * (n - loop);
+            const int64_t records = n + (loops.value_or(1) - 1) * (n - loop);
+            // The records last records / rate seconds: whole samples, rounded up.
+            const int64_t per_frame = engine.chip.render_settings.samples_per_frame;
+            const int64_t rate = ps.record_rate;
+            const int64_t samples = (records * kDefaultRecordRate * per_frame + rate - 1) / rate;
+            frames = (samples + per_frame - 1) / per_frame;
+            last_frame_samples = static_cast<int32_t>(samples - (frames - 1) * per_frame);
         }
     }
     if (frames <= 0)
         throw std::runtime_error(input + ": the score has no frames; give --seconds to render its first state");
 
     player.play();
-    render_to_file(engine, frames, output, &player);
+    render_to_file(engine, frames, output, &player, last_frame_samples);
     return 0;
 }
 
@@ -131,11 +146,32 @@ int cmd_convert(ArgReader& args)
     Player player(engine, view, AdvanceLoading::Inline);
     load_or_throw(player, view, input);
     std::vector<uint8_t> image;
+    std::vector<std::string> lost;
     {
         std::lock_guard<std::mutex> lock(engine.mutex);
+        const PlayerState& ps = engine.player;
+        if (ps.drums.count())
+            lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");
+        if (ps.effects.any()) {
+            std::string kinds;
+            for (const EffectUse& u : ps.effects.uses)
+                kinds += std::string(kinds.empty() ? "" : ", ") + effect_name(u.kind) + " on voice " +
+                         char('A' + u.voice);
+            lost.push_back("the timer effects (" + kinds + ") are not played from it");
+        }
+        const uint32_t clock = engine.chip.state.chip_clock;
+        if (!machine_of_clock(clock))
+            lost.push_back("the clock of " + std::to_string(clock) + " Hz is saved as the " +
+                           (ps.machine == 1 ? "Amstrad's (1000000 Hz)"
+                            : ps.machine == 2 ? "ZX Spectrum's (1773400 Hz)"
+                                              : "Atari ST's (2005311 Hz)"));
+        if (ps.record_rate != kDefaultRecordRate)
+            lost.push_back("it plays at 50 Hz, not at the score's " + std::to_string(ps.record_rate) + " Hz");
         image = build_own_file(engine.player);
     }
     write_file_atomically(output, image);
+    for (const std::string& what : lost)
+        std::fprintf(stderr, "korvel-cli convert: warning: %s: %s\n", output.c_str(), what.c_str());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -11,7 +12,8 @@
 
 namespace korvel::cli {
 
-void render_to_file(Engine& engine, int64_t frames, const std::string& output, FrameListener* step)
+void render_to_file(Engine& engine, int64_t frames, const std::string& output, FrameListener* step,
+                    int32_t last_frame_samples)
 {
     SoundFileWriter out(output, engine.settings.sample_rate);
     std::vector<int16_t> frame(kMaxSamplesPerFrame);
@@ -24,7 +26,10 @@ void render_to_file(Engine& engine, int64_t frames, const std::string& output, F
             if (step)
                 step->after_frame();
         }
-        out.write({frame.data(), static_cast<size_t>(engine.chip.render_settings.samples_per_frame)});
+        int32_t keep = engine.chip.render_settings.samples_per_frame;
+        if (i + 1 == frames && last_frame_samples > 0)
+            keep = std::min(keep, last_frame_samples);
+        out.write({frame.data(), static_cast<size_t>(keep)});
         if (progress && (i % 50 == 0 || i + 1 == frames))
             std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(), total.c_str(),
                          static_cast<int>((i + 1) * 100 / frames));
