@@ -34,6 +34,24 @@ TEST(CliChip, RendersTheRegisterSettingAsTheEngineDoes)
     std::filesystem::remove_all(dir);
 }
 
+TEST(CliChip, ExactTimingRendersAsTheEnginesExactTiming)
+{
+    const auto dir = temp_dir("exact");
+    const auto out = dir / "a.wav";
+    const auto r = run_cli("chip --reg 0=30 --reg 7=0x3e --reg 8=15 --reg 9=0x10 --reg 11=64 --reg 13=8 --seconds 1 "
+                           "--exact-timing --seed 9 -o " + out.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    Engine e(9);
+    e.chip.set_exact_timing(true);
+    for (auto [reg, v] : {std::pair{0, 30}, {7, 0x3e}, {8, 15}, {9, 0x10}, {11, 64}, {13, 8}})
+        e.chip.write(unsigned(reg), uint8_t(v));
+    std::vector<int16_t> want(44100);
+    for (int f = 0; f < 50; ++f)
+        e.chip.render_frame(want.data() + 882 * f);
+    EXPECT_EQ(read_sound(out).samples, want);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CliChip, WholeFramesAtEachRate)
 {
     const auto dir = temp_dir("rates");

@@ -81,6 +81,84 @@ TEST_F(CliPlayer, ConvertWritesAnOwnScoreFile)
     EXPECT_NE(r.output.find("  loop frame   4\n"), std::string::npos) << r.output;
 }
 
+// A 200 Hz YM6! tune of 20 frames with a SID voice on B (frames 0-9, timer
+// 800 Hz), a digidrum on C (frame 3, 4800 Hz) and a leftover SID code
+// without a timer (frame 12), at a clock no machine has.
+Bytes effect_tune()
+{
+    Matrix m(20, 16);
+    for (int f = 0; f < m.frames; ++f) {
+        m.at(f, 7) = 0x3F;
+        m.at(f, 13) = 255;
+        if (f < 10 || f == 12) {
+            m.at(f, 1) = 0x20;
+            m.at(f, 6) = f == 12 ? 0 : 0xA0;
+            m.at(f, 14) = 48;
+        }
+        if (f == 3) {
+            m.at(f, 3) = 0x70;
+            m.at(f, 8) = 0x20;
+            m.at(f, 15) = 128;
+        }
+    }
+    HeaderOptions o;
+    o.rate = 200;
+    o.clock = 2000000;
+    o.digidrums = {Bytes(30, 200), Bytes(10, 0)};
+    return make_ym56(m, o, "YM6!");
+}
+
+TEST_F(CliPlayer, InfoListsTheRateTheEffectsAndTheDrums)
+{
+    Matrix ym2(8, 14);
+    ym2.at(5, 10) = 0x84;
+    ym2.at(5, 12) = 101;
+    for (int f = 0; f < ym2.frames; ++f)
+        ym2.at(f, 13) = 255;
+    const CliResult r = run_cli("info " + write("fx.ym", effect_tune()) + " " + write("drums.bin", make_ym2(ym2, "YM2!")));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (const char* line : {"  player rate  200 Hz\n", "  digidrums    2 (8-bit samples)\n",
+                             "  effects      SID on voice B: 10 frames, timer 800 Hz\n"
+                             "               digidrum on voice C: 1 frame, timer 4800 Hz\n"
+                             "               ignored: 1 frame with an effect code that names no timer, drum or voice\n",
+                             "  duration     00:00:05 (0.10 s)\n",
+                             "  effects      YM2! drums 4 on voice C: 1 frame, timer 6083 Hz (not played: the file "
+                             "holds no drum samples)\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "in\n" << r.output;
+}
+
+TEST_F(CliPlayer, RenderLastsTheRecordsAtTheFilesRate)
+{
+    // 20 records at 200 Hz: 0.1 s, 4410 samples, with or without the options.
+    const std::string fx = write("fx.ym", effect_tune());
+    for (const char* options : {"", " --exact-timing", " --no-effects", " --exact-timing --no-effects --oversample 8"}) {
+        SCOPED_TRACE(options);
+        const std::string wav = (dir / "fx.wav").string();
+        const CliResult r = run_cli("render " + fx + " -o " + wav + options);
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(read_sound(wav).samples.size(), 4410u);
+    }
+    EXPECT_EQ(run_cli("render " + fx + " -o " + (dir / "x.wav").string() + " --no-effect").exit_code, 2);
+}
+
+TEST_F(CliPlayer, ConvertWarnsAboutWhatTheOwnFileCannotHold)
+{
+    const std::string ymk = (dir / "fx.ymk").string();
+    CliResult r = run_cli("convert " + write("fx.ym", effect_tune()) + " -o " + ymk);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(ymk));
+    for (const char* what : {"the 2 digidrum samples are left out",
+                             "the timer effects (SID on voice B, digidrum on voice C) are not played from it",
+                             "the clock of 2000000 Hz is saved as the Atari ST's (2005311 Hz)",
+                             "it plays at 50 Hz, not at the score's 200 Hz"})
+        EXPECT_NE(r.output.find("korvel-cli convert: warning: " + ymk + ": " + what + "\n"), std::string::npos)
+            << what << " in\n" << r.output;
+    // A plain 50 Hz tune at a machine's clock loses nothing.
+    r = run_cli("convert " + tune + " -o " + ymk);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "");
+}
+
 TEST_F(CliPlayer, PlayRunsTheListUntilQ)
 {
     const std::string raw = (dir / "sound.raw").string();

@@ -105,5 +105,46 @@ TEST_F(RealFixtures, TheDamagedArchiveIsRefused)
     }
 }
 
+TEST(RealEffectFixtures, SurveyMatchesTheFramesAndTimerRangesOfTheirReadme)
+{
+    const std::string dir = std::string(KORVEL_FIXTURES_YM) + "/../ym-effects";
+    if (!std::filesystem::exists(dir + "/README.md"))
+        GTEST_SKIP() << "no effect fixtures at " << dir;
+    struct Use {
+        EffectKind kind;
+        uint8_t voice;
+        uint32_t frames, min_hz, max_hz;
+    };
+    struct Case {
+        const char* file;
+        int32_t frames;
+        uint32_t drums;
+        std::vector<Use> uses;
+    };
+    const Case cases[] = {
+        {"ym6-sid-sinussid-jacit.ym", 11265, 0,
+         {{EffectKind::Sid, 1, 10777, 329, 1768}, {EffectKind::Sid, 2, 9633, 246, 2363},
+          {EffectKind::SinusSid, 2, 1532, 1950, 5585}}},
+        {"ym6-sid-synergy-credits.ym", 5377, 0,
+         {{EffectKind::Sid, 1, 5005, 108, 3531}, {EffectKind::Sid, 2, 5334, 129, 4179}}},
+        {"ym6-digidrum-turrican2-3-2.ym", 5568, 3, {{EffectKind::Digidrum, 2, 291, 6023, 6023}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const LoadedScore s = read_score(dir + "/" + c.file);
+        EXPECT_EQ(s.frame_count, c.frames);
+        EXPECT_EQ(s.drums.count(), c.drums);
+        ASSERT_EQ(s.effects.uses.size(), c.uses.size());
+        for (size_t i = 0; i < c.uses.size(); ++i) {
+            const EffectUse& u = s.effects.uses[i];
+            EXPECT_EQ(u.kind, c.uses[i].kind) << i;
+            EXPECT_EQ(u.voice, c.uses[i].voice) << i;
+            EXPECT_EQ(u.frames, c.uses[i].frames) << i;
+            EXPECT_EQ(u.min_hz, c.uses[i].min_hz) << i;
+            EXPECT_EQ(u.max_hz, c.uses[i].max_hz) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvel

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "player/register_stream.h"
+#include "player/score_file.h"
+#include "player/time_text.h"
+#include "../measure.h"
 #include "player_fixture.h"
 #include "sha256.h"
 
@@ -49,32 +52,6 @@ Bytes busy_effect_tune()
 
 class Playback : public test::PlayerFixture {
 protected:
-    void set_output(int32_t rate, int32_t code, int32_t skip)
-    {
-        Settings& s = engine.settings;
-        s.sample_rate = rate;
-        s.oversampling_code = code;
-        s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
-        s.clock_skip = skip;
-        chip().render_settings.units_per_sample = kUnitsPerSecond / rate;
-        chip().render_settings.samples_per_frame = rate / 50;
-    }
-
-    // Renders `frames` frames as the sound thread does: a frame, then the
-    // player's step.
-    std::vector<int16_t> render(int frames)
-    {
-        std::vector<int16_t> out;
-        std::vector<int16_t> frame(kMaxSamplesPerFrame);
-        for (int i = 0; i < frames; ++i) {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            chip().render_frame(frame.data());
-            player->after_frame();
-            out.insert(out.end(), frame.begin(), frame.begin() + chip().render_settings.samples_per_frame);
-        }
-        return out;
-    }
-
     static std::string hash(const std::vector<int16_t>& s)
     {
         return test::sha256_hex({reinterpret_cast<const uint8_t*>(s.data()), s.size() * 2}).substr(0, 16);
@@ -96,6 +73,95 @@ TEST_F(Playback, FiftyHertzFileWithoutEffectsRendersAsBefore)
         EXPECT_EQ(hash(render(160)), c.sha) << c.rate << "/" << c.code;
         player->stop();
     }
+}
+
+// A tune whose every record changes voice A between volumes 15 and 5, so
+// the output shows the sample at which each record was applied.
+Bytes alternating_tune(int frames, uint32_t rate)
+{
+    Matrix m(frames, 16);
+    for (int f = 0; f < frames; ++f) {
+        m.at(f, 7) = 0x3F;
+        m.at(f, 8) = uint8_t(f % 2 ? 5 : 15);
+        m.at(f, 13) = 255;
+    }
+    HeaderOptions o;
+    o.rate = rate;
+    return test::make_ym56(m, o, "YM6!");
+}
+
+TEST_F(Playback, RecordsLandAtTheirOwnSampleAtTheFilesRate)
+{
+    // Record k is applied after ceil(k * 50 * L / rate) samples of a play
+    // that started at a frame's start, L samples a frame.
+    struct Case { uint32_t rate; int32_t sample_rate, skip; };
+    for (const Case c : {Case{200, 44100, 45}, {200, 22050, 45}, {200, 11025, 44}, {60, 44100, 45}, {56, 44100, 45}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz at " + std::to_string(c.sample_rate));
+        set_output(c.sample_rate, 0, c.skip);
+        ASSERT_TRUE(player->LoadYMFile(dir.write("alt.ym", alternating_tune(400, c.rate))));
+        player->play();
+        const std::vector<int16_t> out = render(12);
+        std::vector<int64_t> log;
+        for (size_t i = 1; i < out.size(); ++i)
+            if (std::abs(out[i] - out[i - 1]) > 1000)
+                log.push_back(int64_t(i));
+        const int64_t per_frame = c.sample_rate / 50;
+        const int64_t records = 12 * per_frame * int64_t(c.rate) / (50 * per_frame);
+        ASSERT_GE(int64_t(log.size()), records - 1);
+        for (size_t k = 1; k <= log.size(); ++k)
+            ASSERT_EQ(log[k - 1], (int64_t(k) * 50 * per_frame + c.rate - 1) / c.rate) << "record " << k;
+        EXPECT_EQ(ps().position, int32_t(records));   // the last at the end of the last frame
+        player->stop();
+    }
+}
+
+TEST_F(Playback, TimesAndTheEndOfTheScoreFollowTheRate)
+{
+    ASSERT_TRUE(player->LoadYMFile(dir.write("fast.ym", alternating_tune(1000, 200))));
+    EXPECT_EQ(ps().record_rate, 200u);
+    EXPECT_EQ(Print_len(ps()), "00:05:00");   // 1000 records at 200 Hz
+    player->play();
+    steps(10);   // frame steps alone apply the four records of each frame
+    EXPECT_EQ(ps().position, 40);
+    EXPECT_EQ(Print_Scoretime(ps()), "00:00:10");
+    steps(240);
+    EXPECT_EQ(ps().position, 0);   // 1000 records: the end, back to the loop frame 0
+    // An own file plays at 50 Hz whatever rate byte it keeps.
+    std::vector<uint8_t> own = build_own_file(ps());
+    ASSERT_TRUE(player->LoadYMFile(dir.write("fast.ymk", own)));
+    EXPECT_EQ(ps().record_rate, 50u);
+}
+
+TEST_F(Playback, YmTwoEnvelopeIsTheTriangleAtTheFirstPeriodRegisterAlone)
+{
+    // As YM2! files hold it: where the shape byte is not 255, register 12
+    // carries a drum timer count; elsewhere 11, 12 and 13 hold 255. Voice C
+    // follows the envelope; frame 6 triggers a drum (register 10 bit 7).
+    Matrix m(30, 14);
+    for (int f = 0; f < m.frames; ++f) {
+        const bool shape = f == 0;
+        m.at(f, 7) = 0x3F;
+        m.at(f, 10) = f == 6 ? 0x84 : 0x10;
+        m.at(f, 11) = shape ? 50 : 255;
+        m.at(f, 12) = shape ? 101 : 255;
+        m.at(f, 13) = shape ? 0 : 255;
+    }
+    ASSERT_TRUE(player->LoadYMFile(dir.write("ym2.bin", test::make_ym2(m, "YM2!"))));
+    player->play();
+    EXPECT_EQ(chip().state.registers[12], 0);
+    EXPECT_EQ(chip().state.registers[13], 10);
+    steps(6);
+    EXPECT_EQ(chip().state.registers[10], 0x04);   // the drum trigger's low five bits
+    steps(6);
+    EXPECT_EQ(chip().state.registers[11], 50);
+    EXPECT_EQ(chip().state.registers[12], 0);
+
+    // Shape 10 at period 50 on through the frames after the drum: 64
+    // values of 401 clock units each, 9 steps of 45 with the classic timing.
+    player->stop();
+    player->play();
+    const std::vector<int16_t> out = render(28);
+    EXPECT_NEAR(test::measured_frequency({out.begin() + 8 * 882, out.end()}, 44100), 1984500.0 / (64 * 9 * 45), 0.05);
 }
 
 }  // namespace

@@ -75,6 +75,33 @@ protected:
         }
     }
 
+    // Output setting as the frequency menu would make it.
+    void set_output(int32_t rate, int32_t code, int32_t skip)
+    {
+        Settings& s = engine.settings;
+        s.sample_rate = rate;
+        s.oversampling_code = code;
+        s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
+        s.clock_skip = skip;
+        chip().render_settings.units_per_sample = kUnitsPerSecond / rate;
+        chip().render_settings.samples_per_frame = rate / 50;
+    }
+
+    // Renders `n` frames as the sound thread does: a frame, then the
+    // player's step.
+    std::vector<int16_t> render(int n)
+    {
+        std::vector<int16_t> out;
+        std::vector<int16_t> frame(kMaxSamplesPerFrame);
+        for (int i = 0; i < n; ++i) {
+            std::lock_guard<std::mutex> lock(engine.mutex);
+            chip().render_frame(frame.data());
+            player->after_frame();
+            out.insert(out.end(), frame.begin(), frame.begin() + chip().render_settings.samples_per_frame);
+        }
+        return out;
+    }
+
     void add_to_playlist(const std::string& path, int32_t repeats = 0)
     {
         PlaylistState& pl = engine.playlist;

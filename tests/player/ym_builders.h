@@ -102,6 +102,7 @@ struct HeaderOptions {
     uint32_t clock = 2005311;
     uint32_t rate = 50;
     bool interleaved = true;
+    uint32_t attributes = 0;   // besides bit 0, the interleave bit
     std::vector<Bytes> digidrums;
     Bytes extra;
     std::string song = "Song", author = "Author", converter = "Converter";
@@ -113,7 +114,7 @@ inline Bytes make_ym4(const Matrix& m, const HeaderOptions& o = {})
     Bytes b;
     append(b, "YM4!LeOnArD!");
     be32(b, uint32_t(m.frames));
-    be32(b, o.interleaved ? 1 : 0);
+    be32(b, (o.interleaved ? 1 : 0) | o.attributes);
     be32(b, uint32_t(o.digidrums.size()));
     be32(b, o.loop);
     for (const Bytes& d : o.digidrums) {
@@ -134,7 +135,7 @@ inline Bytes make_ym56(const Matrix& m, const HeaderOptions& o = {}, const std::
     append(b, tag);
     append(b, "LeOnArD!");
     be32(b, uint32_t(m.frames));
-    be32(b, o.interleaved ? 1 : 0);
+    be32(b, (o.interleaved ? 1 : 0) | o.attributes);
     be16(b, uint32_t(o.digidrums.size()));
     be32(b, o.clock);
     be16(b, o.rate);
