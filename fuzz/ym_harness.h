@@ -86,6 +86,17 @@ private:
             text(*t);
         raw(p.player_rate);
         raw(p.digidrum_count);
+        raw(p.record_rate);
+        raw(p.effect_layout);
+        raw(p.drums.four_bit);
+        raw(p.drums.levels.size());
+        s.append(p.drums.levels.begin(), p.drums.levels.end());
+        raw(p.drums.starts.size());
+        for (uint32_t at : p.drums.starts)
+            raw(at);
+        raw(p.effects.uses.size());
+        raw(p.effects.ignored_frames);
+        raw(p.effects.ym2_drum_frames);
         raw(p.register_cache);
         raw(engine_.chip.playing);
         raw(engine_.chip.hook.tracker_mode);

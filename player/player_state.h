@@ -32,6 +32,9 @@ inline constexpr int kRegisterCount = 16;
 inline constexpr int kFullRecordLength = 2 + kRegisterCount;
 // Records per second of a score that names no rate; one per 1/50 s frame.
 inline constexpr uint32_t kDefaultRecordRate = 50;
+// The fastest player rate played: every end of a score replays the stream,
+// so a rate far above any real file's could keep the sound thread replaying.
+inline constexpr uint32_t kMaxRecordRate = 1000;
 
 enum class Machine : int32_t { AtariST = 0, Amstrad = 1, Spectrum = 2 };
 

@@ -188,6 +188,9 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
             out.player_rate = be16(f, size_t(h.player_rate));
             if (out.player_rate >= 1 && out.player_rate <= 255)
                 out.frame_rate_byte = static_cast<uint8_t>(out.player_rate);
+            if (out.player_rate > kMaxRecordRate)
+                refuse(name, "player rate " + std::to_string(out.player_rate) + " Hz is above the " +
+                                 std::to_string(kMaxRecordRate) + " Hz this player plays at most");
             if (out.player_rate != 0)
                 out.record_rate = out.player_rate;
         }

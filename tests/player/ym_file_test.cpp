@@ -260,6 +260,8 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
     drum_past_end[35] = 0x10;   // the sample's size becomes 0x100004 bytes
     HeaderOptions slow;
     slow.clock = 1000;
+    HeaderOptions hurried;
+    hurried.rate = 1001;
     const Bytes names = {'a', 0, 'b', 0, 'c', 0};
     const Bytes two_records = {0x01, 0x00, 7, 0x00, 0x00};
     const Bytes lha = test::make_lha_stored(test::make_ym2(m), 0);
@@ -282,6 +284,7 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
         {"unterminated names", cut_names, "the converter name is not terminated"},
         {"digidrum past the end", drum_past_end, "digidrum sample 1 (1048580 bytes) runs past the end"},
         {"clock too slow", test::make_ym56(m, slow), "chip clock 1000 Hz is below"},
+        {"player rate too fast", test::make_ym56(m, hurried), "player rate 1001 Hz is above the 1000 Hz"},
         {"own file header cut", {'A', 'B', 'E', '!', 0}, "too short for the header"},
         {"own file machine byte 3", own_file(3, 1, 5, names, two_records), "machine byte 3 is not 0"},
         {"own file stream past the end", own_file(0, 1, 6, names, two_records), "stream length 6 runs past"},
