@@ -7,7 +7,23 @@
 
 namespace {
 
-void render_setting(benchmark::State& st, int32_t oversampling_code, int32_t clock_skip, int32_t noise_reload)
+// A busy frame of a YM6! file, both slots in use: a SID voice on A (800 Hz)
+// and a digidrum on C (4800 Hz), asked for again every frame.
+const korvel::FrameEffects& busy_effects()
+{
+    using korvel::EffectKind;
+    static const std::vector<uint8_t> drum(4096, 9);
+    static const korvel::FrameEffects fx = [] {
+        korvel::FrameEffects f;
+        f.slot[0] = {EffectKind::Sid, 0, 15, 64 * 48, nullptr, 0};
+        f.slot[1] = {EffectKind::Digidrum, 2, 0, 4 * 128, drum.data(), uint32_t(drum.size())};
+        return f;
+    }();
+    return fx;
+}
+
+void render_setting(benchmark::State& st, int32_t oversampling_code, int32_t clock_skip, int32_t noise_reload,
+                    bool effects = false)
 {
     korvel::Engine engine(1);
     engine.settings.oversampling_code = oversampling_code;
@@ -20,6 +36,8 @@ void render_setting(benchmark::State& st, int32_t oversampling_code, int32_t clo
         chip.write(r, v);
     std::vector<int16_t> frame(882);
     for (auto _ : st) {
+        if (effects)
+            chip.set_frame_effects(busy_effects());
         chip.render_frame(frame.data());
         benchmark::DoNotOptimize(frame.data());
     }
@@ -30,7 +48,11 @@ void render_setting(benchmark::State& st, int32_t oversampling_code, int32_t clo
 
 void BM_Frame44100(benchmark::State& st) { render_setting(st, 0, 45, 0); }
 void BM_Frame44100Ox8(benchmark::State& st) { render_setting(st, 12, 5, 7); }
+void BM_Frame44100Effects(benchmark::State& st) { render_setting(st, 0, 45, 0, true); }
+void BM_Frame44100Ox8Effects(benchmark::State& st) { render_setting(st, 12, 5, 7, true); }
 BENCHMARK(BM_Frame44100);
 BENCHMARK(BM_Frame44100Ox8);
+BENCHMARK(BM_Frame44100Effects);
+BENCHMARK(BM_Frame44100Ox8Effects);
 
 }  // namespace

@@ -181,8 +181,12 @@ struct EffectState {
     // drum sample.
     uint16_t volume_override[3] = {kNoVolumeOverride, kNoVolumeOverride, kNoVolumeOverride};
     // The volume bytes the step evaluates while effects run: the override,
-    // else the register; refreshed at every step.
+    // else the register.
     uint8_t volume[3] = {};
+    // Fine units the steps have run since the timers were brought up to
+    // date, and how many may pass before the earliest of them ticks.
+    int64_t elapsed = 0;
+    int64_t next_tick = 0;
     // All ones while a drum plays: the tone gate stays open, the noise out.
     uint32_t drum_mixer[3] = {};
     // A SID voice's square: ANDed into the channel like the tone, so the
@@ -321,7 +325,21 @@ public:
     }
     // channel_value while timer effects run: a digidrum keeps the noise out
     // and the tone gate open; a SID voice gates the channel as a second tone.
-    int32_t effect_channel_value(int ch) const;
+    int32_t effect_channel_value(int ch) const
+    {
+        const ChipState& c = state;
+        uint32_t a = static_cast<uint32_t>(volume_table[c.level_index[ch] & 31]);
+        uint32_t o = c.dc_offset[ch];
+        const uint32_t drum = effects.drum_mixer[ch];
+        if (c.noise_enabled[ch] && !drum) {
+            o /= 2;
+            a &= c.noise_table[c.noise_index];
+        }
+        a &= (c.tone_out[ch] | drum) & effects.sid_gate[ch];
+        if (c.envelope_mode[ch])
+            return static_cast<int32_t>(a);
+        return static_cast<int32_t>(a - o);
+    }
     void ramp_dc_offsets();
     // Renders samples_per_frame samples to out (which must have room).
     void render_frame(int16_t* out);
@@ -332,7 +350,8 @@ private:
     template <bool Exact>
     void render_steps();
     void restart_envelope(unsigned shape);
-    void run_effect_timers(int64_t fine_step);
+    void run_effect_timers();
+    void settle_effect_timers();
     void update_effect_override(int ch);
     void refresh_effects_running();
 };

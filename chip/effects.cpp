@@ -1,6 +1,11 @@
 // The timer effects of YM files: SID voices, digidrums, Sinus-SID and the
 // sync-buzzer. Their timers count fine units of output time, so a timer of
-// f Hz ticks f times per second of output at every setting.
+// f Hz ticks f times per second of output at every setting. The step only
+// adds its time to `elapsed`; the timers are brought up to date when the
+// earliest of them falls due, or before the frame changes them.
+#include <algorithm>
+#include <cstdint>
+
 #include "chip/chip.h"
 
 namespace korvel {
@@ -28,6 +33,7 @@ void Chip::set_frame_effects(const FrameEffects& fx)
     if (!options.play_effects)
         return;
     EffectState& e = effects;
+    settle_effect_timers();
     // The modulator each voice is asked for; a later slot wins.
     const TimerEffect* asked[3] = {};
     for (const TimerEffect& t : fx.slot) {
@@ -65,6 +71,17 @@ void Chip::set_frame_effects(const FrameEffects& fx)
     refresh_effects_running();
 }
 
+void Chip::settle_effect_timers()
+{
+    // Between steps no timer is due yet (elapsed < next_tick).
+    EffectState& e = effects;
+    for (int ch = 0; ch < 3; ++ch) {
+        e.modulator[ch].countdown -= e.elapsed;
+        e.drum[ch].countdown -= e.elapsed;
+    }
+    e.elapsed = 0;
+}
+
 void Chip::update_effect_override(int ch)
 {
     EffectState& e = effects;
@@ -88,17 +105,28 @@ void Chip::update_effect_override(int ch)
 
 void Chip::refresh_effects_running()
 {
+    EffectState& e = effects;
     bool any = false;
-    for (int ch = 0; ch < 3; ++ch)
-        any = any || effects.modulator[ch].kind != EffectKind::None || effects.drum[ch].levels;
-    effects.running = any;
+    int64_t next = INT64_MAX;
+    for (int ch = 0; ch < 3; ++ch) {
+        if (e.modulator[ch].kind != EffectKind::None) {
+            any = true;
+            next = std::min(next, e.modulator[ch].countdown);
+        }
+        if (e.drum[ch].levels) {
+            any = true;
+            next = std::min(next, e.drum[ch].countdown);
+        }
+    }
+    e.running = any;
+    e.next_tick = next;
 }
 
-void Chip::run_effect_timers(int64_t fine_step)
+void Chip::run_effect_timers()
 {
     EffectState& e = effects;
-    const uint8_t* registers = state.registers;
-    bool ended = false;
+    const int64_t elapsed = e.elapsed;
+    e.elapsed = 0;
     for (int ch = 0; ch < 3; ++ch) {
         VoiceModulator& m = e.modulator[ch];
         DrumVoice& d = e.drum[ch];
@@ -106,7 +134,7 @@ void Chip::run_effect_timers(int64_t fine_step)
         if (m.kind != EffectKind::None) {
             // A timer faster than the step ticks several times in it (at
             // most 14: the shortest timer is 4 cycles, 3.2 clock units).
-            m.countdown -= fine_step;
+            m.countdown -= elapsed;
             while (m.countdown <= 0) {
                 m.countdown += m.period;
                 if (m.kind == EffectKind::SyncBuzzer)
@@ -117,23 +145,18 @@ void Chip::run_effect_timers(int64_t fine_step)
             }
         }
         if (d.levels) {
-            d.countdown -= fine_step;
+            d.countdown -= elapsed;
             while (d.levels && d.countdown <= 0) {
                 d.countdown += d.period;
-                if (++d.position >= d.length) {
+                if (++d.position >= d.length)
                     d = DrumVoice{};
-                    ended = true;
-                }
                 changed = true;
             }
         }
         if (changed)
             update_effect_override(ch);
-        const uint16_t o = e.volume_override[ch];
-        e.volume[ch] = o == kNoVolumeOverride ? registers[8 + ch] : static_cast<uint8_t>(o);
     }
-    if (ended)
-        refresh_effects_running();
+    refresh_effects_running();
 }
 
 }  // namespace korvel

@@ -47,8 +47,15 @@ void Chip::step()
     // evaluation below takes in place of the volume registers.
     const uint8_t* volume = c.registers + 8;
     if (effects.running) [[unlikely]] {
-        run_effect_timers(static_cast<int64_t>(fine));
-        volume = effects.volume;
+        EffectState& e = effects;
+        e.elapsed += static_cast<int64_t>(fine);
+        if (e.elapsed >= e.next_tick)
+            run_effect_timers();
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint16_t o = e.volume_override[ch];
+            e.volume[ch] = o == kNoVolumeOverride ? volume[ch] : static_cast<uint8_t>(o);
+        }
+        volume = e.volume;
     }
 
     // 2. Tone periods are re-derived every 40 clock units, only when changed.
@@ -152,22 +159,6 @@ void Chip::step()
             c.noise_index = (c.noise_index + 1) & (kNoiseTableSize - 1);
         }
     }
-}
-
-int32_t Chip::effect_channel_value(int ch) const
-{
-    const ChipState& c = state;
-    uint32_t a = static_cast<uint32_t>(volume_table[c.level_index[ch] & 31]);
-    uint32_t o = c.dc_offset[ch];
-    const uint32_t drum = effects.drum_mixer[ch];
-    if (c.noise_enabled[ch] && !drum) {
-        o /= 2;
-        a &= c.noise_table[c.noise_index];
-    }
-    a &= (c.tone_out[ch] | drum) & effects.sid_gate[ch];
-    if (c.envelope_mode[ch])
-        return static_cast<int32_t>(a);
-    return static_cast<int32_t>(a - o);
 }
 
 void Chip::ramp_dc_offsets()
