@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "../output_setting.h"
 #include "engine/engine.h"
 
 namespace korvel::test {
@@ -21,15 +22,10 @@ protected:
         ASSERT_TRUE(chip.build_tone_table());
     }
 
-    // Output setting as the frequency menu would make it.
+    // Output setting as the frequency menu would make it, then a reset.
     void set_output(int32_t rate, int32_t oversampling_code, int32_t clock_skip)
     {
-        Settings& s = engine.settings;
-        s.sample_rate = rate;
-        s.oversampling_code = oversampling_code;
-        s.noise_divider_reload = oversampling_code == 12 ? 7 : oversampling_code == 8 ? 4 : oversampling_code == 4 ? 2 : 0;
-        s.clock_skip = clock_skip;
-        chip.render_settings.units_per_sample = kUnitsPerSecond / rate;
+        set_output_setting(engine, rate, oversampling_code, clock_skip);
         chip.Reset_Ym2149();
     }
 

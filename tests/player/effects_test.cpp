@@ -37,6 +37,18 @@ Matrix tune_of(int frames, const std::function<void(Matrix&, int)>& set)
     return m;
 }
 
+// Slot 1 in every frame: the code in r1's high nibble, the timer's
+// predivisor bits in r6 and its count in r14; voice A's volume byte r8.
+Matrix slot_one(int frames, uint8_t code, uint8_t predivisor, uint8_t count, uint8_t volume_a)
+{
+    return tune_of(frames, [&](Matrix& t, int f) {
+        t.at(f, 1) = code;
+        t.at(f, 6) = predivisor;
+        t.at(f, 14) = count;
+        t.at(f, 8) = volume_a;
+    });
+}
+
 class Effects : public test::PlayerFixture {
 protected:
     // Loads the tune, plays it from frame 0 and renders `frames` frames.
@@ -56,12 +68,7 @@ TEST_F(Effects, SidVoiceIsASquareAtHalfTheTimerRateAsHighAsItsLevel)
 {
     // Timer 2457600 / (64 * 48) = 800 Hz on voice A, level 15, tone and
     // noise off: the register bytes read the same in both layouts.
-    const Matrix m = tune_of(60, [](Matrix& t, int f) {
-        t.at(f, 1) = 0x10;
-        t.at(f, 6) = 0xA0;
-        t.at(f, 14) = 48;
-        t.at(f, 8) = 15;
-    });
+    const Matrix m = slot_one(60, 0x10, 0xA0, 48, 15);
     for (const char* tag : {"YM6!", "YM5!"}) {
         SCOPED_TRACE(tag);
         const std::vector<int16_t> out = part(play(test::make_ym56(m, {}, tag), 60), 10 * 882, 55 * 882);
@@ -132,13 +139,9 @@ TEST_F(Effects, SyncBuzzerRestartsTheEnvelopeAtTheTimerRateWithTheVolumeNibblesS
     };
     for (const Case c : {Case{13, +1}, Case{9, -1}}) {
         SCOPED_TRACE(int(c.shape));
-        const Matrix m = tune_of(60, [&](Matrix& t, int f) {
-            t.at(f, 1) = 0xD0;
-            t.at(f, 6) = 0xA0;
-            t.at(f, 14) = 192;
-            t.at(f, 8) = uint8_t(0x10 | c.shape);
-            t.at(f, 11) = 10;
-        });
+        Matrix m = slot_one(60, 0xD0, 0xA0, 192, uint8_t(0x10 | c.shape));
+        for (int f = 0; f < m.frames; ++f)
+            m.at(f, 11) = 10;
         const std::vector<int16_t> out = part(play(test::make_ym56(m, {}, "YM6!"), 60), 5 * 882, 55 * 882);
         const std::vector<Jump> restarts = jumps(out, kTop / 2);
         ASSERT_NEAR(double(restarts.size()), 200.0, 1.0);
@@ -154,12 +157,7 @@ TEST_F(Effects, SyncBuzzerRestartsTheEnvelopeAtTheTimerRateWithTheVolumeNibblesS
 TEST_F(Effects, SinusSidIsAnEightStepSinePeakingAtTheVolume)
 {
     // Timer 2457600 / (16 * 48) = 3200 Hz: one step a tick, 400 Hz.
-    const Matrix m = tune_of(40, [](Matrix& t, int f) {
-        t.at(f, 1) = 0x90;
-        t.at(f, 6) = 0x60;
-        t.at(f, 14) = 48;
-        t.at(f, 8) = 15;
-    });
+    const Matrix m = slot_one(40, 0x90, 0x60, 48, 15);
     const std::vector<int16_t> out = part(play(test::make_ym56(m, {}, "YM6!"), 40), 10 * 882, 38 * 882);
     EXPECT_NEAR(measured_frequency(out, 44100), 400.0, 0.04);
     const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
@@ -215,12 +213,7 @@ TEST_F(Effects, CodesThatAskForNothingChangeNothing)
 
 TEST_F(Effects, SwitchedOffTheyStopAtOnce)
 {
-    const Matrix m = tune_of(10, [](Matrix& t, int f) {
-        t.at(f, 1) = 0x10;
-        t.at(f, 6) = 0xA0;
-        t.at(f, 14) = 48;
-        t.at(f, 8) = 15;
-    });
+    const Matrix m = slot_one(10, 0x10, 0xA0, 48, 15);
     play(test::make_ym56(m, {}, "YM6!"), 2);
     EXPECT_TRUE(chip().effects.running);
     engine.set_play_ym_effects(false);

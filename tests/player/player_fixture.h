@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "../output_setting.h"
 #include "player/player.h"
 #include "ym_builders.h"
 
@@ -75,17 +76,7 @@ protected:
         }
     }
 
-    // Output setting as the frequency menu would make it.
-    void set_output(int32_t rate, int32_t code, int32_t skip)
-    {
-        Settings& s = engine.settings;
-        s.sample_rate = rate;
-        s.oversampling_code = code;
-        s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
-        s.clock_skip = skip;
-        chip().render_settings.units_per_sample = kUnitsPerSecond / rate;
-        chip().render_settings.samples_per_frame = rate / 50;
-    }
+    void set_output(int32_t rate, int32_t code, int32_t skip) { set_output_setting(engine, rate, code, skip); }
 
     // Renders `n` frames as the sound thread does: a frame, then the
     // player's step.

@@ -1,0 +1,21 @@
+#pragma once
+// An output setting as the frequency menu makes it, for the tests.
+
+#include "engine/engine.h"
+
+namespace korvel::test {
+
+// Rate, oversampling code, clock skip and the noise divider and render
+// settings that go with them.
+inline void set_output_setting(Engine& engine, int32_t rate, int32_t code, int32_t skip)
+{
+    Settings& s = engine.settings;
+    s.sample_rate = rate;
+    s.oversampling_code = code;
+    s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
+    s.clock_skip = skip;
+    engine.chip.render_settings.units_per_sample = kUnitsPerSecond / rate;
+    engine.chip.render_settings.samples_per_frame = rate / 50;
+}
+
+}  // namespace korvel::test
