@@ -123,7 +123,7 @@ struct ChipState {
     int64_t exact_noise_countdown = -1;
 };
 
-// Switches of the chip that are no register: set by the program's options.
+// Switches of the chip that are not registers: the program's options.
 struct ChipOptions {
     // Count periods against the chip's own clock and keep the counters'
     // excess, instead of whole steps of the reference clock.

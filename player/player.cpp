@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "player/load_error.h"
 #include "player/register_stream.h"
@@ -135,12 +136,11 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.record_rate = std::max<uint32_t>(s.record_rate, 1);
     record_due_ = record_now_ * ps.record_rate / old_rate + kRecordLength;
     ps.effect_layout = s.effect_layout;
-    ps.effects = std::move(s.effects);
-    // The chip may point into the old drums until the reset below.
+    // Swapped like the stream below. The chip may point into the old drums:
+    // its effects stop first.
     chip.stop_effects();
-    ps.drums.levels.swap(s.drums.levels);
-    ps.drums.starts.swap(s.drums.starts);
-    ps.drums.four_bit = s.drums.four_bit;
+    std::swap(ps.effects, s.effects);
+    std::swap(ps.drums, s.drums);
     ps.packing = s.packing;
     view_.machine_changed(ps.machine);
 
