@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLastLine = kScoreLineCount - 1;
 constexpr int kNewScoreLength = 64;
-constexpr int kHighestTypedNote = 107;
 
 bool muted(const Chip& chip, int c) { return chip.channel_mute[c] != 0; }
 bool all_muted(const Chip& chip) { return muted(chip, 0) && muted(chip, 1) && muted(chip, 2); }

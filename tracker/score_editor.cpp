@@ -406,8 +406,11 @@ std::string note_text(uint8_t note)
     case kNoteRest: return "Rst";
     default: break;
     }
+    // No key gives a code above A#8; a file might.
+    if (note > kHighestTypedNote)
+        return "???";
     const int n = note - 1;
-    return std::string(kNames[n % 12]) + "0123456789ABCDEF"[(n / 12) & 15];
+    return std::string(kNames[n % 12]) + char('0' + n / 12);
 }
 
 void step_bar_size(TrackerState& s, int delta) { s.bar_size = std::clamp(s.bar_size + delta, 1, kMaxBarSize); }

@@ -63,8 +63,8 @@ constexpr int channel_of_column(int column) { return column < 13 ? 0 : column < 
 // from its row. A blank column is refused (returns false).
 bool set_cursor_column(TrackerState& s, int column);
 
-// How a note code reads in the score: "---", "Rel", "Rst", or the note
-// name and its octave as one hex digit ("C-0", "E-8", "A#8").
+// How a note code reads in the score: "---", "Rel", "Rst", the note name
+// and its octave ("C-0", "E-8", up to "A#8"), or "???" above that.
 std::string note_text(uint8_t note);
 
 // Where the keyboard focus is when a key arrives: the score (its scroll

@@ -300,6 +300,16 @@ TEST_F(ScoreEditorTest, TypedNotesSoundAndPlayFromTheStart)
     EXPECT_EQ(played, (std::vector<int>{480, 384, 320}));
 }
 
+TEST(ScoreEditor, NoteTexts)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "---"}, {1, "C-0"}, {13, "C-1"}, {96, "B-7"}, {97, "C-8"}, {107, "A#8"},
+        {108, "???"}, {252, "???"}, {253, "Rel"}, {254, "Rst"}, {255, "???"},
+    };
+    for (auto [note, text] : cases)
+        EXPECT_EQ(tk::note_text(static_cast<uint8_t>(note)), text) << note;
+}
+
 TEST_F(ScoreEditorTest, CursorColumns)
 {
     // Right walks every non-blank column once and wraps; Left walks back.
