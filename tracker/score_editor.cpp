@@ -267,8 +267,9 @@ void delete_field(Tracker& t, const Chip& chip, int m, Focus focus, KeyResult& r
         const int command = 5 * channel_of_column(col) + 2;
         line[command] = line[command + 1] = line[command + 2] = 0;
     } else {
-        line[s.cursor_byte] = 0;
-        line[s.cursor_byte + 1] = 0;
+        const int at = column_info(col).byte;
+        line[at] = 0;
+        line[at + 1] = 0;
     }
     if (may_step(s, chip, m, focus)) {
         s.cursor_line = std::min(s.cursor_line + s.key_jump, s.score_length - 1);
@@ -307,6 +308,7 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
     const bool focused = focus == Focus::Score;
     const int channel = cursor_channel(s);
     const int offset = note_key_offset(k.note_key);
+    const ColumnInfo& at = column_info(s.cursor_column);
 
     if (k.key == key::Escape) {
         if (s.copy_instrument_mode) {
@@ -340,17 +342,17 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
     }
 
     if (s.score_edit && on_song_line(s)) {
-        if (k.key == key::Delete) {
+        if (k.key == key::Delete && at.kind != K::Blank) {
             delete_field(t, chip, m, focus, r);
-        } else if (focused && s.cursor_field_kind == 0 && offset != 0 && k.note_key != s.last_note_key) {
+        } else if (focused && at.kind == K::Note && offset != 0 && k.note_key != s.last_note_key) {
             // The cursor moves on when the key is released.
             s.last_note_key = k.note_key;
             const uint8_t note = note_code(s, offset);
             uint8_t* line = t.score_lines[s.cursor_line].bytes();
-            line[s.cursor_byte] = note;
-            line[s.cursor_byte + 1] = note == kNoteRelease ? 0 : s.current_instrument;
+            line[at.byte] = note;
+            line[at.byte + 1] = note == kNoteRelease ? 0 : s.current_instrument;
             sound_note(t, channel, note);
-        } else if (s.cursor_field_kind > 0 && hex_digit(k.key) >= 0) {
+        } else if ((at.kind == K::High || at.kind == K::Low) && hex_digit(k.key) >= 0) {
             enter_hex_digit(t, hex_digit(k.key));
         }
     }
@@ -481,7 +483,7 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
     r.caption_replace = true;
 
     s.live_line.cell[cursor_channel(s)].note = kNoteRelease;
-    if (note_key_offset(k.note_key) != 0 && s.cursor_field_kind == 0) {
+    if (note_key_offset(k.note_key) != 0 && column_info(s.cursor_column).kind == K::Note) {
         s.last_note_key = 0;
         if (s.score_edit && may_step(s, chip, m, focus)) {
             s.cursor_line = std::min(s.cursor_line + s.key_jump, s.score_length);

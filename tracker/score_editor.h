@@ -60,7 +60,8 @@ const ColumnInfo& column_info(int column);
 // The channel 0..2 (A, B, C) a column belongs to.
 constexpr int channel_of_column(int column) { return column < 13 ? 0 : column < 26 ? 1 : 2; }
 // Moves the cursor to a column and sets cursor_byte and cursor_field_kind
-// from its row. A blank column is refused (returns false).
+// from its row (the view reads them; the editor goes by the column). A blank
+// column is refused (returns false).
 bool set_cursor_column(TrackerState& s, int column);
 
 // How a note code reads in the score: "---", "Rel", "Rst", the note name
