@@ -110,12 +110,7 @@ void SampleMixer::render_mix(int16_t* out, int32_t samples)
             (interpolate(song.samples.data() + b.start, mix_.index, b.length, weight(mix_.fraction)) * kMixGain) >>
             8);
         if (++time_in_play_ < play_ticks_) {
-            mix_.index += mix_.step_index;
-            mix_.fraction += mix_.step_fraction;
-            if (mix_.fraction >= ticks_) {
-                mix_.fraction -= ticks_;
-                ++mix_.index;
-            }
+            step(mix_);
             continue;
         }
         // The play ends with this sample; blocks shorter than a sample end
@@ -224,12 +219,7 @@ void SampleMixer::render_tracker(int16_t* out, int32_t samples)
             const TrackerSample& s = song.instruments[v.instrument];
             sum += int64_t{interpolate(song.samples.data() + s.start, v.index, s.length, weight(v.fraction))} *
                    v.volume;
-            v.index += v.step_index;
-            v.fraction += v.step_fraction;
-            if (v.fraction >= ticks_) {
-                v.fraction -= ticks_;
-                ++v.index;
-            }
+            step(v);
             wrap(v);
         }
         // Level 63 of 64 on every voice at once is the full range.

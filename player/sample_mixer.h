@@ -60,6 +60,16 @@ private:
     // The interpolation weight 0..255 of a fraction: fraction × 256 / ticks_.
     int32_t weight(uint64_t fraction) const { return static_cast<int32_t>((fraction * weight_factor_) >> 26); }
     void set_step(Voice& v, uint64_t rate) const;
+    // Moves the position on by one output sample.
+    void step(Voice& v) const
+    {
+        v.index += v.step_index;
+        v.fraction += v.step_fraction;
+        if (v.fraction >= ticks_) {
+            v.fraction -= ticks_;
+            ++v.index;
+        }
+    }
 
     uint64_t block_ticks(const MixBlock& b) const;
     void seek_mix(uint64_t tick);

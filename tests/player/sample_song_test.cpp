@@ -8,6 +8,7 @@
 #include "player/load_error.h"
 #include "player/score_file.h"
 #include "player_fixture.h"
+#include "refusal.h"
 
 namespace korvel {
 namespace {
@@ -340,15 +341,7 @@ TEST(SampleSongFiles, RefusedFilesNameTheFileAndTheProblem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            parse_score(c.file, "bad.ym");
-            ADD_FAILURE() << "accepted";
-        } catch (const LoadError& e) {
-            const std::string what = e.what();
-            EXPECT_EQ(what.rfind("bad.ym: ", 0), 0u) << what;
-            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
-            EXPECT_EQ(e.problem, c.kind) << what;
-        }
+        test::expect_refused(c.file, c.problem, c.kind);
     }
 }
 

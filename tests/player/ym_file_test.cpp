@@ -7,6 +7,7 @@
 #include "player/load_error.h"
 #include "player/register_stream.h"
 #include "player/score_file.h"
+#include "refusal.h"
 #include "ym_builders.h"
 
 namespace korvel {
@@ -278,14 +279,7 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            parse_score(c.file, "bad.ym");
-            ADD_FAILURE() << "accepted";
-        } catch (const LoadError& e) {
-            const std::string what = e.what();
-            EXPECT_EQ(what.rfind("bad.ym: ", 0), 0u) << what;
-            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
-        }
+        test::expect_refused(c.file, c.problem);
     }
 }
 
@@ -358,13 +352,7 @@ TEST(DamagedArchives, RebuiltHeadersRecoverIntactDataAndNothingElse)
             // One byte of the packed data changed: no header makes it prove
             // itself, and the archive is refused.
             file[file.size() / 2 + 20] ^= 0x21;
-            try {
-                parse_score(file, "tune.ym");
-                ADD_FAILURE() << "accepted";
-            } catch (const LoadError& e) {
-                EXPECT_EQ(e.problem, LoadProblem::DamagedArchive) << e.what();
-                EXPECT_EQ(std::string(e.what()).rfind("tune.ym: the packed archive", 0), 0u) << e.what();
-            }
+            test::expect_refused(file, "the packed archive", LoadProblem::DamagedArchive, "tune.ym");
         }
     }
 }
@@ -402,13 +390,7 @@ TEST(ShortTails, InterleavedTailsReadZerosFrameByFrameTailsDropTheLastFrame)
         if (c.end_mark)
             test::append(file, "End!");
         if (c.frames < 0) {
-            try {
-                parse_score(file, "short.ym");
-                ADD_FAILURE() << "accepted";
-            } catch (const LoadError& e) {
-                EXPECT_EQ(e.problem, LoadProblem::ShortData) << e.what();
-                EXPECT_NE(std::string(e.what()).find("bytes of register data, but only"), std::string::npos);
-            }
+            test::expect_refused(file, "bytes of register data, but only", LoadProblem::ShortData, "short.ym");
             continue;
         }
         const LoadedScore s = parse_score(file, "short.ym");
