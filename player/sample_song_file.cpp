@@ -125,7 +125,6 @@ void load_tracker(std::span<const uint8_t> f, const std::string& name, LoadedSco
         refuse(name, "plays 0 lines per second");
     if (song.line_count > kMaxSampleSongSeconds * song.line_rate)
         refuse(name, "the song lasts more than " + std::to_string(kMaxSampleSongSeconds / 3600) + " hours");
-    out.player_rate = song.line_rate;
 
     size_t at = read_names(f, kTrackerHeaderSize, name, out);
     const size_t sample_header = second ? 6 : 2;
@@ -183,6 +182,8 @@ bool is_sample_song(std::span<const uint8_t> f)
     return tag_is(f, "MIX1") || tag_is(f, "YMT1") || tag_is(f, "YMT2");
 }
 
+// The frames of a sample song are the player's frames of 1/50 s whatever its
+// own rates; no player rate is reported for it.
 void load_sample_song(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
 {
     out.format_tag.assign(f.begin(), f.begin() + 4);
