@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
@@ -27,7 +26,7 @@ public:
     void run(const uint8_t* data, size_t size, std::string_view prefix = {})
     {
         // Odd-sized inputs arrive while a score plays.
-        const uint8_t playing = (size & 1) ? 1 : 0;
+        const PlayState playing = (size & 1) ? PlayState::Playing : PlayState::Stopped;
         if (dirty_ || engine_.chip.playing != playing) {
             engine_.chip.playing = playing;
             check(player_.LoadYMFile(known_.path()), "the known-good YM file was refused");
@@ -81,6 +80,9 @@ private:
             raw(v);
         raw(p.frame_rate_byte);
         raw(p.refresh_after_load);
+        raw(p.seek_enabled);
+        raw(p.load_count);
+        raw(p.names_in_playlist);
         for (const std::string* t : {&p.song_name, &p.author, &p.converter_name, &p.format_tag, &p.file_name,
                                      &p.display_name, &p.title_line, &p.packing, &engine_.settings.ym_files_dir})
             text(*t);
@@ -116,13 +118,12 @@ private:
 
     void play_through_the_end()
     {
-        engine_.chip.playing = 0;
+        engine_.chip.playing = PlayState::Stopped;
         player_.seek(engine_.player.frame_count - 2);
         player_.play();
-        for (int i = 0; i < 4; ++i) {
-            std::lock_guard lock(engine_.mutex);
+        // The sound thread's step, run here on the one thread.
+        for (int i = 0; i < 4; ++i)
             player_.after_frame();
-        }
         player_.stop();
     }
 

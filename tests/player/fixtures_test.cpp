@@ -77,7 +77,7 @@ TEST_F(RealFixtures, LoadWithTheIndexedCountsClockNamesAndMatrix)
         EXPECT_EQ(s.unpacked_size, std::stoul(row.at("unpacked_size")));
 
         // The matrix as the loader sees it, frames x 16 in frame order.
-        const std::vector<uint8_t> bytes = read_whole_file(path);
+        const std::vector<uint8_t> bytes = read_or_refuse(path);
         std::vector<uint8_t> unpacked = looks_like_lha(bytes) ? unpack_lha(bytes, path).data : bytes;
         LoadedScore header;
         const RegisterMatrix m = parse_ym_header(unpacked, path, header);
