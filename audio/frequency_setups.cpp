@@ -68,12 +68,7 @@ SetupResult AudioOutput::carry_out(FrequencySetup setup, int32_t clock_skip, boo
     result.clock_skip = std::clamp(clock_skip, kMinClockSkip, row.clock_skip_bound);
     {
         std::lock_guard lock(engine_.mutex);
-        ChipSettings output;
-        output.sample_rate = row.sample_rate;
-        output.oversampling_code = row.oversampling_code;
-        output.noise_divider_reload = row.noise_divider_reload;
-        output.clock_skip = result.clock_skip;
-        engine_.set_output_locked(output);
+        engine_.set_output_locked(output_of(row, result.clock_skip));
         engine_.chip.render_settings.samples_per_frame = row.samples_per_frame;
     }
     if (restarts)

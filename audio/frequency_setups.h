@@ -37,6 +37,17 @@ inline const FrequencySetupRow& frequency_setup_row(FrequencySetup s)
     return kFrequencySetups[static_cast<int>(s)];
 }
 
+// The output values a setup gives, with this clock skip.
+inline ChipSettings output_of(const FrequencySetupRow& row, int32_t clock_skip)
+{
+    ChipSettings output;
+    output.sample_rate = row.sample_rate;
+    output.oversampling_code = row.oversampling_code;
+    output.noise_divider_reload = row.noise_divider_reload;
+    output.clock_skip = clock_skip;
+    return output;
+}
+
 // The setup whose menu caption is `caption`, if any.
 std::optional<FrequencySetup> frequency_setup_named(const std::string& caption);
 

@@ -75,12 +75,7 @@ int cmd_soak(ArgReader& args)
     // Set up before the sound thread starts: no lock needed yet.
     Engine engine(seed);
     const FrequencySetupRow& row = frequency_setup_row(setup);
-    ChipSettings output;
-    output.sample_rate = row.sample_rate;
-    output.oversampling_code = row.oversampling_code;
-    output.noise_divider_reload = row.noise_divider_reload;
-    output.clock_skip = row.clock_skip_bound;
-    engine.set_output_locked(output);
+    engine.set_output_locked(output_of(row, row.clock_skip_bound));
     engine.settings.buffer_count = buffers;
     engine.chip.reset();
     const uint8_t busy[][2] = {{0, 60}, {1, 1}, {2, 200}, {3, 0}, {4, 90}, {5, 0}, {6, 9},

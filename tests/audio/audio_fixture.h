@@ -149,12 +149,7 @@ inline void use_rate(Engine& engine, int32_t rate, int32_t buffers)
 // Output as a frequency setup leaves it, with no thread.
 inline void use_setup(Engine& engine, const FrequencySetupRow& row, int32_t buffers)
 {
-    ChipSettings output;
-    output.sample_rate = row.sample_rate;
-    output.oversampling_code = row.oversampling_code;
-    output.noise_divider_reload = row.noise_divider_reload;
-    output.clock_skip = row.clock_skip_bound;
-    engine.set_output_locked(output);
+    engine.set_output_locked(output_of(row, row.clock_skip_bound));
     engine.settings.buffer_count = buffers;
     engine.chip.render_settings.samples_per_frame = row.samples_per_frame;
 }

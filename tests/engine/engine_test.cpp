@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/frequency_setups.h"
 #include "engine/engine.h"
 #include "player/player.h"
 #include "tests/player/sha256.h"
@@ -147,25 +148,24 @@ TEST(DisplaySnapshot, CopiesTheNamesOnceALoadAndTakesTheShowingOnATick)
 TEST(RenderGuard, ASmallScoreSoundsTheSameAtEverySetup)
 {
     struct Case {
-        int32_t rate, oversample;
+        FrequencySetup setup;
         const char* sha256_prefix;
     };
+    using FS = FrequencySetup;
     const Case cases[] = {
-        {11025, 1, "ad2e279acca73985"}, {22050, 1, "7ef3c8f7b12abef1"}, {44100, 1, "15d6134a17aea1f3"},
-        {44100, 2, "9e2fcdaffb74a491"}, {44100, 4, "87c979977ab3ebe3"}, {44100, 8, "471547ce4f396c1f"},
+        {FS::Hz11025, "ad2e279acca73985"},    {FS::Hz22050, "7ef3c8f7b12abef1"},
+        {FS::Hz44100, "15d6134a17aea1f3"},    {FS::Hz44100Ox2, "9e2fcdaffb74a491"},
+        {FS::Hz44100Ox4, "87c979977ab3ebe3"}, {FS::Hz44100Ox8, "471547ce4f396c1f"},
     };
     TempDir dir;
     const std::string path = dir.write("guard.ym", make_ym56(korvel_test_matrix(300)));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rate) + " Hz x" + std::to_string(c.oversample));
+        // As korvel-cli render sets a setup up: its largest clock skip.
+        const FrequencySetupRow& row = frequency_setup_row(c.setup);
+        SCOPED_TRACE(row.caption);
         auto engine = std::make_unique<Engine>(7);
-        ChipSettings output;
-        output.sample_rate = c.rate;
-        output.oversampling_code = c.oversample == 8 ? 12 : c.oversample == 4 ? 8 : c.oversample == 2 ? 4 : 0;
-        output.noise_divider_reload = c.oversample == 8 ? 7 : c.oversample == 4 ? 4 : c.oversample == 2 ? 2 : 0;
-        output.clock_skip = c.rate == 11025 ? 44 : c.oversample == 8 ? 5 : c.oversample == 4 ? 10 : c.oversample == 2 ? 20 : 45;
-        engine->set_output_locked(output);
-        engine->chip.render_settings.samples_per_frame = c.rate / 50;
+        engine->set_output_locked(output_of(row, row.clock_skip_bound));
+        engine->chip.render_settings.samples_per_frame = row.samples_per_frame;
         QuietView view;
         Player player(*engine, view, AdvanceLoading::Inline);
         ASSERT_TRUE(player.LoadYMFile(path));

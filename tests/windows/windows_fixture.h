@@ -93,9 +93,10 @@ protected:
         for (int i = 0; i < 8; ++i) {
             HeaderOptions o;
             o.song = "Tune " + std::to_string(i);
+            const char* layout = i % 2 ? "ym3b" : i % 4 ? "ym6" : "ym5";
             const Bytes b = i % 2 ? make_ym3b(korvel_test_matrix(300 + 100 * i, 14), uint32_t(10 * i))
                                   : make_ym56(korvel_test_matrix(300 + 100 * i), o, i % 4 ? "YM6!" : "YM5!");
-            paths.push_back(dir.write("score-" + std::to_string(i) + ".ym", b));
+            paths.push_back(dir.write("tune-" + std::to_string(i) + "-" + layout + ".ym", b));
         }
         return paths;
     }
