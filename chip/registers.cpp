@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "base/random.h"
 #include "chip/chip.h"
 
 namespace korvel {
@@ -13,7 +14,7 @@ constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 
 }  // namespace
 
-Chip::Chip(Settings& s) : settings(s)
+Chip::Chip()
 {
     for (auto& p : synth)
         p.wave = kSilentWave;
@@ -67,10 +68,8 @@ void Chip::write_register(uint8_t v)
     }
 }
 
-void Chip::Reset_Ym2149()
+void Chip::reset()
 {
-    if (playing == 1)
-        return;
     ChipState& c = state;
     switch (settings.sample_rate) {
     case 44100: render_settings.samples_per_frame = 882; break;
@@ -111,16 +110,10 @@ bool Chip::build_tone_table()
 
 void Chip::build_noise_table(uint64_t seed)
 {
-    // splitmix64: small, fast and the same on every platform, so a fixed
-    // seed renders the same noise bit for bit.
-    auto next = [&seed] {
-        uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    };
+    // A fixed seed draws the same noise bit for bit on every platform.
+    SeededRandom random(seed);
     for (uint32_t& entry : state.noise_table) {
-        const uint64_t draw = next() % 1000;   // 0..999, bias below 1e-16
+        const uint64_t draw = random.below(1000);   // 0..999, bias below 1e-16
         entry = draw < 500 ? 0 : kAllOnes;
     }
 }

@@ -11,13 +11,14 @@
 #include <stdexcept>
 
 #include "audio/audio_output.h"
-#include "audio/headless_window_side.h"
 #include "audio/sdl_wave_device.h"
+#include "cli/audio_play.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "player/player.h"
 #include "player/time_text.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_commands.h"
 
 namespace korvel::cli {
 
@@ -95,14 +96,15 @@ struct Status {
 
 Status read_status(Engine& engine)
 {
-    std::lock_guard<std::mutex> lock(engine.mutex);
+    DisplaySnapshot shot;
+    engine.take_display_snapshot(shot, false);
     Status s;
-    s.playing = engine.chip.playing == 1;
-    s.index = engine.playlist.playlist_index;
-    s.count = engine.playlist.playlist_count;
-    s.title = latin1_to_utf8(engine.player.title_line);
-    s.time = Print_Scoretime(engine.player);
-    s.length = Print_len(engine.player);
+    s.playing = shot.playing == PlayState::Playing;
+    s.index = shot.playlist_index;
+    s.count = shot.playlist_count;
+    s.title = latin1_to_utf8(shot.title_line);
+    s.time = position_time_text(shot.position, shot.frame_count, shot.remaining_time);
+    s.length = frame_time_text(shot.frame_count);
     return s;
 }
 
@@ -133,43 +135,39 @@ int cmd_play(ArgReader& args)
         throw UsageError("at most " + std::to_string(kPlaylistMaxEntries) + " files");
 
     QuitSignals signals;
+    // Set up before any other thread starts.
     auto engine = std::make_unique<Engine>(render.seed);
     apply_render_options(*engine, render);
     if (buffers)
         engine->settings.buffer_count = *buffers;
-    {
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        PlaylistState& pl = engine->playlist;
-        for (size_t i = 0; i < files.size(); ++i) {
-            pl.playlist[i].set_path(files[i]);
-            pl.playlist[i].repeats = repeats;
-        }
-        pl.playlist_count = static_cast<int32_t>(files.size());
-        pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
+    PlaylistState& pl = engine->playlist;
+    for (size_t i = 0; i < files.size(); ++i) {
+        pl.playlist[i].set_path(files[i]);
+        pl.playlist[i].repeats = repeats;
     }
+    pl.playlist_count = static_cast<int32_t>(files.size());
+    pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
 
     CliPlayerView view;
     view.set_echo(true);
     Player player(*engine, view, AdvanceLoading::Background);
     // The first file that loads starts the list.
-    for (size_t i = 0; i < files.size(); ++i) {
-        player.play();
-        if (read_status(*engine).playing)
+    for (int32_t i = 0; i < static_cast<int32_t>(files.size()); ++i) {
+        select_playlist_entry(*engine, i);
+        if (player.play())
             break;
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        PlaylistState& pl = engine->playlist;
-        pl.playlist_index = (pl.playlist_index + 1) % pl.playlist_count;
     }
     if (!read_status(*engine).playing)
         throw std::runtime_error("none of the files could be played");
 
     SdlWaveDevice device;
-    HeadlessWindowSide window(*engine);
     engine->frame_listener = &player;
-    AudioOutput output(*engine, device, window);
-    output.prepare_wave_output();
-    if (!output.apply_stored_setup())
+    AudioOutput output(*engine, device);
+    say(output.prepare_wave_output());
+    const std::optional<SetupResult> setup = output.apply_stored_setup();
+    if (!setup)
         throw std::runtime_error("no frequency setup for these settings");
+    say(setup->notice);
 
     KeyMode keys;
     const bool tty = isatty(STDERR_FILENO) != 0;
@@ -205,10 +203,7 @@ int cmd_play(ArgReader& args)
         }
     }
     output.stop();
-    {
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        engine->frame_listener = nullptr;
-    }
+    engine->frame_listener = nullptr;   // the sound thread has ended
     if (tty)
         std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
     else

@@ -87,23 +87,23 @@ int cmd_render(ArgReader& args)
     Player player(engine, view, AdvanceLoading::Inline);
     load_or_throw(player, view, input);
 
+    // The player loads inline: no other thread runs.
     int64_t frames = 0;
-    {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        const PlayerState& ps = engine.player;
-        if (seconds) {
-            frames = std::max<int64_t>(1, std::llround(*seconds * 50));
-        } else {
-            const int64_t n = ps.frame_count;
-            const int64_t loop = ps.loop_frame < n ? ps.loop_frame : 0;
-            frames = n + (loops.value_or(1) - 1) * (n - loop);
-        }
+    const PlayerState& ps = engine.player;
+    if (seconds) {
+        frames = std::max<int64_t>(1, std::llround(*seconds * 50));
+    } else {
+        const int64_t n = ps.frame_count;
+        const int64_t loop = ps.loop_frame < n ? ps.loop_frame : 0;
+        frames = n + (loops.value_or(1) - 1) * (n - loop);
     }
     if (frames <= 0)
         throw std::runtime_error(input + ": the score has no frames; give --seconds to render its first state");
 
     player.play();
-    render_to_file(engine, frames, output, &player);
+    engine.frame_listener = &player;
+    render_to_file(engine, frames, output);
+    engine.frame_listener = nullptr;
     return 0;
 }
 
@@ -130,15 +130,10 @@ int cmd_convert(ArgReader& args)
     CliPlayerView view;
     Player player(engine, view, AdvanceLoading::Inline);
     load_or_throw(player, view, input);
-    std::vector<uint8_t> image;
-    {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (engine.player.sample_song.kind != SampleSongKind::None)
-            throw std::runtime_error(input + ": a song of samples (" + engine.player.format_tag +
-                                     ") has no register stream to write");
-        image = build_own_file(engine.player);
-    }
-    write_file_atomically(output, image);
+    if (engine.player.sample_song.kind != SampleSongKind::None)
+        throw std::runtime_error(input + ": a song of samples (" + engine.player.format_tag +
+                                 ") has no register stream to write");
+    write_or_throw(output, build_own_file(engine.player));
     return 0;
 }
 

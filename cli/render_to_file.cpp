@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 #include "cli/wav_writer.h"
@@ -11,20 +10,15 @@
 
 namespace korvel::cli {
 
-void render_to_file(Engine& engine, int64_t frames, const std::string& output, FrameListener* step)
+void render_to_file(Engine& engine, int64_t frames, const std::string& output)
 {
-    SoundFileWriter out(output, engine.settings.sample_rate);
+    SoundFileWriter out(output, engine.chip.settings.sample_rate);
     std::vector<int16_t> frame(kMaxSamplesPerFrame);
     const bool progress = isatty(STDERR_FILENO) != 0;
     const std::string total = frame_time_text(frames);
     for (int64_t i = 0; i < frames; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            engine.chip.render_frame(frame.data());
-            if (step)
-                step->after_frame();
-        }
-        out.write({frame.data(), static_cast<size_t>(engine.chip.render_settings.samples_per_frame)});
+        const int samples = engine.render_next_frame(frame.data());
+        out.write({frame.data(), static_cast<size_t>(samples)});
         if (progress && (i % 50 == 0 || i + 1 == frames))
             std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(), total.c_str(),
                          static_cast<int>((i + 1) * 100 / frames));

@@ -8,9 +8,10 @@
 
 namespace korvel::cli {
 
-// Renders `frames` frames into `output` (.wav or .flac), calling `step` after
-// each frame as the sound thread would; shows progress on a terminal.
-// Throws std::runtime_error when the file cannot be written.
-void render_to_file(Engine& engine, int64_t frames, const std::string& output, FrameListener* step = nullptr);
+// Renders `frames` frames into `output` (.wav or .flac), each followed by one
+// step of the music (the engine's frame listener), as the sound thread does;
+// shows progress on a terminal. Throws std::runtime_error when the file
+// cannot be written.
+void render_to_file(Engine& engine, int64_t frames, const std::string& output);
 
 }  // namespace korvel::cli

@@ -86,7 +86,7 @@ class QuietPlaylistView : public PlaylistView {
 public:
     void message(std::string_view, std::string_view text) override { last_message.assign(text); }
     bool ask(std::string_view, std::string_view) override { return false; }
-    std::vector<std::string> choose_scores() override { return {}; }
+    std::vector<std::string> choose_scores(const std::string&) override { return {}; }
     std::optional<std::string> choose_playlist_to_load(const std::string&) override { return std::nullopt; }
     std::optional<std::string> choose_playlist_to_save(const std::string&) override { return std::nullopt; }
     std::string last_message;

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
@@ -29,7 +28,7 @@ public:
     void run(const uint8_t* data, size_t size, std::string_view prefix = {})
     {
         // Odd-sized inputs arrive while a score plays.
-        const uint8_t playing = (size & 1) ? 1 : 0;
+        const PlayState playing = (size & 1) ? PlayState::Playing : PlayState::Stopped;
         if (dirty_ || engine_.chip.playing != playing) {
             engine_.chip.playing = playing;
             check(player_.LoadYMFile(known_.path()), "the known-good YM file was refused");
@@ -83,6 +82,9 @@ private:
             raw(v);
         raw(p.frame_rate_byte);
         raw(p.refresh_after_load);
+        raw(p.seek_enabled);
+        raw(p.load_count);
+        raw(p.names_in_playlist);
         for (const std::string* t : {&p.song_name, &p.author, &p.converter_name, &p.format_tag, &p.file_name,
                                      &p.display_name, &p.title_line, &p.packing, &engine_.settings.ym_files_dir})
             text(*t);
@@ -127,7 +129,7 @@ private:
 
     void play_through_the_end()
     {
-        engine_.chip.playing = 0;
+        engine_.chip.playing = PlayState::Stopped;
         for (int32_t from : {0, engine_.player.frame_count / 2, engine_.player.frame_count - 2}) {
             player_.stop();
             player_.seek(from);

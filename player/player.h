@@ -2,6 +2,10 @@
 // The YM player: loading, the per-frame step with the end-of-score rule,
 // the transport, the seek bar and the score information window's edits.
 //
+// What the windows show of the player (positions, ranges, names, whether the
+// seek bar may move) is PlayerState, read with the display snapshot; the
+// commands here return what their window needs at once.
+//
 // Threading: after_frame runs on the sound thread with the engine mutex held.
 // Every other public function runs on the window thread and takes the mutex
 // itself, around each step; files are read and written outside it. When the
@@ -49,20 +53,46 @@ public:
     // to read the file goes to view.load_warning.
     bool LoadYMFile(const std::string& path);
     // The menu's "&Load": dialog, existence check, LoadYMFile.
-    bool Open1Click();
+    bool open_score();
     // The menu's "&Save": dialog, overwrite question, own file written. A
     // sample song has no register score to save: refused with a message.
-    bool Save1Click();
+    bool save_score();
     // Loads the current playlist entry with its repeat count (double click).
     bool load_current_entry();
 
-    void play();
+    // Starts the score from the seek bar's position; true when it did (false
+    // in tracker mode, which hands the press on, and when the playlist's
+    // entry could not be loaded).
+    bool play();
     void stop();
     void pause();
     void next();
     void previous();
     // The user moved the main seek bar (disabled while playing).
     void seek(int32_t position);
+    // The score information window's seek bar: a stopped player moves to
+    // `position` and the chip is left sounding that frame. Returns false,
+    // changing nothing, while a score plays or is paused.
+    bool seek_and_hold(int32_t position);
+
+    // The machine buttons: the machine shown and the chip clock it selects,
+    // also while a score plays.
+    void select_machine(int32_t machine);
+    // The main window's remaining-time switch.
+    void set_remaining_time(bool remaining);
+    // A name typed into the score information window: 0 song, 1 author,
+    // 2 converter.
+    void set_name(int index, const std::string& text);
+
+    // The loop frame, the length and the position, for the score
+    // information window.
+    struct ScoreTimes {
+        int32_t loop_frame = 0;
+        int32_t frame_count = 0;
+        int32_t position = 0;
+        bool remaining_time = false;
+    };
+    ScoreTimes score_times();
 
     // The score information window's loop and length buttons.
     void loop_minus();
@@ -91,7 +121,7 @@ private:
 
     // All *_locked functions expect the engine mutex held.
     void install_locked(LoadedScore& score, const std::string& path);
-    void set_position_locked(int32_t position, bool notify);
+    void set_position_locked(int32_t position);
     void restart_at_locked(int32_t frame);
     void end_of_score_locked();
     void choose_next_entry_locked(bool forward);
@@ -109,6 +139,7 @@ private:
     // Reports what was mended to read `score`, one line each.
     void report_warnings(const LoadedScore& score, const std::string& path);
     void clear_synth_locked();
+    void copy_entry_path_locked();
 
     Engine& engine_;
     PlayerView& view_;
@@ -121,10 +152,5 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread loader_;
 };
-
-// The bare file name of a path.
-std::string bare_file_name(const std::string& path);
-// The folder of a path, empty when it has none.
-std::string folder_of(const std::string& path);
 
 }  // namespace korvel

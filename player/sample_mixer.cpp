@@ -36,7 +36,7 @@ bool SampleMixer::render(int16_t* out, int32_t samples)
 {
     const SampleSong& song = engine_.player.sample_song;
     const Chip& chip = engine_.chip;
-    if (song.kind == SampleSongKind::None || chip.hook.tracker_mode != 0 || chip.playing != 1 || samples <= 0)
+    if (song.kind == SampleSongKind::None || chip.hook.tracker_mode != 0 || chip.playing != PlayState::Playing || samples <= 0)
         return false;
     const int64_t frame = engine_.player.position + song.first_frame;
     if (frame != next_frame_ || uint64_t(samples) * kFramesPerSecond != ticks_)

@@ -63,9 +63,6 @@ struct RegisterMatrix {
     }
 };
 
-// Reads `path` whole; throws LoadError naming it.
-std::vector<uint8_t> read_whole_file(const std::string& path);
-
 // Reads, unpacks and converts a score file; throws LoadError naming `path`.
 LoadedScore read_score(const std::string& path);
 
@@ -97,11 +94,11 @@ void load_own_file(std::span<const uint8_t> file, const std::string& name, Loade
 // stream_length shrinks to the records written when it held more.
 std::vector<uint8_t> build_own_file(PlayerState& player);
 
-// Writes `bytes` to `path` through a temporary file renamed into place;
-// throws std::runtime_error naming the file.
-void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
+// Writes `bytes` to `path` through a temporary file renamed into place
+// (base/files.h); throws std::runtime_error naming the file.
+void write_or_throw(const std::string& path, std::span<const uint8_t> bytes);
 
-// build_own_file, then write_file_atomically.
+// build_own_file, then write_or_throw.
 void save_own_file(PlayerState& player, const std::string& path);
 
 // The three machine clocks, and the machine a clock belongs to.

@@ -32,7 +32,12 @@ std::string tracker_time_text(int64_t x)
 
 std::string Print_Scoretime(const PlayerState& p)
 {
-    return frame_time_text(p.remaining_time == 1 ? int64_t{p.frame_count} - p.position : p.position);
+    return position_time_text(p.position, p.frame_count, p.remaining_time == 1);
+}
+
+std::string position_time_text(int32_t position, int32_t frame_count, bool remaining)
+{
+    return frame_time_text(remaining ? int64_t{frame_count} - position : position);
 }
 
 std::string Print_len(const PlayerState& p) { return frame_time_text(p.frame_count); }

@@ -309,33 +309,6 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
     out.stream_length = static_cast<int32_t>(w);
 }
 
-std::vector<uint8_t> read_whole_file(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        refuse(path, std::strerror(errno), LoadProblem::Unreadable);
-    std::vector<uint8_t> bytes;
-    struct stat info {};
-    if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<size_t>(info.st_size) + 1);
-    // Read to the end, whatever the size said: the file may change meanwhile.
-    size_t n;
-    do {
-        if (bytes.capacity() - bytes.size() < 4096)
-            bytes.reserve(bytes.capacity() * 2 + 65536);
-        const size_t old = bytes.size();
-        bytes.resize(bytes.capacity());
-        n = std::fread(bytes.data() + old, 1, bytes.size() - old, f);
-        bytes.resize(old + n);
-    } while (n > 0);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed)
-        refuse(path, std::strerror(err), LoadProblem::Unreadable);
-    return bytes;
-}
-
 LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
 {
     LoadedScore out;
@@ -368,7 +341,7 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
 
 LoadedScore read_score(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = read_whole_file(path);
+    const std::vector<uint8_t> bytes = read_or_refuse(path);
     return parse_score(bytes, path);
 }
 

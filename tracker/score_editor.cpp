@@ -43,7 +43,7 @@ constexpr ColumnInfo kColumns[kColumnCount] = {
     {K::High, 14, 36, 37, 35},    {K::Low, 14, 37, 0, 36},
 };
 
-bool is_playing(const Chip& chip) { return chip.playing == static_cast<uint8_t>(PlayState::Playing); }
+bool is_playing(const Chip& chip) { return chip.playing == PlayState::Playing; }
 
 uint8_t toggled(uint8_t flag) { return flag ? 0 : 1; }
 

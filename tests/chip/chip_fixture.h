@@ -24,12 +24,12 @@ protected:
     // Output setting as the frequency menu would make it.
     void set_output(int32_t rate, int32_t oversampling_code, int32_t clock_skip)
     {
-        Settings& s = engine.settings;
+        ChipSettings s;
         s.sample_rate = rate;
         s.oversampling_code = oversampling_code;
         s.noise_divider_reload = oversampling_code == 12 ? 7 : oversampling_code == 8 ? 4 : oversampling_code == 4 ? 2 : 0;
         s.clock_skip = clock_skip;
-        chip.render_settings.units_per_sample = kUnitsPerSecond / rate;
+        engine.set_output_locked(s);
         chip.Reset_Ym2149();
     }
 

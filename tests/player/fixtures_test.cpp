@@ -77,7 +77,7 @@ TEST_F(RealFixtures, LoadWithTheIndexedCountsClockNamesAndMatrix)
         EXPECT_EQ(s.unpacked_size, std::stoul(row.at("unpacked_size")));
 
         // The matrix as the loader sees it, frames x 16 in frame order.
-        const std::vector<uint8_t> bytes = read_whole_file(path);
+        const std::vector<uint8_t> bytes = read_or_refuse(path);
         std::vector<uint8_t> unpacked = looks_like_lha(bytes) ? unpack_lha(bytes, path).data : bytes;
         LoadedScore header;
         const RegisterMatrix m = parse_ym_header(unpacked, path, header);
@@ -101,7 +101,7 @@ TEST_F(RealFixtures, OverwrittenHeadersAreRecoveredToTheSameScore)
             continue;
         const std::string path = dir_ + "/" + row.at("file");
         SCOPED_TRACE(row.at("file"));
-        std::vector<uint8_t> bytes = read_whole_file(path);
+        std::vector<uint8_t> bytes = read_or_refuse(path);
         const LoadedScore intact = parse_score(bytes, path);
         for (size_t i : {0, 1, 7, 8})
             bytes[i] = 'x';

@@ -76,8 +76,9 @@ protected:
 
     void set_rate(int32_t rate)
     {
-        engine.settings.sample_rate = rate;
-        chip().render_settings.units_per_sample = kUnitsPerSecond / rate;
+        ChipSettings output = engine.chip.settings;
+        output.sample_rate = rate;
+        engine.set_output_locked(output);
         chip().render_settings.samples_per_frame = rate == 11025 ? 220 : rate / 50;
     }
 
@@ -248,7 +249,7 @@ TEST_F(SampleSongs, SaveRefusesASampleSong)
 {
     ASSERT_TRUE(player->LoadYMFile(dir.write("mix.ym", two_rate_mix())));
     view.save_choice = dir.file("mix.ymk");
-    EXPECT_FALSE(player->Save1Click());
+    EXPECT_FALSE(player->save_score());
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_NE(view.messages[0].text.find("mix.ym: a song of samples cannot be saved"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("mix.ymk")));

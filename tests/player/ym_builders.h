@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "player/lha.h"
+#include "tests/temp_dir.h"
 
 namespace korvel::test {
 
@@ -301,35 +302,30 @@ inline Bytes make_lha_stored(const Bytes& data, int level, const std::string& na
     return out;
 }
 
-// A folder of its own under the system's temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const Bytes& b) const
-    {
-        const std::string p = file(name);
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-        return p;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
 inline Bytes read_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
+
+}  // namespace korvel::test
+
+namespace korvel::test {
+
+// Whole scores for the window tests. A YM3b of 600 frames looping from
+// frame 100, without names:
+inline Bytes looping_ym3b() { return make_ym3b(korvel_test_matrix(600, 14), 100); }
+
+// A YM5! of 2400 frames (48 s) looping from frame 240, with names.
+inline HeaderOptions intro_names()
+{
+    HeaderOptions o;
+    o.loop = 240;
+    o.song = "Intro part 4";
+    o.author = "A. Composer";
+    o.converter = "Converted by the tests";
+    return o;
+}
+inline Bytes intro_ym5() { return make_ym56(korvel_test_matrix(2400), intro_names()); }
 
 }  // namespace korvel::test

@@ -620,7 +620,7 @@ TEST_F(ScoreEditorTest, KeyRelease)
 
     // Score follow while playing: the music moves the cursor, not the keys.
     s.score_follow = 1;
-    chip.playing = static_cast<uint8_t>(PlayState::Playing);
+    chip.playing = PlayState::Playing;
     s.cursor_line = 10;
     tap('X');
     EXPECT_EQ(cell(10, 0).note, 39);
@@ -628,7 +628,7 @@ TEST_F(ScoreEditorTest, KeyRelease)
     EXPECT_FALSE(last_up.scroll_position);
 
     // A release on a hex column does not step, not even for a note key.
-    chip.playing = 0;
+    chip.playing = PlayState::Stopped;
     column(5);
     tap('C');
     EXPECT_EQ(cell(10, 0).instrument, 0x0C);

@@ -1,6 +1,6 @@
 #pragma once
 // The six frequency setups of the main window's "Freque&ncy" menu, and what
-// the audio output asks of the window while it carries one out.
+// carrying one out leaves for the window to show.
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +19,7 @@ struct FrequencySetupRow {
     int32_t samples_per_frame;
     int32_t oversampling_code;      // 0, 4, 8, 12: factor 1, 2, 4, 8
     int32_t noise_divider_reload;
-    int32_t clock_skip_bound;       // TrackBar2's upper bound
+    int32_t clock_skip_bound;       // the clock-skip slider's upper bound
 };
 
 inline constexpr FrequencySetupRow kFrequencySetups[] = {
@@ -37,35 +37,33 @@ inline const FrequencySetupRow& frequency_setup_row(FrequencySetup s)
     return kFrequencySetups[static_cast<int>(s)];
 }
 
+// The output values a setup gives, with this clock skip.
+inline ChipSettings output_of(const FrequencySetupRow& row, int32_t clock_skip)
+{
+    ChipSettings output;
+    output.sample_rate = row.sample_rate;
+    output.oversampling_code = row.oversampling_code;
+    output.noise_divider_reload = row.noise_divider_reload;
+    output.clock_skip = clock_skip;
+    return output;
+}
+
 // The setup whose menu caption is `caption`, if any.
 std::optional<FrequencySetup> frequency_setup_named(const std::string& caption);
 
 // The start-up setup that matches stored settings: oversampling code 0 picks
 // by sample rate (44100, 22050, 11025), codes 4, 8 and 12 pick "44100 Hz
 // Ox2", "Ox4" and "Ox8" whatever the rate. None for any other combination.
-std::optional<FrequencySetup> stored_frequency_setup(const Settings& settings);
+std::optional<FrequencySetup> stored_frequency_setup(const ChipSettings& settings);
 
-// The main window's part in a frequency setup. Every call comes from the
-// window thread with the engine mutex NOT held: an implementation that
-// writes engine fields takes the mutex itself.
-class AudioWindowSide {
-public:
-    virtual ~AudioWindowSide() = default;
-
-    // Stops and restarts the display refresh timer (Timer1).
-    virtual void stop_display_timer() = 0;
-    virtual void start_display_timer() = 0;
-    // Puts the check mark on the setup's menu item and takes it off the others.
-    virtual void check_frequency_item(FrequencySetup setup) = 0;
-    // Sets TrackBar2's upper bound. A position above it moves to the bound,
-    // and that move sets clock_skip just as a move by the user does.
-    virtual void set_clock_skip_bound(int32_t bound) = 0;
-    // TrackBar2's position.
-    virtual int32_t clock_skip_position() const = 0;
-    // Redraws the clock-skip label for a position.
-    virtual void draw_clock_skip_label(int32_t position) = 0;
-    // Tells the user something about the sound output (once per event).
-    virtual void audio_message(const std::string& text) = 0;
+// What the window shows after a setup: the menu item checked, the
+// clock-skip slider's bound and position, and a message for the user when
+// the sound output had something to say (empty otherwise).
+struct SetupResult {
+    FrequencySetup setup = FrequencySetup::Hz44100;
+    int32_t clock_skip_bound = kMaxClockSkip;
+    int32_t clock_skip = kMaxClockSkip;
+    std::string notice;
 };
 
 }  // namespace korvel

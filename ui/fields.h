@@ -1,13 +1,12 @@
 #pragma once
-// Pieces the score information and playlist windows share: a label panel
-// whose caption keeps its trailing blanks when centred, a name field that
-// reports every key release, and their layout rows.
+// A label panel whose caption keeps its trailing blanks when centred, and a
+// one-line field that reports every key release.
 
 #include <QLineEdit>
 #include <QString>
 #include <functional>
 
-#include "app/vexa_panel.h"
+#include "ui/panel.h"
 
 class QWidget;
 
@@ -16,7 +15,7 @@ namespace korvel::ui {
 // A black panel with a bright green caption centred as a whole, trailing
 // blanks included: a caption such as "Add Score.           " so stands to
 // the left, clear of the button beside it.
-class CaptionPanel : public TVexaPanel {
+class CaptionPanel : public Panel {
     Q_OBJECT
 public:
     explicit CaptionPanel(QWidget* parent = nullptr);
@@ -43,18 +42,5 @@ public:
 protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 };
-
-// One row of a window's layout: the control's name, the name of the control
-// it lies in (empty: the window itself), its place and size.
-struct Place {
-    const char* name;
-    const char* parent;
-    int x, y, w, h;
-};
-
-// The control called `parent` among `window`'s children, or the window.
-QWidget* parent_in(QWidget* window, const char* parent);
-// Gives `w` its name and place from `row`.
-void place(QWidget* w, const Place& row);
 
 }  // namespace korvel::ui

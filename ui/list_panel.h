@@ -1,19 +1,19 @@
 #pragma once
-// The playlist's list area: a panel that hands its presses, double clicks
-// and wheel turns to the window.
+// A list area: a panel that hands its presses, double clicks and wheel
+// turns to the window that draws the list on it.
 
 #include <functional>
 
-#include "app/vexa_panel.h"
+#include "ui/panel.h"
 
 class QMouseEvent;
 
 namespace korvel::ui {
 
-class ListPanel : public TVexaPanel {
+class ListPanel : public Panel {
     Q_OBJECT
 public:
-    explicit ListPanel(QWidget* parent = nullptr) : TVexaPanel(parent) {}
+    explicit ListPanel(QWidget* parent = nullptr) : Panel(parent) {}
 
     std::function<void(QMouseEvent*)> on_press;
     std::function<void(QMouseEvent*)> on_double_click;

@@ -1,13 +1,13 @@
-#include "app/settings_file.h"
+#include "engine/settings_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#include "base/files.h"
 
 namespace korvel {
 
@@ -220,32 +220,18 @@ std::string update_settings_text(std::string_view old_text, const Settings& s)
 bool load_settings_file(const std::string& path, Settings& out)
 {
     out = Settings();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::string text;
-    char buf[4096];
-    size_t n = 0;
-    // A settings file is small; anything past 1 MiB is not one of ours.
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) return false;
-    out = parse_settings(text);
+    std::vector<uint8_t> bytes;
+    if (read_whole_file(path, kMaxSettingsFileBytes, bytes))
+        return false;
+    out = parse_settings({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     return true;
 }
 
 namespace {
 
-std::string folder_of(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool make_folders(const std::string& dir)
 {
+    if (dir.empty()) return true;
     struct stat st {};
     if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     const std::string parent = folder_of(dir);
@@ -253,57 +239,29 @@ bool make_folders(const std::string& dir)
     return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool read_existing(const std::string& path, std::string& text, std::string& error)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT) return true;
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) error = path + ": read error";
-    return ok;
-}
-
 }  // namespace
 
 bool save_settings_file(const std::string& path, const Settings& s, std::string& error)
 {
-    std::string old_text;
     // An existing file we cannot read is left alone rather than replaced
     // by one that has lost its other lines.
-    if (!read_existing(path, old_text, error)) return false;
+    std::vector<uint8_t> old_bytes;
+    const FileError read = read_whole_file(path, kMaxSettingsFileBytes, old_bytes);
+    if (read && read.kind != FileError::Kind::NotFound) {
+        error = path + ": " + (read.kind == FileError::Kind::TooLarge ? "too large for a settings file"
+                               : read.kind == FileError::Kind::NotRegular ? "is a folder"
+                                                                           : read.system_text());
+        return false;
+    }
     const std::string dir = folder_of(path);
     if (!make_folders(dir)) {
         error = dir + ": cannot create the folder";
         return false;
     }
-    const std::string text = update_settings_text(old_text, s);
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    ::fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<size_t>(w);
-    }
-    const bool written = done == text.size() && ::fsync(fd) == 0;
-    const int saved_errno = errno;
-    ::close(fd);
-    if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(written ? errno : saved_errno);
-        ::unlink(tmp.c_str());
+    const std::string text =
+        update_settings_text({reinterpret_cast<const char*>(old_bytes.data()), old_bytes.size()}, s);
+    if (const FileError e = write_file_atomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
+        error = path + ": " + e.system_text();
         return false;
     }
     return true;
@@ -312,21 +270,18 @@ bool save_settings_file(const std::string& path, const Settings& s, std::string&
 std::string settings_file_path(const std::string& program_dir, const std::string& xdg_config_home,
                                const std::string& home)
 {
-    auto join = [](const std::string& dir, const std::string& name) {
-        return (dir.empty() || dir.back() == '/') ? dir + name : dir + "/" + name;
-    };
     struct stat st {};
     if (!program_dir.empty() && ::stat(program_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
         ::access(program_dir.c_str(), W_OK) == 0)
-        return join(program_dir, kSettingsFileName);
+        return join_path(program_dir, kSettingsFileName);
     std::string config;
     if (!xdg_config_home.empty() && xdg_config_home.front() == '/')
         config = xdg_config_home;
     else if (!home.empty())
-        config = join(home, ".config");
+        config = join_path(home, ".config");
     else
-        return join(program_dir.empty() ? std::string(".") : program_dir, kSettingsFileName);
-    return join(join(config, "korvel"), kSettingsFileName);
+        return join_path(program_dir.empty() ? std::string(".") : program_dir, kSettingsFileName);
+    return join_path(join_path(config, "korvel"), kSettingsFileName);
 }
 
 }  // namespace korvel

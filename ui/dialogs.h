@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <string>
+#include <string_view>
 
 class QWidget;
 
@@ -49,5 +52,11 @@ public:
 
 // "Name|*.a; *.b|Other|*.c" as Qt writes it: "Name (*.a *.b);;Other (*.c)".
 QString qt_filter(const QString& filter);
+
+// The core's texts (UTF-8) and paths (the system's 8-bit encoding) in Qt.
+QString from_text(std::string_view text);
+QString from_path(const std::string& path);
+// A dialog's choice as a path; nothing for an empty one (Cancel).
+std::optional<std::string> to_path(const QString& chosen);
 
 }  // namespace korvel::ui

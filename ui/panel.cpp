@@ -1,89 +1,89 @@
-#include "app/vexa_panel.h"
+#include "ui/panel.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 
-#include "app/look.h"
+#include "ui/look.h"
 
 namespace korvel::ui {
 
-TVexaPanel::TVexaPanel(QWidget* parent)
+Panel::Panel(QWidget* parent)
     : QWidget(parent), color_(kBlack), font_color_(kBrightGreen)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(panel_font());
 }
 
-QImage& TVexaPanel::Canvas()
+QImage& Panel::Canvas()
 {
     if (canvas_.size() != size()) repaint_canvas();
     return canvas_;
 }
 
-void TVexaPanel::setColor(const QColor& c)
+void Panel::setColor(const QColor& c)
 {
     color_ = c;
     Invalidate();
 }
 
-void TVexaPanel::setFontColor(const QColor& c)
+void Panel::setFontColor(const QColor& c)
 {
     font_color_ = c;
     Invalidate();
 }
 
-void TVexaPanel::setCaption(const QString& caption)
+void Panel::setCaption(const QString& caption)
 {
     if (caption == caption_) return;
     caption_ = caption;
     Invalidate();
 }
 
-void TVexaPanel::setBevelOuter(Bevel b)
+void Panel::setBevelOuter(Bevel b)
 {
     outer_ = b;
     Invalidate();
 }
 
-void TVexaPanel::setBevelInner(Bevel b)
+void Panel::setBevelInner(Bevel b)
 {
     inner_ = b;
     Invalidate();
 }
 
-void TVexaPanel::setBevelWidth(int w)
+void Panel::setBevelWidth(int w)
 {
     bevel_width_ = w;
     Invalidate();
 }
 
-void TVexaPanel::Invalidate()
+void Panel::Invalidate()
 {
     dirty_ = true;
     update();
 }
 
-void TVexaPanel::present()
+void Panel::present()
 {
     if (!painting_) update();
 }
 
-void TVexaPanel::paintEvent(QPaintEvent*)
+void Panel::paintEvent(QPaintEvent*)
 {
     if (dirty_ || canvas_.size() != size()) repaint_canvas();
     QPainter p(this);
     p.drawImage(0, 0, canvas_);
 }
 
-void TVexaPanel::showEvent(QShowEvent*) { dirty_ = true; }
+void Panel::showEvent(QShowEvent*) { dirty_ = true; }
 
-void TVexaPanel::changeEvent(QEvent* e)
+void Panel::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::FontChange || e->type() == QEvent::EnabledChange) Invalidate();
     QWidget::changeEvent(e);
 }
 
-void TVexaPanel::draw_bevel(QPainter& p, QRect& r, Bevel b) const
+void Panel::draw_bevel(QPainter& p, QRect& r, Bevel b) const
 {
     if (b == Bevel::None) return;
     const QColor top_left = b == Bevel::Lowered ? kBevelShadow : kBevelLight;
@@ -97,7 +97,7 @@ void TVexaPanel::draw_bevel(QPainter& p, QRect& r, Bevel b) const
     }
 }
 
-void TVexaPanel::repaint_canvas()
+void Panel::repaint_canvas()
 {
     if (canvas_.size() != size()) canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     dirty_ = false;
@@ -120,7 +120,7 @@ void TVexaPanel::repaint_canvas()
     }
 }
 
-CanvasPainter::CanvasPainter(TVexaPanel* panel) : QPainter(&panel->Canvas()), panel_(panel)
+CanvasPainter::CanvasPainter(Panel* panel) : QPainter(&panel->Canvas()), panel_(panel)
 {
     setFont(panel->font());
     setPen(panel->fontColor());

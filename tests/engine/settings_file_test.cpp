@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/settings_file.h"
-#include "tests/app/temp_dir.h"
+#include "engine/settings_file.h"
+#include "tests/temp_dir.h"
 
 namespace korvel::test {
 namespace {

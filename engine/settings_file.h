@@ -10,6 +10,7 @@
 //
 // No Qt here: the window code and the tools share this.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@
 namespace korvel {
 
 inline constexpr const char* kSettingsFileName = "YM2149.INI";
+// A settings file is small; anything larger is not one of ours.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 
 // Fills `out` from the text of a settings file, starting from the defaults.
 Settings parse_settings(std::string_view text);
@@ -26,8 +29,9 @@ Settings parse_settings(std::string_view text);
 // order of the file's table; every other line is kept as it was.
 std::string update_settings_text(std::string_view old_text, const Settings& s);
 
-// Reads the file at `path` into `out` (defaults when it is missing or cannot
-// be read). Returns true when the file was there and read.
+// Reads the file at `path` into `out` (defaults when it is missing, cannot
+// be read or is larger than kMaxSettingsFileBytes). Returns true when the
+// file was there and read.
 bool load_settings_file(const std::string& path, Settings& out);
 
 // Writes `s` into the file at `path` (creating it and its folder when

@@ -1,16 +1,16 @@
-#include "player/window/window_parts.h"
+#include "ui/fields.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPalette>
 
-#include "app/look.h"
+#include "ui/look.h"
 
 namespace korvel::ui {
 
-CaptionPanel::CaptionPanel(QWidget* parent) : TVexaPanel(parent)
+CaptionPanel::CaptionPanel(QWidget* parent) : Panel(parent)
 {
-    OnPaint = [this](TVexaPanel*) {
+    OnPaint = [this](Panel*) {
         if (text_.isEmpty()) return;
         CanvasPainter c(this);
         const QPoint at = text_origin();
@@ -50,19 +50,6 @@ void NameEdit::keyReleaseEvent(QKeyEvent* e)
 {
     QLineEdit::keyReleaseEvent(e);
     if (OnKeyUp) OnKeyUp();
-}
-
-QWidget* parent_in(QWidget* window, const char* parent)
-{
-    if (!parent || !*parent) return window;
-    QWidget* found = window->findChild<QWidget*>(QString::fromLatin1(parent));
-    return found ? found : window;
-}
-
-void place(QWidget* w, const Place& row)
-{
-    w->setObjectName(QString::fromLatin1(row.name));
-    w->setGeometry(row.x, row.y, row.w, row.h);
 }
 
 }  // namespace korvel::ui

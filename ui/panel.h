@@ -1,5 +1,5 @@
 #pragma once
-// TVexaPanel: a plain panel (background colour, bevels, caption) that lets
+// Panel: a plain panel (background colour, bevels, caption) that lets
 // its owner draw on it after the panel has painted itself.
 //
 // The panel keeps its picture in a backing image, its Canvas. A repaint
@@ -18,13 +18,13 @@ namespace korvel::ui {
 
 enum class Bevel { None, Lowered, Raised };
 
-class TVexaPanel : public QWidget {
+class Panel : public QWidget {
     Q_OBJECT
 public:
-    explicit TVexaPanel(QWidget* parent = nullptr);
+    explicit Panel(QWidget* parent = nullptr);
 
     // The owner's drawing routine, run after the panel's own painting.
-    std::function<void(TVexaPanel*)> OnPaint;
+    std::function<void(Panel*)> OnPaint;
 
     // The drawing surface (valid after the first repaint).
     QImage& Canvas();
@@ -70,13 +70,13 @@ private:
 // colour as pen and its colour as background; shows the result when it ends.
 class CanvasPainter : public QPainter {
 public:
-    explicit CanvasPainter(TVexaPanel* panel);
+    explicit CanvasPainter(Panel* panel);
     ~CanvasPainter();
     CanvasPainter(const CanvasPainter&) = delete;
     CanvasPainter& operator=(const CanvasPainter&) = delete;
 
 private:
-    TVexaPanel* panel_;
+    Panel* panel_;
 };
 
 }  // namespace korvel::ui

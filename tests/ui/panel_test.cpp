@@ -1,8 +1,5 @@
-// The panel component, the dialogs' filters, and screenshots of the windows.
-#include <QElapsedTimer>
-#include <filesystem>
-
-#include "tests/app/window_fixture.h"
+// The panel component and the dialogs' filters.
+#include "tests/ui/ui_fixture.h"
 
 namespace korvel::test {
 namespace {
@@ -26,7 +23,7 @@ bool same_frame(const QImage& a, const QImage& b)
 
 TEST_F(PanelTest, WithoutOnPaintItPaintsAPlainPanel)
 {
-    TVexaPanel plain;
+    Panel plain;
     plain.resize(60, 20);
     const QImage img = plain.grab().toImage();
     EXPECT_EQ(QColor(img.pixel(0, 0)), kBevelShadow) << "lowered bevel: dark top-left";
@@ -43,12 +40,12 @@ TEST_F(PanelTest, WithoutOnPaintItPaintsAPlainPanel)
 
 TEST_F(PanelTest, OwnerDrawingFollowsThePanelsOwnPainting)
 {
-    TVexaPanel plain;
+    Panel plain;
     plain.resize(60, 20);
-    TVexaPanel owned;
+    Panel owned;
     owned.resize(60, 20);
     int paints = 0;
-    owned.OnPaint = [&paints](TVexaPanel* p) {
+    owned.OnPaint = [&paints](Panel* p) {
         ++paints;
         CanvasPainter c(p);
         text_out(c, 4, 2, QStringLiteral("Label"));
@@ -62,9 +59,9 @@ TEST_F(PanelTest, OwnerDrawingFollowsThePanelsOwnPainting)
 
 TEST_F(PanelTest, CanvasDrawingLastsUntilTheNextRepaint)
 {
-    TVexaPanel p;
+    Panel p;
     p.resize(60, 20);
-    p.OnPaint = [](TVexaPanel* panel) {
+    p.OnPaint = [](Panel* panel) {
         CanvasPainter c(panel);
         text_out(c, 4, 2, QStringLiteral("A"));
     };
@@ -98,36 +95,6 @@ TEST_F(PanelTest, DialogFiltersInQtForm)
               QStringLiteral("Ym Korvel Files (*.ymk);;Ym Bin Files (*.bin)"));
     EXPECT_EQ(qt_filter(QStringLiteral("Ymk ym Files|*.ymk; *.bin")), QStringLiteral("Ymk ym Files (*.ymk *.bin)"));
     EXPECT_EQ(qt_filter(QStringLiteral("Playlist|*.pls")), QStringLiteral("Playlist (*.pls)"));
-}
-
-using Screenshots = MainWindowTest;
-
-void save(QWidget& w, const char* name)
-{
-    const std::string path = std::string(KORVEL_SCREENSHOT_DIR) + "/" + name;
-    EXPECT_TRUE(w.grab().save(QString::fromStdString(path))) << path;
-}
-
-TEST_F(Screenshots, MainWindowStoppedAndPlayingAndTheAboutWindow)
-{
-    TForm1& f = open_form();
-    f.show();
-    QCoreApplication::processEvents();
-    f.Timer1Timer();
-    save(f, "korvel-main-stopped.png");
-
-    about->show_about();
-    QCoreApplication::processEvents();
-    save(*about, "korvel-about.png");
-
-    const std::string path = std::string(KORVEL_FIXTURES_YM) + "/ym3-rick-dangerous-2-2.ym";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no YM fixtures";
-    f.start_with_file(path);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    f.Timer1Timer();
-    save(f, "korvel-main-playing.png");
 }
 
 }  // namespace
