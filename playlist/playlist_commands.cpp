@@ -1,9 +1,11 @@
 #include "playlist/playlist_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "player/load_error.h"
 #include "player/score_file.h"
+#include "playlist/m3u.h"
 #include "playlist/playlist.h"
 
 namespace korvel {
@@ -88,7 +90,7 @@ std::optional<std::string> PlaylistCommands::read_playlist_file(const std::strin
 {
     std::vector<PlaylistEntry> entries;
     try {
-        entries = decode_playlist(read_whole_file(path), path);
+        entries = read_playlist_entries(path);
     } catch (const LoadError& e) {
         return std::string(e.what());
     }
@@ -118,14 +120,15 @@ void PlaylistCommands::save_playlist()
 
 std::optional<std::string> PlaylistCommands::write_playlist_file(const std::string& path)
 {
-    std::vector<uint8_t> image;
+    std::vector<PlaylistEntry> entries;
     {
         Lock lock(engine_.mutex);
         engine_.settings.playlist_dir = folder(path);
-        image = encode_playlist(engine_.playlist);
+        const PlaylistState& pl = engine_.playlist;
+        entries.assign(pl.playlist, pl.playlist + std::max(pl.playlist_count, 0));
     }
     try {
-        write_file_atomically(path, image);
+        write_file_atomically(path, encode_playlist_entries(entries, path));
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
