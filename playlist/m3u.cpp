@@ -262,10 +262,12 @@ std::vector<uint8_t> encode_m3u(std::span<const PlaylistEntry> entries, const st
                 line = file_url(path.string());
             } else if (folder_plain && (folder_top.empty() || top(path) == folder_top)) {
                 line = path.lexically_relative(folder).string();
-                if (line.empty())
+                // Read back, the line is joined to the folder: it must fit an
+                // entry then too.
+                if (line.empty() || (folder / line).string().size() > kMaxPathBytes)
                     line = path.string();
-                else if (line[0] == '#')
-                    line = "./" + line;   // not a comment
+                else if (line[0] == '#' || line.find_first_not_of(" \t") == std::string::npos)
+                    line = "./" + line;   // not a comment, not a blank line
             } else {
                 line = path.string();
             }

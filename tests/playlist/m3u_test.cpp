@@ -114,9 +114,20 @@ TEST_F(M3u, RoundTripWritesPathsRelativeToTheListAndKeepsMissingEntries)
         EXPECT_EQ(pl.playlist[1].repeats, 3);
         EXPECT_EQ(engine.settings.playlist_dir, root + "/lists");
     }
+    // A relative line too long for an entry once joined to the folder again
+    // is written absolute.
+    const std::string top = *std::next(std::filesystem::path(root).begin());
+    const std::string deep = "/" + top + "/" + std::string(240 - top.size(), 'd') + ".ym";
+    clear_playlist(pl);
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{deep}));
+    ASSERT_EQ(commands.write_playlist_file(root + "/lists/deep.m3u"), std::nullopt);
+    EXPECT_EQ(test::read_bytes(root + "/lists/deep.m3u"), text("#EXTM3U\n" + deep + "\n"));
+    EXPECT_EQ(names_of(read_playlist_entries(root + "/lists/deep.m3u")), std::vector<std::string>{deep});
+
     // The program's own format is still chosen by any other name.
+    ASSERT_TRUE(insert_entries(pl, entries));
     ASSERT_EQ(commands.write_playlist_file(root + "/lists/mix.pls"), std::nullopt);
-    EXPECT_EQ(test::read_bytes(root + "/lists/mix.pls").size(), 4u * 260);
+    EXPECT_EQ(test::read_bytes(root + "/lists/mix.pls").size(), 5u * 260);
 }
 
 TEST_F(M3u, ReadsListsOfOtherPrograms)
