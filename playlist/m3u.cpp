@@ -59,7 +59,8 @@ bool is_utf8(std::string_view s)
                 return false;
             cp = (cp << 6) | (b & 0x3fu);
         }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)))
+        const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
+        if (overlong || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff)
             return false;
         i += extra + 1;
     }
@@ -254,10 +255,10 @@ std::vector<uint8_t> encode_m3u(std::span<const PlaylistEntry> entries, const st
     for (const PlaylistEntry& entry : entries) {
         const std::string_view name = entry.path();
         std::string line(name);
-        if (!name.empty() && !has_url_scheme(name)) {
+        const bool as_url = name.find_first_of("\r\n") != std::string_view::npos ||
+                            (format == PlaylistFormat::M3u8 && !is_utf8(name));
+        if (!name.empty() && (as_url || !has_url_scheme(name))) {
             const fs::path path = without_dots(fs::absolute(fs::path(line)));
-            const bool as_url = name.find_first_of("\r\n") != std::string_view::npos ||
-                                (format == PlaylistFormat::M3u8 && !is_utf8(name));
             if (as_url) {
                 line = file_url(path.string());
             } else if (folder_plain && (folder_top.empty() || top(path) == folder_top)) {

@@ -189,6 +189,7 @@ TEST_F(M3u, M3u8LinesMustBeWellFormedUtf8)
         {"four-byte", "/\xF0\x9D\x84\x9E.ym", true},
         {"Latin-1", "/\xE9.ym", false},
         {"overlong slash", "/\xC0\xAF.ym", false},
+        {"overlong slash in three bytes", "/\xE0\x80\xAF.ym", false},
         {"surrogate", "/\xED\xA0\x80.ym", false},
         {"above U+10FFFF", "/\xF4\x90\x80\x80.ym", false},
         {"cut at the end", "/a\xE2\x82", false},
