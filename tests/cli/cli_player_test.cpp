@@ -34,6 +34,13 @@ protected:
         return p;
     }
 
+    // `korvel-cli play ARGS` through the disk driver; q arrives after a second.
+    CliResult play_for_a_second(const std::string& args)
+    {
+        return run_shell("(sleep 1; printf q) | SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + (dir / "sound.raw").string() +
+                         " " + KORVEL_CLI + " play " + args + " 2>&1");
+    }
+
     std::filesystem::path dir = temp_dir("player-cli");
     std::string tune, broken;
 };
@@ -84,20 +91,9 @@ TEST_F(CliPlayer, ConvertWritesAnOwnScoreFile)
 
 TEST_F(CliPlayer, PlayRunsTheListUntilQ)
 {
-    const std::string raw = (dir / "sound.raw").string();
-    const std::string env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw + " ";
-    // q arrives after a second on standard input.
-    const std::string command = "sh -c '(sleep 1; printf q) | " + env + std::string(KORVEL_CLI) + " play " + tune +
-                                " " + broken + " 2>&1'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const CliResult played = play_for_a_second(tune + " " + broken);
+    const std::string& out = played.output;
+    EXPECT_EQ(played.exit_code, 0) << out;
     EXPECT_NE(out.find("[1/2] Tiny / Korvel"), std::string::npos) << out;
     // The 10-frame tune ends within the second: the broken entry is reported.
     EXPECT_NE(out.find(broken + ": "), std::string::npos) << out;
@@ -115,18 +111,9 @@ TEST_F(CliPlayer, PlayTakesPlaylistsForTheirEntries)
         std::ofstream(dir / "mix.m3u8") << "#EXTM3U\n#EXTINF:1,Tiny\ntiny.ym\nmissing.ym\n";
         std::ofstream(dir / "broken.m3u") << "#EXTM3U\nmissing.ym\n" << broken << "\n";
     }
-    const std::string raw = (dir / "sound.raw").string();
-    const std::string command = "sh -c '(sleep 1; printf q) | SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw + " " +
-                                std::string(KORVEL_CLI) + " play " + (dir / "mix.m3u8").string() + " 2>&1'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const CliResult played = play_for_a_second((dir / "mix.m3u8").string());
+    const std::string& out = played.output;
+    EXPECT_EQ(played.exit_code, 0) << out;
     EXPECT_NE(out.find("[1/2] Tiny / Korvel"), std::string::npos) << out;
     EXPECT_NE(out.find((dir / "missing.ym").string() + ": No such file"), std::string::npos) << out;
 
