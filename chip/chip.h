@@ -126,6 +126,15 @@ struct TrackerHook {
 
 enum class PlayState : uint8_t { Stopped = 0, Playing = 1, Paused = 3 };
 
+// Renders whole frames in place of the generators: a song made of samples
+// rather than register writes. render returns false when it has nothing to
+// play; the chip then renders the frame itself.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual bool render(int16_t* out, int32_t samples) = 0;
+};
+
 // Everything the emulation step touches, in one value.
 class Chip {
 public:
@@ -141,6 +150,8 @@ public:
     RenderSettings render_settings;
     RenderState render;
     TrackerHook hook;
+    // Asked first for every frame; null: the chip always renders.
+    FrameSource* frame_source = nullptr;
     // Who drives the chip: 0 stopped, 1 playing, 3 paused.
     uint8_t playing = 0;
 

@@ -165,6 +165,8 @@ constexpr OutputStage kOutputStages[4] = {&output_stage<1>, &output_stage<2>, &o
 
 void Chip::render_frame(int16_t* out)
 {
+    if (frame_source && frame_source->render(out, render_settings.samples_per_frame))
+        return;
     render.write_position = out;
     render.sample_count = 0;
     for (;;) {

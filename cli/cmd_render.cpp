@@ -133,6 +133,9 @@ int cmd_convert(ArgReader& args)
     std::vector<uint8_t> image;
     {
         std::lock_guard<std::mutex> lock(engine.mutex);
+        if (engine.player.sample_song.kind != SampleSongKind::None)
+            throw std::runtime_error(input + ": a song of samples (" + engine.player.format_tag +
+                                     ") has no register stream to write");
         image = build_own_file(engine.player);
     }
     write_file_atomically(output, image);

@@ -3,9 +3,11 @@
 // a known-good YM5! file is loaded first, then the input. A refused input
 // must leave the player's score, the chip and the player's settings exactly
 // as they were and say why; an accepted one must survive being played
-// through its end and saved as an own file that reads back the same.
+// through its end (rendered, so that a sample song's mixer runs its seeks
+// and blocks or lines) and saved as an own file that reads back the same.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -86,6 +88,15 @@ private:
             text(*t);
         raw(p.player_rate);
         raw(p.digidrum_count);
+        const SampleSong& song = p.sample_song;
+        raw(song.kind);
+        for (uint64_t v : {uint64_t(song.samples.size()), uint64_t(song.blocks.size()),
+                           uint64_t(song.instruments.size()), uint64_t(song.lines.size()), uint64_t(song.voices),
+                           uint64_t(song.line_rate), uint64_t(song.line_count), uint64_t(song.frequency_shift),
+                           uint64_t(song.first_frame)})
+            raw(v);
+        s.append(reinterpret_cast<const char*>(song.samples.data()), song.samples.size());
+        s.append(song.lines.begin(), song.lines.end());
         raw(p.register_cache);
         raw(engine_.chip.playing);
         raw(engine_.chip.hook.tracker_mode);
@@ -117,11 +128,15 @@ private:
     void play_through_the_end()
     {
         engine_.chip.playing = 0;
-        player_.seek(engine_.player.frame_count - 2);
-        player_.play();
-        for (int i = 0; i < 4; ++i) {
-            std::lock_guard lock(engine_.mutex);
-            player_.after_frame();
+        for (int32_t from : {0, engine_.player.frame_count / 2, engine_.player.frame_count - 2}) {
+            player_.stop();
+            player_.seek(from);
+            player_.play();
+            for (int i = 0; i < 4; ++i) {
+                std::lock_guard lock(engine_.mutex);
+                engine_.chip.render_frame(frame_.data());
+                player_.after_frame();
+            }
         }
         player_.stop();
     }
@@ -132,6 +147,7 @@ private:
     ScratchFile known_{"-known.ym"};
     ScratchFile input_{"-input.ym"};
     Bytes file_;
+    std::array<int16_t, kMaxSamplesPerFrame> frame_{};
     bool dirty_ = true;
     std::unique_ptr<std::string> player_before_;
     std::unique_ptr<ChipState> chip_before_ = std::make_unique<ChipState>();

@@ -18,6 +18,8 @@ constexpr const char* kLoadCaption = "Load File";
 constexpr const char* kSaveCaption = "Save Ym Score";
 constexpr const char* kNotFound = "file was not found                   ";
 constexpr const char* kOverwrite = "Overwrite old file                  ";
+constexpr const char* kSampleSongNotSaved =
+    "a song of samples cannot be saved as a register score (.ymk); keep the original file";
 // Previous goes back an entry only this close to the start of a score.
 constexpr int32_t kPreviousWindowBytes = 580;
 
@@ -55,6 +57,10 @@ std::string folder_of(const std::string& path)
 Player::Player(Engine& engine, PlayerView& view, AdvanceLoading loading)
     : engine_(engine), view_(view), seed_source_(&clock_seed), loading_(loading)
 {
+    {
+        Lock lock(engine_.mutex);
+        engine_.chip.frame_source = &mixer_;
+    }
     if (loading_ == AdvanceLoading::Background)
         loader_ = std::thread([this] { loader_main(); });
 }
@@ -67,6 +73,9 @@ Player::~Player()
         wake_.notify_one();
         loader_.join();
     }
+    Lock lock(engine_.mutex);
+    if (engine_.chip.frame_source == &mixer_)
+        engine_.chip.frame_source = nullptr;
 }
 
 void Player::set_tracker(TrackerTransport* tracker)
@@ -128,6 +137,8 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.song_name.swap(s.song_name);
     ps.author.swap(s.author);
     ps.converter_name.swap(s.converter_name);
+    std::swap(ps.sample_song, s.sample_song);
+    mixer_.song_changed();
 
     ps.title_line = name_present(ps.song_name) ? ps.song_name : ps.display_name;
     if (name_present(ps.author))
@@ -153,6 +164,12 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     chip.playing = was_playing;
 }
 
+void Player::report_warnings(const LoadedScore& score, const std::string& path)
+{
+    for (const std::string& w : score.warnings)
+        view_.load_warning(path + ": " + w);
+}
+
 bool Player::LoadYMFile(const std::string& path)
 {
     LoadedScore score;
@@ -162,6 +179,7 @@ bool Player::LoadYMFile(const std::string& path)
         view_.message(kLoadCaption, e.what());
         return false;
     }
+    report_warnings(score, path);
     Lock lock(engine_.mutex);
     install_locked(score, path);
     return true;
@@ -191,12 +209,18 @@ bool Player::Open1Click()
 
 bool Player::Save1Click()
 {
-    std::string proposed, dir;
+    std::string proposed, dir, sample_song;
     {
         Lock lock(engine_.mutex);
+        if (engine_.player.sample_song.kind != SampleSongKind::None)
+            sample_song = engine_.player.display_name;
         const std::string& f = engine_.player.file_name;
         proposed = f.substr(0, f.find('.'));
         dir = engine_.settings.ym_files_dir;
+    }
+    if (!sample_song.empty()) {
+        view_.message(kSaveCaption, sample_song + ": " + kSampleSongNotSaved);
+        return false;
     }
     const std::optional<std::string> path = view_.choose_score_to_save(proposed, dir);
     if (!path)
@@ -239,6 +263,7 @@ bool Player::load_entry_now()
         view_.message(kLoadCaption, e.what());
         return false;
     }
+    report_warnings(score, path);
     Lock lock(engine_.mutex);
     engine_.playlist.repeat_counter = engine_.playlist.repeat_reload = repeats;
     install_locked(score, path);
@@ -369,6 +394,7 @@ void Player::run_inline_advance_locked()
         const std::string path = advance_.path;
         try {
             LoadedScore score = read_score(path);
+            report_warnings(score, path);
             finish_advance_locked(score, path);
         } catch (const LoadError& e) {
             view_.message(kLoadCaption, e.what());
@@ -405,6 +431,7 @@ void Player::run_pending_advance()
         std::string refused;
         try {
             score = read_score(path);
+            report_warnings(score, path);
         } catch (const LoadError& e) {
             refused = e.what();
         }
@@ -632,6 +659,7 @@ void Player::cut_before_position()
     chip.playing = was;
     ps.loop_frame -= p;
     ps.frame_count -= p;
+    ps.sample_song.first_frame += p;
     view_.seek_range_changed(ps.frame_count);
     if (ps.frame_count > 0)
         cut_before(ps, p);

@@ -9,6 +9,10 @@
 // player's loader thread (outside the mutex) and swapped in under it; until
 // then the step applies nothing. The owner clears Engine::frame_listener and
 // stops the sound thread before destroying the Player.
+//
+// The player hands the chip its sample mixer (Chip::frame_source) for as
+// long as it lives: sample songs play through it, register scores through
+// the chip.
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +21,7 @@
 
 #include "engine/engine.h"
 #include "player/player_view.h"
+#include "player/sample_mixer.h"
 #include "player/score_file.h"
 
 namespace korvel {
@@ -40,11 +45,13 @@ public:
     // Loads a score file and replays its record 0, keeping the run state:
     // a playing player plays the new score from frame 0, a stopped one stays
     // silent. A refused file leaves everything as it was and is reported
-    // with view.message; returns whether it loaded.
+    // with view.message; returns whether it loaded. What had to be mended
+    // to read the file goes to view.load_warning.
     bool LoadYMFile(const std::string& path);
     // The menu's "&Load": dialog, existence check, LoadYMFile.
     bool Open1Click();
-    // The menu's "&Save": dialog, overwrite question, own file written.
+    // The menu's "&Save": dialog, overwrite question, own file written. A
+    // sample song has no register score to save: refused with a message.
     bool Save1Click();
     // Loads the current playlist entry with its repeat count (double click).
     bool load_current_entry();
@@ -99,10 +106,13 @@ private:
     // the entry's repeats; false (reported) when refused or the list is empty.
     bool load_entry_now();
     bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
+    // Reports what was mended to read `score`, one line each.
+    void report_warnings(const LoadedScore& score, const std::string& path);
     void clear_synth_locked();
 
     Engine& engine_;
     PlayerView& view_;
+    SampleMixer mixer_{engine_};            // engine mutex
     TrackerTransport* tracker_ = nullptr;
     uint64_t (*seed_source_)();
     AdvanceLoading loading_;

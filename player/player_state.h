@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "player/sample_song.h"
+
 namespace korvel {
 
 inline constexpr int kRegisterCount = 16;
@@ -63,6 +65,11 @@ struct PlayerState {
     uint32_t player_rate = 0;      // YM5!/YM6! player frequency in Hz; 0 when absent
     uint32_t digidrum_count = 0;   // samples skipped by the loader
     std::string packing;           // LHA method such as "-lh5-", empty when plain
+
+    // A song of samples (MIX1, YMT1, YMT2), played by the sample mixer in
+    // place of the chip; kind None for a register score. Its stream only
+    // keeps the chip silent, with one empty record per frame.
+    SampleSong sample_song;
 
     // Last value seen per register while building or replaying a stream;
     // -1 = not set yet.

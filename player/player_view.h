@@ -7,11 +7,13 @@
 // redraw) arrive with the engine mutex held, on the window thread or on the
 // player's loader thread (the playlist advance at the end of a score); an
 // implementation records what changed and repaints on the window thread.
-// `message` may also come from the loader thread, without the mutex. The
+// `message` and `load_warning` may also come from the loader thread,
+// without the mutex. The
 // questions and file dialogs come only from the window thread, never with
 // the mutex held.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,12 @@ public:
 
     // An OK message box with an information icon.
     virtual void message(std::string_view caption, std::string_view text) = 0;
+    // A file loaded, but something in it had to be mended ("<file>: <what>").
+    // Never a dialog: one line on stderr unless a view shows it otherwise.
+    virtual void load_warning(std::string_view text)
+    {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
     // A Yes/No question with an information icon; true for Yes.
     virtual bool ask(std::string_view caption, std::string_view text) = 0;
     // The open dialog ("Ym Korvel Files|*.ymk|Ym Bin Files|*.bin"); empty

@@ -1,6 +1,7 @@
 #pragma once
 // Reading score files into a LoadedScore, away from the engine: YM2!, YM3!,
-// YM3b, YM4!, YM5!, YM6! (plain or LHA-packed) and the own "ABE!" file.
+// YM3b, YM4!, YM5!, YM6!, the sample songs MIX1, YMT1 and YMT2 (each plain
+// or LHA-packed) and the own "ABE!" file.
 // Nothing here touches the PlayerState; Player::LoadYMFile swaps the result
 // in under the engine lock.
 
@@ -36,19 +37,29 @@ struct LoadedScore {
     std::string packing;           // LHA method, empty when plain
     int lha_header_level = -1;
     size_t unpacked_size = 0;
+    // A song of samples; kind None for a register score.
+    SampleSong sample_song;
+    // What was mended to read the file, one line each ("recovered a damaged
+    // archive header", a short register tail), for info and stderr.
+    std::vector<std::string> warnings;
+    bool recovered_header = false;
+    bool short_tail = false;
 };
 
 // How the register columns of a YM file lie in its bytes.
 struct RegisterMatrix {
-    std::span<const uint8_t> data;   // exactly frames * registers bytes
+    // frames * registers bytes; fewer when an interleaved file stops within
+    // the columns of registers 14 and 15, whose missing bytes read as 0.
+    std::span<const uint8_t> data;
     uint32_t frames = 0;
     int registers = 14;
     bool interleaved = true;         // column by column, else frame by frame
 
     uint8_t at(uint32_t frame, int reg) const
     {
-        return interleaved ? data[static_cast<size_t>(reg) * frames + frame]
-                           : data[static_cast<size_t>(frame) * registers + reg];
+        const size_t i = interleaved ? static_cast<size_t>(reg) * frames + frame
+                                     : static_cast<size_t>(frame) * registers + reg;
+        return i < data.size() ? data[i] : 0;
     }
 };
 
@@ -62,7 +73,11 @@ LoadedScore read_score(const std::string& path);
 LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name);
 
 // The register matrix of an unpacked YM file (not an own file), with the
-// header fields filled into `out`; throws LoadError naming `name`.
+// header fields filled into `out`; throws LoadError naming `name`. Register
+// data a little short of the frame count is taken with a warning in `out`:
+// an interleaved file missing no more than the columns of registers 14 and
+// 15 keeps its frames, those bytes read as 0; a file stored frame by frame
+// missing no more than one frame drops its last, incomplete frame.
 RegisterMatrix parse_ym_header(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
 
 // Converts a register matrix into the stream: one record per frame with the

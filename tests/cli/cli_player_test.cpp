@@ -1,6 +1,7 @@
 // korvel-cli info, render, convert and play on YM files, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "../player/ym_builders.h"
@@ -87,6 +88,64 @@ TEST_F(CliPlayer, ConvertWritesAnOwnScoreFile)
     EXPECT_NE(r.output.find("  format       Ym-Korvel, not packed\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("  converter     \n"), std::string::npos) << r.output;   // stored as " "
     EXPECT_NE(r.output.find("  loop frame   4\n"), std::string::npos) << r.output;
+}
+
+// 0.5 s of 1000 Hz at 8000 samples a second, then the same at 4000 twice.
+Bytes two_rate_mix()
+{
+    return make_mix1(square_wave(8, 500), {{0, 4000, 1, 8000}, {0, 4000, 2, 4000}});
+}
+
+TEST_F(CliPlayer, InfoOverManyFilesEndsWithASummary)
+{
+    Bytes recovered = make_lha_stored(make_ym56(korvel_test_matrix(20)), 0);
+    recovered[0] = recovered[1] = 'x';
+    Bytes short_tail = make_ym56(korvel_test_matrix(20));
+    short_tail.resize(short_tail.size() - 4 - 16);   // "End!" and 16 bytes of register 15
+    TrackerSpec tracker;
+    tracker.voices = 2;
+    tracker.samples = {{square_wave(16, 1)}};
+    tracker.lines.assign(100, {TrackerCell{0, 0x40 | 63, 8000}});
+    const std::string files = tune + " " + broken + " " + write("recovered.ym", recovered) + " " +
+                              write("short.ym", short_tail) + " " + write("mix.ym", two_rate_mix()) + " " +
+                              write("tracker.ym", make_ymt(tracker)) + " " + write("text.ym", {'h', 'e', 'l', 'l', 'o'});
+    const CliResult r = run_cli("info " + files);
+    EXPECT_EQ(r.exit_code, 1);
+    for (const char* text :
+         {"  warning      recovered a damaged archive header\n",
+          "  warning      the register data is 16 bytes short of 20 frames: the missing bytes of registers 14 and 15 "
+          "are read as 0\n",
+          "  format       MIX1, not packed\n  samples      4000 bytes in 2 blocks, played at 4000 to 8000 samples per "
+          "second\n  frames       125\n",
+          "  format       YMT1, not packed\n  tracker      2 voices, 100 lines at 50 per second, 1 samples (16 bytes)\n"
+          "  frames       100\n",
+          "\n7 files: 5 loaded (1 with a recovered archive header, 1 with short register data), 2 refused (1 data cut "
+          "short, 1 not a score file)\n"})
+        EXPECT_NE(r.output.find(text), std::string::npos) << text << "in\n" << r.output;
+}
+
+TEST_F(CliPlayer, RenderPlaysASampleSongAndConvertRefusesIt)
+{
+    const std::string mix = write("mix.ym", two_rate_mix());
+    const std::string wav = (dir / "mix.wav").string();
+    CliResult r = run_cli("render " + mix + " -o " + wav);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const Sound s = read_sound(wav);
+    ASSERT_EQ(s.samples.size(), size_t(125) * 882);
+    EXPECT_EQ(*std::max_element(s.samples.begin(), s.samples.end()), 12400);
+
+    r = run_cli("convert " + mix + " -o " + (dir / "mix.ymk").string());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find(mix + ": a song of samples (MIX1) has no register stream"), std::string::npos) << r.output;
+
+    // What had to be mended is said once, on stderr.
+    Bytes short_tail = make_ym56(korvel_test_matrix(20));
+    short_tail.resize(short_tail.size() - 4 - 3);
+    const std::string path = write("short.ym", short_tail);
+    r = run_cli("render " + path + " -o " + wav);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find(path + ": the register data is 3 bytes short of 20 frames"), std::string::npos)
+        << r.output;
 }
 
 TEST_F(CliPlayer, PlayRunsTheListUntilQ)

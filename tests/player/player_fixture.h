@@ -17,6 +17,7 @@ public:
         std::string caption, text;
     };
     std::vector<Message> messages;
+    std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answer = true;
     std::optional<std::string> open_choice, save_choice;
@@ -35,6 +36,7 @@ public:
     void machine_changed(int32_t m) override { machine = m; }
     void loop_or_length_changed() override { ++redraws; }
     void message(std::string_view c, std::string_view t) override { messages.push_back({std::string(c), std::string(t)}); }
+    void load_warning(std::string_view t) override { warnings.emplace_back(t); }
     bool ask(std::string_view, std::string_view q) override
     {
         questions.emplace_back(q);
