@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
 #include "engine/settings_file.h"
+#include "korvel_version.h"
 #include "player/window/score_info_window.h"
 #include "playlist/window/playlist_window.h"
 #include "ui/dialogs.h"
@@ -20,6 +23,18 @@
 
 int main(int argc, char** argv)
 {
+    // Answered before any window or sound device is set up.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs("usage: korvel [FILE]\n\nThe YM2149 sound chip emulator: front panel, YM player, playlist and\n"
+                   "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start.\n\n"
+                   "  -h, --help     this text\n      --version  the program's version\n",
+                   stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("korvel %s\n", KORVEL_VERSION);
+        return 0;
+    }
     // SIGINT and SIGTERM end the program as its close box does, settings
     // saved: every thread blocks them and the window thread reads them from
     // a descriptor. The sound library is kept from taking them over.

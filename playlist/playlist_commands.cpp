@@ -6,6 +6,8 @@
 #include "base/files.h"
 #include "player/load_error.h"
 #include "player/score_file.h"
+#include "playlist/m3u.h"
+#include "playlist/playlist.h"
 
 namespace korvel {
 
@@ -87,7 +89,7 @@ std::optional<std::string> PlaylistCommands::read_playlist_file(const std::strin
 {
     std::vector<PlaylistEntry> entries;
     try {
-        entries = decode_playlist(read_or_refuse(path), path);
+        entries = read_playlist_entries(path);
     } catch (const LoadError& e) {
         return std::string(e.what());
     }
@@ -116,14 +118,15 @@ void PlaylistCommands::save_playlist()
 
 std::optional<std::string> PlaylistCommands::write_playlist_file(const std::string& path)
 {
-    std::vector<uint8_t> image;
+    std::vector<PlaylistEntry> entries;
     {
         Lock lock(engine_.mutex);
         engine_.settings.playlist_dir = folder_of(path);
-        image = encode_playlist(engine_.playlist);
+        const PlaylistState& pl = engine_.playlist;
+        entries.assign(pl.playlist, pl.playlist + std::max(pl.playlist_count, 0));
     }
     try {
-        write_or_throw(path, image);
+        write_or_throw(path, encode_playlist_entries(entries, path));
     } catch (const std::exception& e) {
         return std::string(e.what());
     }

@@ -73,10 +73,11 @@ public:
     // numbers the window shows beside them.
     PlaylistCopy copy(int row_count);
 
-    // Reads a playlist file and replaces the list; a refused file leaves the
-    // list as it was and returns the message.
+    // Reads a playlist file (.pls, or .m3u / .m3u8 by its name) and replaces
+    // the list; a refused file leaves the list as it was and returns the message.
     std::optional<std::string> read_playlist_file(const std::string& path);
-    // Writes the list through a temporary file; the message on failure.
+    // Writes the list through a temporary file, in the format the name says;
+    // the message on failure.
     std::optional<std::string> write_playlist_file(const std::string& path);
 
 private:

@@ -6,6 +6,7 @@
 
 #include "../player/ym_builders.h"
 #include "cli_support.h"
+#include "korvel_version.h"
 
 namespace korvel::test {
 namespace {
@@ -32,6 +33,13 @@ protected:
         const std::string p = (dir / name).string();
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
         return p;
+    }
+
+    // `korvel-cli play ARGS` through the disk driver; q arrives after a second.
+    CliResult play_for_a_second(const std::string& args)
+    {
+        return run_shell("(sleep 1; printf q) | SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + (dir / "sound.raw").string() +
+                         " " + KORVEL_CLI + " play " + args + " 2>&1");
     }
 
     std::filesystem::path dir = temp_dir("player-cli");
@@ -142,20 +150,9 @@ TEST_F(CliPlayer, RenderPlaysASampleSongAndConvertRefusesIt)
 
 TEST_F(CliPlayer, PlayRunsTheListUntilQ)
 {
-    const std::string raw = (dir / "sound.raw").string();
-    const std::string env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw + " ";
-    // q arrives after a second on standard input.
-    const std::string command = "sh -c '(sleep 1; printf q) | " + env + std::string(KORVEL_CLI) + " play " + tune +
-                                " " + broken + " 2>&1'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const CliResult played = play_for_a_second(tune + " " + broken);
+    const std::string& out = played.output;
+    EXPECT_EQ(played.exit_code, 0) << out;
     EXPECT_NE(out.find("[1/2] Tiny / Korvel"), std::string::npos) << out;
     // The 10-frame tune ends within the second: the broken entry is reported.
     EXPECT_NE(out.find(broken + ": "), std::string::npos) << out;
@@ -163,6 +160,61 @@ TEST_F(CliPlayer, PlayRunsTheListUntilQ)
     const CliResult r = run_cli("play " + broken + " < /dev/null");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.output.find("none of the files could be played"), std::string::npos) << r.output;
+}
+
+TEST_F(CliPlayer, PlayTakesPlaylistsForTheirEntries)
+{
+    // Relative entries count from the list's folder; a missing one stays in
+    // the list and is reported when its turn comes.
+    {
+        std::ofstream(dir / "mix.m3u8") << "#EXTM3U\n#EXTINF:1,Tiny\ntiny.ym\nmissing.ym\n";
+        std::ofstream(dir / "broken.m3u") << "#EXTM3U\nmissing.ym\n" << broken << "\n";
+    }
+    const CliResult played = play_for_a_second((dir / "mix.m3u8").string());
+    const std::string& out = played.output;
+    EXPECT_EQ(played.exit_code, 0) << out;
+    EXPECT_NE(out.find("[1/2] Tiny / Korvel"), std::string::npos) << out;
+    EXPECT_NE(out.find((dir / "missing.ym").string() + ": No such file"), std::string::npos) << out;
+
+    const CliResult none = run_cli("play " + (dir / "broken.m3u").string() + " < /dev/null");
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_NE(none.output.find((dir / "missing.ym").string() + ": "), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find(broken + ": "), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("none of the files could be played"), std::string::npos) << none.output;
+}
+
+TEST_F(CliPlayer, PlayRefusesWhatAnEntryCannotHold)
+{
+    std::ofstream(dir / "long.m3u") << "#EXTM3U\n/" << std::string(300, 'x') << ".ym\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"playlist with a long entry", (dir / "long.m3u").string(),
+         (dir / "long.m3u").string() + ": line 2: the path /xxx"},
+        {"file name too long", "/" + std::string(300, 'y') + ".ym",
+         "/" + std::string(39, 'y') + "...: the path is 304 bytes long; a playlist entry holds at most 255"},
+        {"missing playlist", (dir / "none.pls").string(), (dir / "none.pls").string() + ": No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = run_cli("play " + c.args + " < /dev/null");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.output.find("korvel-cli play: " + c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST(Cli, VersionComesFromTheProjectOnStandardOutput)
+{
+    FILE* pipe = popen((std::string(KORVEL_CLI) + " --version 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buf[256] = {};
+    const size_t n = fread(buf, 1, sizeof buf - 1, pipe);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::string(buf, n), "korvel-cli " KORVEL_VERSION "\n");
 }
 
 }  // namespace
