@@ -1,16 +1,18 @@
 #include "app/about_window.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
 
-#include "app/look.h"
-#include "app/vexa_panel.h"
+#include "ui/layout.h"
+#include "ui/look.h"
+#include "ui/panel.h"
 
 namespace korvel::ui {
 
 namespace {
+
+const ControlRow kLayout[] = {
+    {ControlKind::Panel, "VexaPanel1", "", {20, 16, 385, 241}},
+};
 
 struct AboutLine {
     int x, y, pixels;
@@ -35,28 +37,19 @@ const AboutLine kAboutText[] = {
 
 }  // namespace
 
-void centre_on_screen(QWidget* w)
-{
-    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-}
-
-TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowCloseButtonHint)
+AboutWindow::AboutWindow(QWidget* parent) : Backdrop(parent, Qt::Tool | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("About..."));
     setFixedSize(427, 277);
-    VexaPanel1 = new TVexaPanel(this);
-    VexaPanel1->setObjectName(QStringLiteral("VexaPanel1"));
-    VexaPanel1->setGeometry(20, 16, 385, 241);
-    VexaPanel1->OnPaint = [this](TVexaPanel* p) { VexaPanel1Paint(p); };
+    const Controls controls = build_controls(this, kLayout);
+    text_panel_ = controls.get<Panel>(0);
+    text_panel_->OnPaint = [this](Panel* p) { draw_text(p); };
     centre_on_screen(this);
     setEnabled(false);
 }
 
-void TForm2::show_about()
+void AboutWindow::show_about()
 {
     setEnabled(true);
     show();
@@ -64,7 +57,7 @@ void TForm2::show_about()
     activateWindow();
 }
 
-void TForm2::VexaPanel1Paint(TVexaPanel* p)
+void AboutWindow::draw_text(Panel* p)
 {
     CanvasPainter c(p);
     for (const AboutLine& line : kAboutText) {
@@ -73,30 +66,11 @@ void TForm2::VexaPanel1Paint(TVexaPanel* p)
     }
 }
 
-void TForm2::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint_background(p, rect());
-}
-
-void TForm2::closeEvent(QCloseEvent* e)
+void AboutWindow::closeEvent(QCloseEvent* e)
 {
     setEnabled(false);
     hide();
     e->accept();
-}
-
-ShellWindow::ShellWindow(const QString& caption, QSize client, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowCloseButtonHint)
-{
-    setWindowTitle(caption);
-    setFixedSize(client);
-}
-
-void ShellWindow::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint_background(p, rect());
 }
 
 }  // namespace korvel::ui

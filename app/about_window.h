@@ -1,42 +1,29 @@
 #pragma once
-// TForm2, the About window: a text on one panel. Created hidden and
-// disabled; "&About" shows it, its close box disables and hides it again.
+// The About window: a text on one panel. Created hidden and disabled;
+// "&About" shows it, its close box disables and hides it again.
 
-#include <QWidget>
+#include "ui/windows.h"
 
 namespace korvel::ui {
 
-class TVexaPanel;
+class Panel;
 
-class TForm2 : public QWidget {
+class AboutWindow : public Backdrop {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
     // Enables and shows the window.
     void show_about();
-    TVexaPanel* VexaPanel1 = nullptr;
+    Panel* text_panel() const { return text_panel_; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void VexaPanel1Paint(TVexaPanel* p);
+    void draw_text(Panel* p);
+
+    Panel* text_panel_ = nullptr;
 };
-
-// A window created hidden that its own part of the program fills later:
-// a caption on the program's background.
-class ShellWindow : public QWidget {
-    Q_OBJECT
-public:
-    ShellWindow(const QString& caption, QSize client, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-};
-
-// Centres a top-level window on the screen it is on.
-void centre_on_screen(QWidget* w);
 
 }  // namespace korvel::ui

@@ -1,268 +1,184 @@
-// TForm1's front panel: a slider or a button for every register field.
+// The main window's front panel: a slider or a button for every register
+// field, and the level bars.
 #include <QString>
 
-#include "app/controls.h"
-#include "app/look.h"
 #include "app/main_window.h"
-#include "app/vexa_panel.h"
+#include "engine/manual_controls.h"
+#include "ui/controls.h"
+#include "ui/look.h"
+#include "ui/panel.h"
 
 namespace korvel::ui {
 
 namespace {
 
-struct ChannelPanelRow {
-    const char* name;
-    int x, y, w, h;
+using K = ControlKind;
+
+// The five boxes around the register sliders; the two label lines stand at
+// y 2 and 15, the values at y 95.
+struct ChannelBox {
+    ControlRow control;
     const char* title;
     int title_x;
     const char* heading;
     int heading_x;
 };
 
-// The five boxes around the register sliders; the two label lines stand at
-// y 2 and 15, the values at y 95.
-const ChannelPanelRow kChannelPanels[] = {
-    {"VexaPanel2", 115, 104, 75, 113, "Channel A", 12, "Vol.     Freq.", 12},
-    {"VexaPanel3", 203, 104, 75, 113, "Channel B", 12, "Vol.     Freq.", 12},
-    {"VexaPanel4", 291, 104, 75, 113, "Channel C", 12, "Vol.     Freq.", 12},
-    {"VexaPanel5", 379, 104, 39, 113, "Noise", 6, "Freq.", 8},
-    {"VexaPanel6", 425, 104, 75, 113, "Envlope", 18, "Wave.Speed.", 5},
+const ChannelBox kChannelBoxes[] = {
+    {{K::Panel, "VexaPanel2", "", {115, 104, 75, 113}}, "Channel A", 12, "Vol.     Freq.", 12},
+    {{K::Panel, "VexaPanel3", "", {203, 104, 75, 113}}, "Channel B", 12, "Vol.     Freq.", 12},
+    {{K::Panel, "VexaPanel4", "", {291, 104, 75, 113}}, "Channel C", 12, "Vol.     Freq.", 12},
+    {{K::Panel, "VexaPanel5", "", {379, 104, 39, 113}}, "Noise", 6, "Freq.", 8},
+    {{K::Panel, "VexaPanel6", "", {425, 104, 75, 113}}, "Envlope", 18, "Wave.Speed.", 5},
 };
 constexpr int kValueY = 95;
 
-enum class Rule {
-    Volume,          // register := (its value AND 0x10) OR value
-    TonePeriod,      // low byte to `reg`, value shifted right by 8 to reg + 1
-    Noise,           // register 6 := value AND 0x1F
-    Shape,           // register 13 := value, written before the text is drawn
-    EnvelopePeriod,  // register 11 := low byte, then register 12 := high byte
-};
-
-struct SliderRow {
-    const char* name;
-    int panel;   // index into kChannelPanels
-    int x;       // the sliders stand at y 32, 14 x 60
-    int max;
+// A register slider: its box, what it writes where, and where its value
+// stands below it.
+struct RegisterSlider {
+    ControlRow control;
+    RegisterField field;
+    unsigned reg;
+    int box;      // index into kChannelBoxes
     int digits;
     int text_x;
-    Rule rule;
-    int reg;
 };
 
-const SliderRow kSliders[] = {
-    {"slidebar1", 0, 10, 15, 2, 14, Rule::Volume, 8},
-    {"slidebar2", 0, 44, 4094, 4, 42, Rule::TonePeriod, 0},
-    {"slidebar3", 1, 10, 15, 2, 14, Rule::Volume, 9},
-    {"Slidebar4", 1, 44, 4094, 4, 42, Rule::TonePeriod, 2},
-    {"slidebar5", 2, 10, 15, 2, 14, Rule::Volume, 10},
-    {"slidebar6", 2, 44, 4094, 4, 42, Rule::TonePeriod, 4},
-    {"slidebar7", 3, 8, 31, 2, 13, Rule::Noise, 6},
-    {"slidebar8", 4, 10, 15, 2, 14, Rule::Shape, 13},
-    {"slidebar9", 4, 44, 65535, 5, 40, Rule::EnvelopePeriod, 11},
+const RegisterSlider kSliders[] = {
+    {{K::VerticalSlider, "slidebar1", "VexaPanel2", {10, 32, 14, 60}, {0, 15}}, RegisterField::Volume, 8, 0, 2, 14},
+    {{K::VerticalSlider, "slidebar2", "VexaPanel2", {44, 32, 14, 60}, {0, 4094}}, RegisterField::TonePeriod, 0, 0, 4, 42},
+    {{K::VerticalSlider, "slidebar3", "VexaPanel3", {10, 32, 14, 60}, {0, 15}}, RegisterField::Volume, 9, 1, 2, 14},
+    {{K::VerticalSlider, "Slidebar4", "VexaPanel3", {44, 32, 14, 60}, {0, 4094}}, RegisterField::TonePeriod, 2, 1, 4, 42},
+    {{K::VerticalSlider, "slidebar5", "VexaPanel4", {10, 32, 14, 60}, {0, 15}}, RegisterField::Volume, 10, 2, 2, 14},
+    {{K::VerticalSlider, "slidebar6", "VexaPanel4", {44, 32, 14, 60}, {0, 4094}}, RegisterField::TonePeriod, 4, 2, 4, 42},
+    {{K::VerticalSlider, "slidebar7", "VexaPanel5", {8, 32, 14, 60}, {0, 31}}, RegisterField::NoisePeriod, 6, 3, 2, 13},
+    {{K::VerticalSlider, "slidebar8", "VexaPanel6", {10, 32, 14, 60}, {0, 15}}, RegisterField::EnvelopeShape, 13, 4, 2, 14},
+    {{K::VerticalSlider, "slidebar9", "VexaPanel6", {44, 32, 14, 60}, {0, 65535}}, RegisterField::EnvelopePeriod, 11, 4, 5, 40},
 };
 
-struct MixerRow {
-    const char* name;
-    int x;   // at y 4, 28 x 17
-    Glyph glyph;
-    int reg;
+// A mixer or envelope button and the bit it flips. SpeedButton1 ..
+// SpeedButton9 in the order of their names; on screen they run tone, noise,
+// envelope for channel A, then B, then C. Each latches on its own.
+struct MixerButton {
+    ControlRow control;
+    unsigned reg;
     uint8_t bit;
 };
 
-// SpeedButton1 .. SpeedButton9 in the order of their names; on screen they
-// run tone, noise, envelope for channel A, then B, then C.
-const MixerRow kMixer[] = {
-    {"SpeedButton1", 107, Glyph::Tone, 7, 0x01},      {"SpeedButton2", 136, Glyph::Noise, 7, 0x08},
-    {"SpeedButton3", 198, Glyph::Tone, 7, 0x02},      {"SpeedButton4", 227, Glyph::Noise, 7, 0x10},
-    {"SpeedButton5", 289, Glyph::Tone, 7, 0x04},      {"SpeedButton6", 318, Glyph::Noise, 7, 0x20},
-    {"SpeedButton7", 165, Glyph::Envelope, 8, 0x10},  {"SpeedButton8", 256, Glyph::Envelope, 9, 0x10},
-    {"SpeedButton9", 347, Glyph::Envelope, 10, 0x10},
+constexpr Latch own_latch(int group) { return {group, true, false}; }
+
+const MixerButton kMixer[] = {
+    {{K::LatchButton, "SpeedButton1", "", {107, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Tone, own_latch(100)}, 7, 0x01},
+    {{K::LatchButton, "SpeedButton2", "", {136, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Noise, own_latch(101)}, 7, 0x08},
+    {{K::LatchButton, "SpeedButton3", "", {198, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Tone, own_latch(102)}, 7, 0x02},
+    {{K::LatchButton, "SpeedButton4", "", {227, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Noise, own_latch(103)}, 7, 0x10},
+    {{K::LatchButton, "SpeedButton5", "", {289, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Tone, own_latch(104)}, 7, 0x04},
+    {{K::LatchButton, "SpeedButton6", "", {318, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Noise, own_latch(105)}, 7, 0x20},
+    {{K::LatchButton, "SpeedButton7", "", {165, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Envelope, own_latch(106)}, 8, 0x10},
+    {{K::LatchButton, "SpeedButton8", "", {256, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Envelope, own_latch(107)}, 9, 0x10},
+    {{K::LatchButton, "SpeedButton9", "", {347, 4, 28, 17}, {}, nullptr, nullptr, Glyph::Envelope, own_latch(108)}, 10, 0x10},
 };
 
-struct LevelRow {
-    const char* name;
-    int x, w, max;   // in Panel33 at y 2, 13 high
+// "Restart Env." and the level bars below the boxes.
+const ControlRow kBottomRow[] = {
+    {K::Button, "SpeedButton10", "", {423, 4, 84, 17}, {}, "Restart Env.", nullptr, Glyph::Restart},
+    {K::Panel, "Panel33", "", {115, 222, 386, 17}},
+    {K::LevelBar, "ProgressBar1", "Panel33", {2, 2, 74, 13}, {0, 15}},
+    {K::LevelBar, "ProgressBar2", "Panel33", {88, 2, 74, 13}, {0, 15}},
+    {K::LevelBar, "ProgressBar3", "Panel33", {176, 2, 74, 13}, {0, 15}},
+    {K::LevelBar, "ProgressBar4", "Panel33", {264, 2, 120, 13}, {0, 47}},
 };
-
-const LevelRow kLevels[] = {
-    {"ProgressBar1", 2, 74, 15},
-    {"ProgressBar2", 88, 74, 15},
-    {"ProgressBar3", 176, 74, 15},
-    {"ProgressBar4", 264, 120, 47},
-};
+constexpr int kFirstLevelBar = 2;
 
 }  // namespace
 
-template <typename F> void TForm1::write_chip(F write)
+void MainWindow::build_front_panel(QWidget* client)
 {
-    std::lock_guard lock(engine_.mutex);
-    if (engine_.chip.playing != 1) write(engine_.chip);
+    channel_controls_ = build_controls(client, kChannelBoxes);
+    for (int i = 0; i < channel_controls_.size(); ++i)
+        channel_controls_.get<Panel>(i)->OnPaint = [this](Panel* p) { draw_channel_labels(p); };
+    slider_controls_ = build_controls(client, kSliders,
+                                      {.changed = [this](int row, int value) { on_register_slider(row, value); }});
+    mixer_controls_ = build_controls(client, kMixer, {.clicked = [this](int row) { on_mixer_button(row); }});
+    const Controls bottom =
+        build_controls(client, kBottomRow, {.clicked = [this](int) { restart_envelope(engine_); }});
+    for (size_t i = 0; i < level_bars_.size(); ++i)
+        level_bars_[i] = bottom.get<ProgressBar>(kFirstLevelBar + static_cast<int>(i));
 }
 
-void TForm1::build_front_panel(QWidget* client)
+void MainWindow::draw_channel_labels(Panel* p)
 {
-    for (size_t i = 0; i < channel_panels_.size(); ++i) {
-        const ChannelPanelRow& row = kChannelPanels[i];
-        auto* p = new TVexaPanel(client);
-        p->setObjectName(QString::fromLatin1(row.name));
-        p->setGeometry(row.x, row.y, row.w, row.h);
-        p->OnPaint = [this](TVexaPanel* panel) { draw_register_labels(panel); };
-        channel_panels_[i] = p;
-    }
-    for (size_t i = 0; i < register_sliders_.size(); ++i) {
-        const SliderRow& row = kSliders[i];
-        auto* s = new TrackBar(Qt::Vertical, channel_panels_[row.panel]);
-        s->setObjectName(QString::fromLatin1(row.name));
-        s->setGeometry(row.x, 32, 14, 60);
-        s->setRange(0, row.max);
-        s->OnChange = [this, i] { register_slider_changed(static_cast<int>(i)); };
-        register_sliders_[i] = s;
-    }
-    for (size_t i = 0; i < mixer_buttons_.size(); ++i) {
-        const MixerRow& row = kMixer[i];
-        auto* b = new SpeedButton(row.glyph, 100 + static_cast<int>(i), true, client);
-        b->setObjectName(QString::fromLatin1(row.name));
-        b->setGeometry(row.x, 4, 28, 17);
-        b->OnClick = [this, i] { mixer_button_clicked(static_cast<int>(i)); };
-        mixer_buttons_[i] = b;
-    }
-    SpeedButton10 = new SpeedButton(Glyph::Restart, 0, false, client);
-    SpeedButton10->setObjectName(QStringLiteral("SpeedButton10"));
-    SpeedButton10->setGeometry(423, 4, 84, 17);
-    SpeedButton10->setCaption(QStringLiteral("Restart Env."));
-    SpeedButton10->OnClick = [this] { SpeedButton10Click(); };
-
-    Panel33 = new TVexaPanel(client);
-    Panel33->setObjectName(QStringLiteral("Panel33"));
-    Panel33->setGeometry(115, 222, 386, 17);
-    for (size_t i = 0; i < level_bars_.size(); ++i) {
-        const LevelRow& row = kLevels[i];
-        auto* bar = new ProgressBar(0, row.max, Panel33);
-        bar->setObjectName(QString::fromLatin1(row.name));
-        bar->setGeometry(row.x, 2, row.w, 13);
-        level_bars_[i] = bar;
-    }
-}
-
-void TForm1::draw_register_labels(TVexaPanel* p)
-{
-    for (const ChannelPanelRow& row : kChannelPanels) {
-        if (p->objectName() != QLatin1String(row.name)) continue;
+    for (const ChannelBox& box : kChannelBoxes) {
+        if (p->objectName() != QLatin1String(box.control.name)) continue;
         CanvasPainter c(p);
-        text_out(c, row.title_x, 2, QString::fromLatin1(row.title));
-        text_out(c, row.heading_x, 15, QString::fromLatin1(row.heading));
+        text_out(c, box.title_x, 2, QString::fromLatin1(box.title));
+        text_out(c, box.heading_x, 15, QString::fromLatin1(box.heading));
     }
 }
 
-void TForm1::register_slider_changed(int index)
+void MainWindow::on_register_slider(int row, int value)
 {
-    const SliderRow& row = kSliders[index];
-    const int value = register_sliders_[index]->Position();
-    TVexaPanel* panel = channel_panels_[row.panel];
+    const RegisterSlider& s = kSliders[row];
     auto draw = [&](int shown) {
-        CanvasPainter c(panel);
-        text_out(c, row.text_x, kValueY, zero_padded(shown, row.digits));
+        CanvasPainter c(channel_controls_.get<Panel>(s.box));
+        text_out(c, s.text_x, kValueY, zero_padded(shown, s.digits));
     };
-    switch (row.rule) {
-    case Rule::Volume:
-        draw(value);
-        write_chip([&](Chip& chip) {
-            chip.select_register(row.reg);
-            const uint8_t envelope_bit = chip.read_register() & 0x10;
-            chip.write(row.reg, static_cast<uint8_t>(envelope_bit | value));
-        });
-        break;
-    case Rule::TonePeriod:
-        draw(value);
-        write_chip([&](Chip& chip) {
-            chip.write(row.reg, static_cast<uint8_t>(value & 0xFF));
-            chip.write(row.reg + 1, static_cast<uint8_t>(value >> 8));
-        });
-        break;
-    case Rule::Noise:
-        draw(value & 0x1F);
-        write_chip([&](Chip& chip) { chip.write(6, static_cast<uint8_t>(value & 0x1F)); });
-        break;
-    case Rule::Shape:
-        write_chip([&](Chip& chip) { chip.write(13, static_cast<uint8_t>(value)); });
-        draw(value);
-        break;
-    case Rule::EnvelopePeriod:
-        draw(value);
-        write_chip([&](Chip& chip) {
-            chip.write(11, static_cast<uint8_t>(value & 0xFF));
-            chip.write(12, static_cast<uint8_t>(value >> 8));
-        });
-        break;
-    }
+    // The shape is written before its text is drawn; the others after.
+    if (s.field != RegisterField::EnvelopeShape) draw(s.field == RegisterField::NoisePeriod ? value & 0x1F : value);
+    set_register_field(engine_, s.field, s.reg, value);
+    if (s.field == RegisterField::EnvelopeShape) draw(value);
 }
 
-void TForm1::mixer_button_clicked(int index)
-{
-    const MixerRow& row = kMixer[index];
-    write_chip([&](Chip& chip) {
-        chip.select_register(row.reg);
-        const uint8_t v = chip.read_register();
-        chip.write(row.reg, static_cast<uint8_t>(v ^ row.bit));
-    });
-}
+void MainWindow::on_mixer_button(int row) { toggle_register_bit(engine_, kMixer[row].reg, kMixer[row].bit); }
 
-void TForm1::SpeedButton10Click()
+void MainWindow::read_back()
 {
-    write_chip([](Chip& chip) {
-        chip.select_register(13);
-        chip.write_register(chip.read_register());
-    });
-}
-
-void TForm1::read_back()
-{
-    const int32_t* r = register_display_;
+    const uint8_t* r = snapshot_.registers;
     const int slider_values[9] = {
         r[8] & 15, r[1] * 256 + r[0], r[9] & 15, r[3] * 256 + r[2], r[10] & 15, r[5] * 256 + r[4],
         r[6] & 0x1F, r[13] & 15, r[12] * 256 + r[11],
     };
-    for (int i = 0; i < 9; ++i) register_sliders_[i]->setPosition(slider_values[i]);
+    for (int i = 0; i < 9; ++i) slider_controls_.get<TrackBar>(i)->setPosition(slider_values[i]);
     // The texts follow the chip even where a slider did not move. Tone
     // periods above 4094 are clamped by their sliders; their text shows the
     // period as the chip holds it.
     for (int channel = 0; channel < 3; ++channel) {
-        CanvasPainter c(channel_panels_[channel]);
+        CanvasPainter c(channel_controls_.get<Panel>(channel));
         text_out(c, 14, kValueY, zero_padded(r[8 + channel] & 15, 2));
         text_out(c, 42, kValueY, zero_padded((r[2 * channel + 1] * 256 + r[2 * channel]) & 0xFFF, 4));
     }
     {
-        CanvasPainter c(channel_panels_[3]);
+        CanvasPainter c(channel_controls_.get<Panel>(3));
         text_out(c, 13, kValueY, zero_padded(r[6] & 0x1F, 2));
     }
     {
-        CanvasPainter c(channel_panels_[4]);
+        CanvasPainter c(channel_controls_.get<Panel>(4));
         text_out(c, 14, kValueY, zero_padded(r[13] & 15, 2));
         text_out(c, 40, kValueY, zero_padded(r[12] * 256 + r[11], 5));
     }
     for (int i = 0; i < 9; ++i) {
-        const MixerRow& row = kMixer[i];
-        const bool bit_set = (r[row.reg] & row.bit) != 0;
+        const MixerButton& b = kMixer[i];
+        const bool bit_set = (r[b.reg] & b.bit) != 0;
         // Tone and noise buttons are down while their channel sounds (bit
         // clear); envelope buttons while the channel follows the envelope.
-        mixer_buttons_[i]->setDown(row.reg == 7 ? !bit_set : bit_set);
+        mixer_controls_.get<SpeedButton>(i)->setDown(b.reg == 7 ? !bit_set : bit_set);
     }
-    for (int c = 0; c < 3; ++c) level_bars_[c]->setPosition(r[8 + c]);
+    for (int c = 0; c < 3; ++c) level_bars_[static_cast<size_t>(c)]->setPosition(r[8 + c]);
     level_bars_[3]->setPosition((r[8] & 15) + (r[9] & 15) + (r[10] & 15));
 }
 
-void TForm1::draw_zeros()
+void MainWindow::draw_zeros()
 {
     for (int channel = 0; channel < 3; ++channel) {
-        CanvasPainter c(channel_panels_[channel]);
+        CanvasPainter c(channel_controls_.get<Panel>(channel));
         text_out(c, 42, kValueY, QStringLiteral("0000"));
         text_out(c, 14, kValueY, QStringLiteral("00"));
     }
     {
-        CanvasPainter c(channel_panels_[3]);
+        CanvasPainter c(channel_controls_.get<Panel>(3));
         text_out(c, 13, kValueY, QStringLiteral("00"));
     }
-    CanvasPainter c(channel_panels_[4]);
+    CanvasPainter c(channel_controls_.get<Panel>(4));
     text_out(c, 40, kValueY, QStringLiteral("00000"));
     text_out(c, 14, kValueY, QStringLiteral("00"));
 }

@@ -1,20 +1,21 @@
-// TForm1: creation, the main menu, the other windows and the end of the run.
+// The main window: creation, the main menu, the other windows and the end of
+// the run.
 #include "app/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/about_window.h"
-#include "app/controls.h"
-#include "app/look.h"
-#include "app/settings_file.h"
-#include "app/vexa_panel.h"
-#include "tracker/sequencer.h"
+#include "engine/manual_controls.h"
+#include "engine/settings_file.h"
+#include "ui/controls.h"
+#include "ui/look.h"
+#include "ui/panel.h"
+#include "ui/windows.h"
 
 namespace korvel::ui {
 
@@ -26,19 +27,6 @@ constexpr int kClientWidth = 518;
 constexpr int kClientHeight = 244;
 
 const char kCaption[] = "YM-2149 Korvel....";
-
-// The black area behind the panels.
-class ClientArea : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        paint_background(p, rect());
-    }
-};
 
 enum class Command {
     Load, Save, LoadPlaylist, SavePlaylist, Exit, SoundTracker, EditScore, PlayList, About,
@@ -75,7 +63,7 @@ const MenuRow kMenu[] = {
 
 }  // namespace
 
-TForm1::TForm1(Engine& engine, WaveDevice& device, StartOptions options, Dialogs& dialogs, QWidget* parent)
+MainWindow::MainWindow(Engine& engine, WaveDevice& device, StartOptions options, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       engine_(engine), options_(std::move(options)), dialogs_(dialogs)
@@ -84,100 +72,57 @@ TForm1::TForm1(Engine& engine, WaveDevice& device, StartOptions options, Dialogs
     setWindowTitle(QString::fromLatin1(kCaption));
     setFont(panel_font());
 
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(20);
-    connect(timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    timer2_ = new QTimer(this);
-    timer2_->setInterval(20);
-    connect(timer2_, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    display_timer_ = new QTimer(this);
+    display_timer_->setInterval(20);
+    connect(display_timer_, &QTimer::timeout, this, &MainWindow::on_display_tick);
+    fade_timer_ = new QTimer(this);
+    fade_timer_->setInterval(20);
+    connect(fade_timer_, &QTimer::timeout, this, &MainWindow::on_fade_tick);
 
     build_menu();
-    auto* client = new ClientArea(this);
+    auto* client = new Backdrop(this);
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
     build_side_panel(client);
     build_front_panel(client);
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
-    {
-        // The tracker's start state: channel instruments, wave players, the
-        // volume list and the render hook.
-        std::lock_guard lock(engine_.mutex);
-        set_up_tracker_start(engine_);
-    }
-    read_settings();
-
-    // Sliders first, then the values they hold back into the settings, so
-    // that a stored value outside a slider's range never survives.
-    TrackBar2->setPosition(engine_.settings.clock_skip);
-    TrackBar3->setPosition(engine_.settings.buffer_count);
-    {
-        std::lock_guard lock(engine_.mutex);
-        engine_.settings.clock_skip = TrackBar2->Position();
-        engine_.settings.buffer_count = TrackBar3->Position();
-        engine_.player.frame_rate_byte = 50;
-        engine_.player.machine = 0;
-        engine_.chip.state.chip_clock = kAtariClock;
-        const int32_t rate = engine_.settings.sample_rate;
-        // A stored rate of 0 or below would divide by zero; such a setting
-        // matches no rate setup and stays silent until one is chosen.
-        if (rate > 0) engine_.chip.render_settings.units_per_sample = kUnitsPerSecond / rate;
-        engine_.chip.build_noise_table(engine_.noise_seed());
-        engine_.chip.build_tone_table();
-        engine_.chip.Reset_Ym2149();
-    }
-    draw_tuning_label(VexaPanel9, "Clk. Skips : ", TrackBar2->Position());
-    draw_tuning_label(VexaPanel8, "Buffer : ", TrackBar3->Position());
+    // The sliders show what the engine started with.
+    engine_.take_display_snapshot(snapshot_, false);
+    syncing_ = true;
+    clock_skip_slider_->setPosition(snapshot_.clock_skip);
+    buffers_slider_->setPosition(snapshot_.buffer_count);
+    syncing_ = false;
+    draw_tuning_label(clock_skip_box_, "Clk. Skips : ", clock_skip_slider_->Position());
+    draw_tuning_label(buffers_box_, "Buffer : ", buffers_slider_->Position());
 
     player_ = std::make_unique<Player>(engine_, *this);
     playlist_commands_ = std::make_unique<PlaylistCommands>(engine_, *this);
-    {
-        std::lock_guard lock(engine_.mutex);
-        engine_.frame_listener = player_.get();
-    }
-    audio_ = std::make_unique<AudioOutput>(engine_, device, *this);
-    audio_->prepare_wave_output();
+    engine_.set_frame_listener(player_.get());
+    audio_ = std::make_unique<AudioOutput>(engine_, device);
+    show_sound_notice(audio_->prepare_wave_output());
     // Settings that match no setup leave the sound off until a rate is chosen.
-    audio_->apply_stored_setup();
+    if (const std::optional<SetupResult> setup = audio_->apply_stored_setup()) show_setup(*setup);
 
     centre_on_screen(this);
-    timer1_->start();
+    display_timer_->start();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
-    timer1_->stop();
-    timer2_->stop();
+    display_timer_->stop();
+    fade_timer_->stop();
     audio_->stop();
-    {
-        std::lock_guard lock(engine_.mutex);
-        engine_.frame_listener = nullptr;
-    }
+    engine_.set_frame_listener(nullptr);
     player_.reset();
     audio_.reset();
     if (options_.settings_path.empty()) return;
-    Settings s;
-    {
-        std::lock_guard lock(engine_.mutex);
-        s = engine_.settings;
-    }
-    s.buffer_count = TrackBar3->Position();
-    s.clock_skip = TrackBar2->Position();
     std::string error;
-    if (!save_settings_file(options_.settings_path, s, error))
+    if (!save_settings_file(options_.settings_path, engine_.settings_copy(), error))
         std::fprintf(stderr, "korvel: the settings were not saved: %s\n", error.c_str());
 }
 
-void TForm1::read_settings()
-{
-    if (options_.settings_path.empty()) return;
-    Settings loaded;
-    load_settings_file(options_.settings_path, loaded);
-    std::lock_guard lock(engine_.mutex);
-    engine_.settings = loaded;
-}
-
-void TForm1::build_menu()
+void MainWindow::build_menu()
 {
     QMenu* current = nullptr;
     QMenu* option = nullptr;
@@ -202,28 +147,25 @@ void TForm1::build_menu()
         }
         connect(a, &QAction::triggered, this, [this, command] {
             switch (command) {
-            case Command::Load: Open1Click(); break;
-            case Command::Save: Save1Click(); break;
-            case Command::LoadPlaylist: LoadPlaylistClick(); break;
-            case Command::SavePlaylist: SavePlaylistClick(); break;
+            case Command::Load: load_score(); break;
+            case Command::Save: save_score(); break;
+            case Command::LoadPlaylist: load_playlist(); break;
+            case Command::SavePlaylist: save_playlist(); break;
             case Command::Exit: close(); break;
-            case Command::SoundTracker: SoundTrackerClick(); break;
-            case Command::EditScore: EditYMScoreClick(); break;
-            case Command::PlayList: PlayListClick(); break;
-            case Command::About: AboutClick(); break;
+            case Command::SoundTracker: show_tracker(); break;
+            case Command::EditScore: show_score_info(); break;
+            case Command::PlayList: show_playlist(); break;
+            case Command::About: show_about(); break;
             default:
-                RateClick(static_cast<FrequencySetup>(static_cast<int>(command) - static_cast<int>(Command::Rate11025)));
+                choose_rate(static_cast<FrequencySetup>(static_cast<int>(command) - static_cast<int>(Command::Rate11025)));
             }
         });
     }
 }
 
-QAction* TForm1::action(const QString& text) const
-{
-    return menuBar()->findChild<QAction*>(text);
-}
+QAction* MainWindow::action(const QString& text) const { return menuBar()->findChild<QAction*>(text); }
 
-void TForm1::show_window(QWidget* w)
+void MainWindow::show_window(QWidget* w)
 {
     if (!w) return;
     w->setEnabled(true);
@@ -231,57 +173,54 @@ void TForm1::show_window(QWidget* w)
     w->raise();
 }
 
-void TForm1::SoundTrackerClick()
+void MainWindow::show_tracker()
 {
     for (QWidget* w : {static_cast<QWidget*>(windows_.about), windows_.score_info, windows_.playlist})
         if (w) w->hide();
     show_window(windows_.tracker);
-    std::lock_guard lock(engine_.mutex);
-    engine_.chip.select_register(13);
-    engine_.chip.write_register(8);
+    write_register_now(engine_, 13, 8);
 }
 
-void TForm1::EditYMScoreClick() { show_window(windows_.score_info); }
+void MainWindow::show_score_info() { show_window(windows_.score_info); }
 
-void TForm1::PlayListClick() { show_window(windows_.playlist); }
+void MainWindow::show_playlist() { show_window(windows_.playlist); }
 
-void TForm1::AboutClick()
+void MainWindow::show_about()
 {
     if (windows_.about) windows_.about->show_about();
 }
 
-void TForm1::RateClick(FrequencySetup setup) { audio_->menu_setup(setup); }
-
-void TForm1::stop_display_timer() { timer1_->stop(); }
-
-void TForm1::start_display_timer()
+void MainWindow::choose_rate(FrequencySetup setup)
 {
-    if (!closing_) timer1_->start();
+    display_timer_->stop();
+    show_setup(audio_->apply(setup, clock_skip_slider_->Position()));
+    if (!closing_) display_timer_->start();
 }
 
-void TForm1::check_frequency_item(FrequencySetup setup)
+void MainWindow::show_setup(const SetupResult& result)
 {
-    rate_group_->actions()[static_cast<int>(setup)]->setChecked(true);
+    rate_group_->actions()[static_cast<int>(result.setup)]->setChecked(true);
+    syncing_ = true;
+    clock_skip_slider_->setMax(result.clock_skip_bound);
+    clock_skip_slider_->setPosition(result.clock_skip);
+    syncing_ = false;
+    draw_tuning_label(clock_skip_box_, "Clk. Skips : ", result.clock_skip);
+    show_sound_notice(result.notice);
 }
 
-void TForm1::set_clock_skip_bound(int32_t bound) { TrackBar2->setMax(bound); }
-
-int32_t TForm1::clock_skip_position() const { return TrackBar2->Position(); }
-
-void TForm1::draw_clock_skip_label(int32_t position) { draw_tuning_label(VexaPanel9, "Clk. Skips : ", position); }
-
-void TForm1::audio_message(const std::string& text)
+void MainWindow::show_sound_notice(const std::string& text)
 {
+    if (text.empty()) return;
     std::fprintf(stderr, "korvel: %s\n", text.c_str());
     dialogs_.inform(this, QString::fromLocal8Bit(text.c_str()), QStringLiteral("Sound"));
 }
 
-void TForm1::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     closing_ = true;
     audio_->stop();
-    timer1_->stop();
-    timer2_->stop();
+    display_timer_->stop();
+    fade_timer_->stop();
     for (QWidget* w : {static_cast<QWidget*>(windows_.about), windows_.score_info, windows_.playlist, windows_.tracker})
         if (w) w->hide();
     e->accept();

@@ -1,195 +1,163 @@
-// TForm1's left column: machine, clock skip, buffers, the display switch, the
-// transport block, the time texts and the format tag; and the oscilloscope box.
+// The main window's left column: machine, clock skip, buffers, the display
+// switch, the transport block, the time texts and the format tag; and the
+// oscilloscope box.
 #include <QString>
 #include <QTimer>
 
-#include "app/controls.h"
-#include "app/look.h"
 #include "app/main_window.h"
-#include "app/vexa_panel.h"
+#include "ui/controls.h"
+#include "ui/look.h"
+#include "ui/panel.h"
 
 namespace korvel::ui {
 
 namespace {
 
-struct PanelRow {
-    const char* name;
-    int x, y, w, h;
+using K = ControlKind;
+
+struct SideControl {
+    ControlRow control;
+    void (MainWindow::*on_click)() = nullptr;        // a button's
+    void (MainWindow::*on_move)(int) = nullptr;      // a slider's
+    int machine = -1;                                // a machine button's
 };
 
-const PanelRow kSidePanels[] = {
-    {"Panel24", 8, 4, 89, 17},     {"VexaPanel9", 8, 25, 89, 32},  {"VexaPanel8", 8, 61, 89, 32},
-    {"VexaPanel7", 8, 96, 89, 17}, {"VexaPanel10", 8, 116, 89, 66}, {"VexaPanel11", 8, 188, 89, 29},
-    {"Panel29", 8, 222, 89, 17},   {"VexaPanel1", 106, 25, 402, 75},
-};
-
-struct ButtonRow {
-    const char* name;
-    const char* panel;
-    int x, y, w, h;
-    Glyph glyph;
-    int group;          // 0: push button
-    bool allow_all_up;  // a latched button may be let up again
-    bool down;          // at start
-};
-
-const ButtonRow kSideButtons[] = {
-    {"SpeedButton11", "Panel24", 62, 2, 8, 12, Glyph::Dot, 1, false, true},
-    {"SpeedButton13", "Panel24", 70, 2, 8, 12, Glyph::Dot, 1, false, false},
-    {"SpeedButton14", "Panel24", 78, 2, 8, 12, Glyph::Dot, 1, false, false},
-    {"SpeedButton19", "VexaPanel7", 78, 2, 8, 12, Glyph::Dot, 2, true, true},
-    {"SpeedButton12", "VexaPanel11", 78, 2, 8, 12, Glyph::Dot, 3, true, false},
-    {"SpeedButton16", "VexaPanel10", 2, 2, 26, 22, Glyph::Previous, 0, false, false},
-    {"SpeedButton17", "VexaPanel10", 28, 1, 33, 22, Glyph::Stop, 4, false, true},
-    {"SpeedButton20", "VexaPanel10", 61, 2, 26, 22, Glyph::Next, 0, false, false},
-    {"SpeedButton15", "VexaPanel10", 20, 25, 26, 22, Glyph::Play, 4, false, false},
-    {"SpeedButton18", "VexaPanel10", 46, 25, 26, 22, Glyph::Pause, 4, false, false},
-};
-
-struct BarRow {
-    const char* name;
-    const char* panel;
-    int x, y, w, h, min, max;
-};
-
-const BarRow kSideBars[] = {
-    {"TrackBar2", "VexaPanel9", 2, 13, 85, 12, 1, 45},
-    {"TrackBar3", "VexaPanel8", 2, 13, 85, 12, 3, 127},
-    {"TrackBar1", "VexaPanel10", 3, 49, 83, 12, 0, 0},
+const SideControl kSide[] = {
+    {{K::Panel, "Panel24", "", {8, 4, 89, 17}}},
+    {{K::Panel, "VexaPanel9", "", {8, 25, 89, 32}}},
+    {{K::Panel, "VexaPanel8", "", {8, 61, 89, 32}}},
+    {{K::Panel, "VexaPanel7", "", {8, 96, 89, 17}}},
+    {{K::Panel, "VexaPanel10", "", {8, 116, 89, 66}}},
+    {{K::Panel, "VexaPanel11", "", {8, 188, 89, 29}}},
+    {{K::Panel, "Panel29", "", {8, 222, 89, 17}}},
+    {{K::Panel, "VexaPanel1", "", {106, 25, 402, 75}}},
+    // The machines: Atari ST, Amstrad, ZX Spectrum.
+    {{K::LatchButton, "SpeedButton11", "Panel24", {62, 2, 8, 12}, {}, nullptr, nullptr, Glyph::Dot, {1, false, true}},
+     nullptr, nullptr, 0},
+    {{K::LatchButton, "SpeedButton13", "Panel24", {70, 2, 8, 12}, {}, nullptr, nullptr, Glyph::Dot, {1}},
+     nullptr, nullptr, 1},
+    {{K::LatchButton, "SpeedButton14", "Panel24", {78, 2, 8, 12}, {}, nullptr, nullptr, Glyph::Dot, {1}},
+     nullptr, nullptr, 2},
+    {{K::LatchButton, "SpeedButton19", "VexaPanel7", {78, 2, 8, 12}, {}, nullptr, nullptr, Glyph::Dot, {2, true, true}},
+     &MainWindow::on_display_switch},
+    {{K::LatchButton, "SpeedButton12", "VexaPanel11", {78, 2, 8, 12}, {}, nullptr, nullptr, Glyph::Dot, {3, true}},
+     &MainWindow::on_remaining_time},
+    {{K::Button, "SpeedButton16", "VexaPanel10", {2, 2, 26, 22}, {}, nullptr, nullptr, Glyph::Previous},
+     &MainWindow::on_previous},
+    {{K::LatchButton, "SpeedButton17", "VexaPanel10", {28, 1, 33, 22}, {}, nullptr, nullptr, Glyph::Stop, {4, false, true}},
+     &MainWindow::on_stop},
+    {{K::Button, "SpeedButton20", "VexaPanel10", {61, 2, 26, 22}, {}, nullptr, nullptr, Glyph::Next},
+     &MainWindow::on_next},
+    {{K::LatchButton, "SpeedButton15", "VexaPanel10", {20, 25, 26, 22}, {}, nullptr, nullptr, Glyph::Play, {4}},
+     &MainWindow::on_play},
+    {{K::LatchButton, "SpeedButton18", "VexaPanel10", {46, 25, 26, 22}, {}, nullptr, nullptr, Glyph::Pause, {4}},
+     &MainWindow::on_pause},
+    {{K::HorizontalSlider, "TrackBar2", "VexaPanel9", {2, 13, 85, 12}, {kMinClockSkip, kMaxClockSkip}},
+     nullptr, &MainWindow::on_clock_skip_moved},
+    {{K::HorizontalSlider, "TrackBar3", "VexaPanel8", {2, 13, 85, 12}, {kMinBufferCount, kMaxBufferCount}},
+     nullptr, &MainWindow::on_buffers_moved},
+    {{K::HorizontalSlider, "TrackBar1", "VexaPanel10", {3, 49, 83, 12}, {0, 0}},
+     nullptr, &MainWindow::on_seek_bar_moved},
 };
 
 // The machine names, blanks included: each overwrites the longer ones.
 const char* const kMachineNames[] = {"Atari ST!.   ", "Amstrad!  ", "Spectrum!"};
-const uint32_t kMachineClocks[] = {kAtariClock, kAmstradClock, kSpectrumClock};
 
 }  // namespace
 
-void TForm1::build_side_panel(QWidget* client)
+void MainWindow::build_side_panel(QWidget* client)
 {
-    for (const PanelRow& row : kSidePanels) {
-        auto* p = new TVexaPanel(client);
-        p->setObjectName(QString::fromLatin1(row.name));
-        p->setGeometry(row.x, row.y, row.w, row.h);
-    }
-    Panel24 = panel(QStringLiteral("Panel24"));
-    VexaPanel1 = panel(QStringLiteral("VexaPanel1"));
-    VexaPanel7 = panel(QStringLiteral("VexaPanel7"));
-    VexaPanel8 = panel(QStringLiteral("VexaPanel8"));
-    VexaPanel9 = panel(QStringLiteral("VexaPanel9"));
-    VexaPanel10 = panel(QStringLiteral("VexaPanel10"));
-    VexaPanel11 = panel(QStringLiteral("VexaPanel11"));
-    Panel29 = panel(QStringLiteral("Panel29"));
-    Panel29->setCaption(QStringLiteral("YM:---"));
+    ControlEvents events;
+    events.clicked = [this](int row) {
+        const SideControl& c = kSide[row];
+        if (c.machine >= 0) on_machine(c.machine);
+        else if (c.on_click) (this->*c.on_click)();
+    };
+    events.changed = [this](int row, int value) {
+        if (!syncing_) (this->*kSide[row].on_move)(value);
+    };
+    side_controls_ = build_controls(client, kSide, events);
+    for (int row = 0; row < side_controls_.size(); ++row)
+        if (kSide[row].machine >= 0) machine_buttons_[static_cast<size_t>(kSide[row].machine)] = side_controls_.get<SpeedButton>(row);
+    machine_box_ = side_controls_.named<Panel>("Panel24");
+    clock_skip_box_ = side_controls_.named<Panel>("VexaPanel9");
+    buffers_box_ = side_controls_.named<Panel>("VexaPanel8");
+    display_switch_box_ = side_controls_.named<Panel>("VexaPanel7");
+    time_box_ = side_controls_.named<Panel>("VexaPanel11");
+    format_label_ = side_controls_.named<Panel>("Panel29");
+    scope_ = side_controls_.named<Panel>("VexaPanel1");
+    seek_bar_ = side_controls_.named<TrackBar>("TrackBar1");
+    clock_skip_slider_ = side_controls_.named<TrackBar>("TrackBar2");
+    buffers_slider_ = side_controls_.named<TrackBar>("TrackBar3");
+    display_switch_ = side_controls_.named<SpeedButton>("SpeedButton19");
+    remaining_time_button_ = side_controls_.named<SpeedButton>("SpeedButton12");
+    play_button_ = side_controls_.named<SpeedButton>("SpeedButton15");
 
-    for (const ButtonRow& row : kSideButtons) {
-        auto* b = new SpeedButton(row.glyph, row.group, row.allow_all_up, panel(QString::fromLatin1(row.panel)));
-        b->setObjectName(QString::fromLatin1(row.name));
-        b->setGeometry(row.x, row.y, row.w, row.h);
-        b->setDown(row.down);
-    }
-    for (const BarRow& row : kSideBars) {
-        auto* t = new TrackBar(Qt::Horizontal, panel(QString::fromLatin1(row.panel)));
-        t->setObjectName(QString::fromLatin1(row.name));
-        t->setGeometry(row.x, row.y, row.w, row.h);
-        t->setRange(row.min, row.max);
-    }
-    TrackBar1 = trackbar(QStringLiteral("TrackBar1"));
-    TrackBar2 = trackbar(QStringLiteral("TrackBar2"));
-    TrackBar3 = trackbar(QStringLiteral("TrackBar3"));
-    SpeedButton12 = button(QStringLiteral("SpeedButton12"));
-    SpeedButton19 = button(QStringLiteral("SpeedButton19"));
-    machine_buttons_ = {button(QStringLiteral("SpeedButton11")), button(QStringLiteral("SpeedButton13")),
-                        button(QStringLiteral("SpeedButton14"))};
-
-    transport_buttons_ = {button(QStringLiteral("SpeedButton16")), button(QStringLiteral("SpeedButton17")),
-                          button(QStringLiteral("SpeedButton20")), button(QStringLiteral("SpeedButton15")),
-                          button(QStringLiteral("SpeedButton18"))};
-    for (int i = 0; i < 5; ++i) transport_buttons_[i]->OnClick = [this, i] { transport_clicked(i); };
-    TrackBar1->OnChange = [this] { TrackBar1Change(); };
-    for (int m = 0; m < 3; ++m) machine_buttons_[m]->OnClick = [this, m] { machine_clicked(m); };
-    SpeedButton19->OnClick = [this] { SpeedButton19Click(); };
-    SpeedButton12->OnClick = [this] { SpeedButton12Click(); };
-    TrackBar2->OnChange = [this] { TrackBar2Change(); };
-    TrackBar3->OnChange = [this] { TrackBar3Change(); };
-
-    Panel24->OnPaint = [this](TVexaPanel*) { Machine_paint(); };
-    VexaPanel9->OnPaint = [this](TVexaPanel* p) { draw_tuning_label(p, "Clk. Skips : ", TrackBar2->Position()); };
-    VexaPanel8->OnPaint = [this](TVexaPanel* p) { draw_tuning_label(p, "Buffer : ", TrackBar3->Position()); };
-    VexaPanel7->OnPaint = [](TVexaPanel* p) {
+    format_label_->setCaption(QStringLiteral("YM:---"));
+    machine_box_->OnPaint = [this](Panel*) { draw_machine(); };
+    clock_skip_box_->OnPaint = [this](Panel* p) { draw_tuning_label(p, "Clk. Skips : ", clock_skip_slider_->Position()); };
+    buffers_box_->OnPaint = [this](Panel* p) { draw_tuning_label(p, "Buffer : ", buffers_slider_->Position()); };
+    display_switch_box_->OnPaint = [](Panel* p) {
         CanvasPainter c(p);
         text_out(c, 4, 2, QStringLiteral("Update Display"));
     };
-    VexaPanel11->OnPaint = [this](TVexaPanel*) { draw_time_panel(); };
+    time_box_->OnPaint = [this](Panel*) { draw_time_panel(); };
 }
 
-TVexaPanel* TForm1::panel(const QString& name) const { return findChild<TVexaPanel*>(name); }
+Panel* MainWindow::panel(const QString& name) const { return findChild<Panel*>(name); }
 
-TrackBar* TForm1::trackbar(const QString& name) const { return findChild<TrackBar*>(name); }
+TrackBar* MainWindow::trackbar(const QString& name) const { return findChild<TrackBar*>(name); }
 
-SpeedButton* TForm1::button(const QString& name) const { return findChild<SpeedButton*>(name); }
+SpeedButton* MainWindow::button(const QString& name) const { return findChild<SpeedButton*>(name); }
 
-void TForm1::machine_clicked(int machine)
+void MainWindow::on_machine(int machine)
 {
-    {
-        std::lock_guard lock(engine_.mutex);
-        engine_.player.machine = machine;
-        seen_.machine = machine;
-        engine_.chip.state.chip_clock = kMachineClocks[machine];
-        engine_.chip.build_tone_table();
-    }
-    Machine_paint();
+    player_->select_machine(machine);
+    shown_machine_ = machine;
+    draw_machine();
 }
 
-void TForm1::Machine_paint()
+void MainWindow::draw_machine()
 {
-    const int32_t m = seen_.machine;
+    const int32_t m = shown_machine_;
     if (m < 0 || m > 2) return;
-    CanvasPainter c(Panel24);
+    CanvasPainter c(machine_box_);
     text_out(c, 4, 2, QString::fromLatin1(kMachineNames[m]));
 }
 
-void TForm1::draw_tuning_label(TVexaPanel* p, const char* prefix, int value)
+void MainWindow::draw_tuning_label(Panel* p, const char* prefix, int value)
 {
     CanvasPainter c(p);
     text_out(c, 4, 2, QString::fromLatin1(prefix) + zero_padded(value, 3));
 }
 
-void TForm1::TrackBar2Change()
+void MainWindow::on_clock_skip_moved(int clock_skip)
 {
-    draw_tuning_label(VexaPanel9, "Clk. Skips : ", TrackBar2->Position());
-    std::lock_guard lock(engine_.mutex);
-    engine_.settings.clock_skip = TrackBar2->Position();
+    draw_tuning_label(clock_skip_box_, "Clk. Skips : ", clock_skip);
+    audio_->set_clock_skip(clock_skip);
 }
 
-void TForm1::TrackBar3Change()
+void MainWindow::on_buffers_moved(int buffers)
 {
-    draw_tuning_label(VexaPanel8, "Buffer : ", TrackBar3->Position());
-    if (audio_) {
-        audio_->set_buffer_count(TrackBar3->Position());   // the ring goes on at slot 0
-        return;
-    }
-    std::lock_guard lock(engine_.mutex);
-    engine_.settings.buffer_count = TrackBar3->Position();
+    draw_tuning_label(buffers_box_, "Buffer : ", buffers);
+    audio_->set_buffer_count(buffers);   // the ring goes on at slot 0
 }
 
-void TForm1::SpeedButton19Click()
+void MainWindow::on_display_switch()
 {
-    display_switch_off_ = !SpeedButton19->Down();
-    timer2_->start();
+    display_switch_off_ = !display_switch_->Down();
+    fade_timer_->start();
 }
 
-void TForm1::SpeedButton12Click()
+void MainWindow::on_remaining_time()
 {
-    {
-        std::lock_guard lock(engine_.mutex);
-        engine_.player.remaining_time = SpeedButton12->Down() ? 1 : 0;
-    }
+    player_->set_remaining_time(remaining_time_button_->Down());
     sync_player();
 }
 
-void TForm1::draw_time_panel()
+void MainWindow::draw_time_panel()
 {
-    CanvasPainter c(VexaPanel11);
+    CanvasPainter c(time_box_);
     text_out(c, 4, 2, time_text_);
     text_out(c, 4, 13, length_text_);
 }

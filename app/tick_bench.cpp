@@ -1,4 +1,4 @@
-// korvel_tick_bench: the cost of the main window's display tick (Timer1)
+// korvel_tick_bench: the cost of the main window's display tick
 // on the window thread while a score plays.
 //
 //   korvel_tick_bench FILE [TICKS]
@@ -15,9 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/about_window.h"
-#include "app/dialogs.h"
 #include "app/main_window.h"
+#include "ui/dialogs.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
 
@@ -50,10 +49,10 @@ int main(int argc, char** argv)
     korvel::Engine engine;
     korvel::SdlWaveDevice device;
     TerminalDialogs dialogs;
-    korvel::ui::TForm1 form(engine, device, korvel::ui::StartOptions{}, dialogs);
+    korvel::ui::MainWindow form(engine, device, korvel::ui::StartOptions{}, dialogs);
     form.show();
     form.start_with_file(argv[1]);
-    form.timer1()->stop();
+    form.display_timer()->stop();
 
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(ticks));
@@ -62,9 +61,9 @@ int main(int argc, char** argv)
         pace.start();
         while (pace.elapsed() < 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         const auto t0 = std::chrono::steady_clock::now();
-        form.Timer1Timer();
+        form.on_display_tick();
         const auto t1 = std::chrono::steady_clock::now();
-        form.timer1()->stop();
+        form.display_timer()->stop();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::sort(ms.begin(), ms.end());

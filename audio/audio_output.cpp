@@ -21,8 +21,8 @@ bool slot_fits(int32_t slot, int32_t length)
 
 }  // namespace
 
-AudioOutput::AudioOutput(Engine& engine, WaveDevice& device, AudioWindowSide& window)
-    : engine_(engine), device_(device), window_(window), active_(&device),
+AudioOutput::AudioOutput(Engine& engine, WaveDevice& device)
+    : engine_(engine), device_(device), active_(&device),
       state_(std::make_unique<AudioOutputState>())
 {
     std::lock_guard lock(engine_.mutex);
@@ -42,7 +42,7 @@ void AudioOutput::reset_buffer_records()
         h = WaveHeader{state_->sample_area, 0, kWaveDone, 0};
 }
 
-void AudioOutput::prepare_wave_output()
+std::string AudioOutput::prepare_wave_output()
 {
     stop();
     {
@@ -55,12 +55,13 @@ void AudioOutput::prepare_wave_output()
         std::lock_guard lock(engine_.mutex);
         reset_buffer_records();
     }
-    open_wave_device();
+    std::string notice = open_wave_device();
     sound_thread_.reset();
     sound_thread_.emplace(*this);
+    return notice;
 }
 
-void AudioOutput::open_wave_device()
+std::string AudioOutput::open_wave_device()
 {
     int32_t rate = 0;
     {
@@ -82,14 +83,14 @@ void AudioOutput::open_wave_device()
         active_ = &device_;
         null_device_.close();
         silence_reported_ = false;
-        return;
+        return {};
     }
     active_ = &null_device_;
     null_device_.open(0, rate);
-    if (!silence_reported_) {
-        silence_reported_ = true;
-        window_.audio_message("no audio output device: " + error + "; playing silently");
-    }
+    if (silence_reported_)
+        return {};
+    silence_reported_ = true;
+    return "no audio output device: " + error + "; playing silently";
 }
 
 void AudioOutput::close_wave_device()
@@ -140,18 +141,14 @@ bool AudioOutput::fill_one_frame()
     if (s.ring_index >= engine_.settings.buffer_count || s.ring_index >= kBufferRecordCount)
         s.ring_index = 0;
 
-    // The next frame goes into the slot queued next. The frame listener then
-    // advances whatever drives the chip by one frame: the register stream in
-    // player mode, the score view's follow step in tracker mode (whose
-    // sequencer already ran inside render_frame).
+    // The next frame goes into the slot queued next, and the music advances
+    // by one frame.
     const int32_t at = s.ring_index * length;
     if (at + engine_.chip.render_settings.samples_per_frame > kSampleAreaSize ||
         engine_.chip.render_settings.samples_per_frame > kMaxSamplesPerFrame)
         return false;
-    engine_.chip.render_frame(s.sample_area + at);
+    engine_.render_next_frame_locked(s.sample_area + at);
     ++frames_rendered_;
-    if (engine_.frame_listener)
-        engine_.frame_listener->after_frame();
     return true;
 }
 
@@ -164,23 +161,25 @@ std::span<const int16_t> AudioOutput::last_frame() const
     return {state_->sample_area + slot * length, static_cast<size_t>(length)};
 }
 
-void AudioOutput::SaetSample1()
+void AudioOutput::take_display_snapshot(DisplaySnapshot& snapshot, bool tick)
 {
-    const int32_t position = window_.clock_skip_position();
-    window_.draw_clock_skip_label(position);
     std::lock_guard lock(engine_.mutex);
-    engine_.settings.clock_skip = position;
-    if (engine_.settings.sample_rate > 0)
-        engine_.chip.render_settings.units_per_sample = kUnitsPerSecond / engine_.settings.sample_rate;
+    engine_.fill_display_snapshot_locked(snapshot, tick);
+    // Only a rendered frame is shown, whatever rate the settings hold.
+    const std::span<const int16_t> frame = last_frame();
+    snapshot.frame_samples = static_cast<int>(std::min<size_t>(frame.size(), kMaxSamplesPerFrame));
+    std::copy_n(frame.begin(), snapshot.frame_samples, snapshot.frame);
 }
 
-void AudioOutput::SaetSample()
+void AudioOutput::set_clock_skip(int32_t clock_skip)
 {
-    SaetSample1();
-    restart();
+    std::lock_guard lock(engine_.mutex);
+    ChipSettings output = engine_.settings;
+    output.clock_skip = clock_skip;
+    engine_.set_output_locked(output);
 }
 
-void AudioOutput::restart()
+std::string AudioOutput::restart()
 {
     // The old thread finishes its pass before the device goes away.
     stop();
@@ -190,12 +189,13 @@ void AudioOutput::restart()
         state_->ring_index = 1;
         reset_buffer_records();
     }
-    open_wave_device();
+    std::string notice = open_wave_device();
     sound_thread_.reset();
     sound_thread_.emplace(*this);
     sound_thread_->Start();
     sound_running_ = true;
     ++thread_starts_;
+    return notice;
 }
 
 void AudioOutput::stop()

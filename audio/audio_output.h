@@ -14,10 +14,11 @@
 //
 // Threading:
 // - The sound thread (TSoundThread) holds engine.mutex for one frame at a
-//   time: queue one buffer, render one frame, call the frame listener. It
-//   releases the mutex between frames and sleeps without it. The device's
-//   queue runs inside the frame (a copy; it never waits for the device);
-//   collect_done runs at the start of a pass, outside the mutex.
+//   time: queue one buffer, render one frame and step the music
+//   (Engine::render_next_frame_locked). It releases the mutex between
+//   frames and sleeps without it. The device's queue runs inside the frame
+//   (a copy; it never waits for the device); collect_done runs at the start
+//   of a pass, outside the mutex.
 // - AudioOutputState (sample_area, ring_index, the buffer records) and the
 //   Settings are read and written under engine.mutex. The buffer records'
 //   flags are in addition touched by the device's collect_done, which only
@@ -26,7 +27,8 @@
 //   run on the window thread, with the engine mutex NOT held (they take it
 //   where they touch shared fields). A restart joins the old thread before
 //   the device closes. The selected device and the thread object change only
-//   while no sound thread runs.
+//   while no sound thread runs. Nothing here calls the window: each command
+//   returns what the window shows.
 
 #include <atomic>
 #include <condition_variable>
@@ -37,7 +39,7 @@
 #include <span>
 #include <thread>
 
-#include "audio/audio_window_side.h"
+#include "audio/frequency_setups.h"
 #include "audio/null_wave_device.h"
 #include "audio/wave_stream.h"
 #include "engine/engine.h"
@@ -46,8 +48,6 @@ namespace korvel {
 
 inline constexpr int kSampleAreaSize = 227816;
 inline constexpr int kBufferRecordCount = 129;
-inline constexpr int32_t kMinBufferCount = 3;
-inline constexpr int32_t kMaxBufferCount = 127;
 inline constexpr int kFramesPerSecond = 50;
 
 // One per program. Slot i of sample_area holds samples i*L .. i*L+L-1, with
@@ -91,60 +91,42 @@ private:
 
 class AudioOutput {
 public:
-    // `device` (the system's sound, or a test's fake) and `window` must
-    // outlive the output. Nothing is opened yet.
-    AudioOutput(Engine& engine, WaveDevice& device, AudioWindowSide& window);
+    // `device` (the system's sound, or a test's fake) must outlive the
+    // output. Nothing is opened yet.
+    AudioOutput(Engine& engine, WaveDevice& device);
     // Stops the sound thread and closes the device.
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Clears the sample area, resets the ring to slot 1, opens the device
-    // and creates a sound thread that is not yet running.
-    void prepare_wave_output();
+    // and creates a sound thread that is not yet running. Returns a message
+    // for the user when no device opened (else empty).
+    std::string prepare_wave_output();
     // Opens the first device that takes 44.1 kHz stereo 16-bit (else the
-    // default output) at sample_rate. When none opens, says so once and
-    // plays silently on the null device at real-time pace.
-    void open_wave_device();
+    // default output) at sample_rate. When none opens, plays silently on
+    // the null device at real-time pace and returns a message, once.
+    std::string open_wave_device();
     // Drops what is queued and closes the device.
     void close_wave_device();
     // One pass over the ring: queues every buffer the device is done with,
-    // each followed by one rendered frame and one call of the frame
-    // listener. Returns the number of frames rendered. Run by the sound
-    // thread; tests call it directly with no thread running.
+    // each followed by one rendered frame and one step of music. Returns the
+    // number of frames rendered. Run by the sound thread; tests call it
+    // directly with no thread running.
     int fill_ring();
 
-    // Applies TrackBar2's position as clock_skip, then restarts device and
-    // thread with the ring at slot 1.
-    void SaetSample();
-    // Applies TrackBar2's position as clock_skip and the sample rate's
-    // clock units per sample.
-    void SaetSample1();
+    // A setup from the "Freque&ncy" menu, with the clock-skip slider at
+    // `clock_skip`: the clock skip, rate, frame length, oversampling and
+    // noise divider are set in one step. "11025" and "22050 Hz" always
+    // restart the device and the thread; the four 44100 Hz setups only when
+    // the rate changes or no sound thread runs.
+    SetupResult apply(FrequencySetup setup, int32_t clock_skip);
+    // The start-up setup the stored settings name (always a restart); none,
+    // and no sound, when they name none.
+    std::optional<SetupResult> apply_stored_setup();
 
-    // The menu's frequency setups. "11025" and "22050 Hz" always restart the
-    // device; the four 44100 Hz setups restart it only when the rate changes.
-    void N11025Click();
-    void N22050Click();
-    void N44100Click();
-    void N44100HzOx2Click();
-    void N44100HzOx4Click();
-    void N44100Ox8Click();
-    void menu_setup(FrequencySetup setup);
-
-    // The start-up setups: the sample rate stays as stored (the oversampled
-    // ones take 44100 Hz, the only rate they are made for). Each leaves a
-    // running sound thread.
-    void Ost11025();
-    void Ost22050();
-    void Ost44100();
-    void Ost44100Ox2();
-    void Ost44100Ox4();
-    void Ost44100Ox8();
-    void startup_setup(FrequencySetup setup);
-    // Runs the start-up setup matching the settings; false (nothing started)
-    // when they match none.
-    bool apply_stored_setup();
-
+    // The clock-skip slider moved (1..45, within the setup's bound).
+    void set_clock_skip(int32_t clock_skip);
     // The buffer slider moved: the ring goes on at slot 0 and buffer_count
     // takes the position (clamped to 3..127).
     void set_buffer_count(int32_t position);
@@ -152,6 +134,10 @@ public:
     // Tells the sound thread to terminate and waits for it. The device stays
     // open; a setup starts a new thread.
     void stop();
+
+    // The display refresh's copy of the engine (Engine::fill_display_snapshot_locked)
+    // with the frame rendered last, under one hold of the mutex.
+    void take_display_snapshot(DisplaySnapshot& snapshot, bool tick);
 
     // Read with engine.mutex held.
     const AudioOutputState& state() const { return *state_; }
@@ -175,12 +161,13 @@ public:
 private:
     bool fill_one_frame();   // engine mutex held
     void reset_buffer_records();   // engine mutex held
-    void restart();
-    void begin_setup(FrequencySetup setup);
+    // Restarts device and thread with the ring at slot 1; a message as
+    // open_wave_device gives.
+    std::string restart();
+    SetupResult carry_out(FrequencySetup setup, int32_t clock_skip, bool at_start);
 
     Engine& engine_;
     WaveDevice& device_;
-    AudioWindowSide& window_;
     NullWaveDevice null_device_;
     WaveDevice* active_;   // device_ or null_device_
     std::unique_ptr<AudioOutputState> state_;

@@ -26,10 +26,10 @@ void render_setting(benchmark::State& st, int32_t oversampling_code, int32_t clo
                     bool effects = false)
 {
     korvel::Engine engine(1);
-    engine.settings.oversampling_code = oversampling_code;
-    engine.settings.clock_skip = clock_skip;
-    engine.settings.noise_divider_reload = noise_reload;
     korvel::Chip& chip = engine.chip;
+    chip.settings.oversampling_code = oversampling_code;
+    chip.settings.clock_skip = clock_skip;
+    chip.settings.noise_divider_reload = noise_reload;
     const uint8_t regs[][2] = {{0, 28}, {1, 1}, {2, 200}, {4, 77}, {6, 9}, {7, 0x30},
                                {8, 15}, {9, 0x10}, {10, 11}, {11, 40}, {13, 10}};
     for (auto [r, v] : regs)

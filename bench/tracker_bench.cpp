@@ -19,7 +19,6 @@ using namespace korvel;
 std::unique_ptr<Engine> busy_tracker()
 {
     auto engine = std::make_unique<Engine>(uint64_t{1});
-    set_up_tracker_start(*engine);
     Tracker& t = engine->tracker;
     for (unsigned n = 1; n <= 3; ++n) {
         InstrumentRecord& i = t.instrument(n);

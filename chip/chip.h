@@ -3,7 +3,7 @@
 //
 // Time is counted in clock units: one second of output is 1984500 units at
 // every sample rate. One emulation step advances every generator by
-// Settings::clock_skip units; periods are scaled by the ratio between the
+// ChipSettings::clock_skip units; periods are scaled by the ratio between the
 // reference clock 2005311 and the selected chip clock. See chip/README.md.
 //
 // Threading: a Chip is shared by the window thread and the sound thread.
@@ -12,8 +12,6 @@
 
 #include <array>
 #include <cstdint>
-
-#include "engine/settings.h"
 
 namespace korvel {
 
@@ -69,6 +67,16 @@ extern const std::array<int32_t, kEnvelopeEntryCount> envelope_entries;
 uint16_t envelope_shape_start(unsigned shape);
 
 enum class ToneEnable : uint8_t { None, Enabled, Disabled };
+
+// The output settings the emulation reads: the chip's own copy of the four
+// values of the settings that shape the sound (engine/settings.h). The
+// engine hands them over whenever one changes.
+struct ChipSettings {
+    int32_t sample_rate = 44100;        // 11025, 22050 or 44100
+    int32_t oversampling_code = 0;      // 0, 4, 8, 12 for factors 1, 2, 4, 8
+    int32_t noise_divider_reload = 0;   // 0, 2, 4 or 7
+    int32_t clock_skip = 45;            // clock units per emulation step, 1..45
+};
 
 // Register shadow, tone table and every generator counter.
 struct ChipState {
@@ -256,15 +264,25 @@ struct RecordHook {
     RecordTicks* ticks = nullptr;
 };
 
+// Who drives the chip. While a score plays the manual controls write
+// nothing and Reset_Ym2149 does nothing.
 enum class PlayState : uint8_t { Stopped = 0, Playing = 1, Paused = 3 };
+
+// Renders whole frames in place of the generators: a song made of samples
+// rather than register writes. render returns false when it has nothing to
+// play; the chip then renders the frame itself.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual bool render(int16_t* out, int32_t samples) = 0;
+};
 
 // Everything the emulation step touches, in one value.
 class Chip {
 public:
-    explicit Chip(Settings& settings);
-    Chip(const Chip&) = default;
+    Chip();
 
-    Settings& settings;
+    ChipSettings settings;
     ChipState state;
     SynthWavePlayer synth[3];
     uint8_t wave_volume[3] = {};
@@ -276,8 +294,9 @@ public:
     RecordHook records;
     ChipOptions options;
     EffectState effects;
-    // Who drives the chip: 0 stopped, 1 playing, 3 paused.
-    uint8_t playing = 0;
+    // Asked first for every frame; null: the chip always renders.
+    FrameSource* frame_source = nullptr;
+    PlayState playing = PlayState::Stopped;
 
     void select_register(unsigned n) { state.latch = static_cast<uint8_t>(n & 15); }
     uint8_t read_register() const { return state.registers[state.latch]; }
@@ -286,8 +305,15 @@ public:
     // select_register + write_register.
     void write(unsigned n, uint8_t value) { select_register(n); write_register(value); }
 
-    // The chip's start state; does nothing while playing is 1.
-    void Reset_Ym2149();
+    // The chip's start state: registers 0..14 zero, the mixer all off, every
+    // generator restarted, the frame length taken from the sample rate.
+    void reset();
+    // reset(), unless a score plays.
+    void Reset_Ym2149()
+    {
+        if (playing != PlayState::Playing)
+            reset();
+    }
     // Fills tone_table for state.chip_clock; false (table untouched) when
     // the clock is below kMinChipClock.
     bool build_tone_table();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/random.h"
 #include "chip/chip.h"
 
 namespace korvel {
@@ -24,7 +25,7 @@ uint64_t exact_period(uint64_t cycles, uint32_t chip_clock)
 
 }  // namespace
 
-Chip::Chip(Settings& s) : settings(s)
+Chip::Chip()
 {
     for (auto& p : synth)
         p.wave = kSilentWave;
@@ -88,10 +89,8 @@ void Chip::restart_envelope(unsigned shape)
     c.envelope_held = false;
 }
 
-void Chip::Reset_Ym2149()
+void Chip::reset()
 {
-    if (playing == 1)
-        return;
     ChipState& c = state;
     switch (settings.sample_rate) {
     case 44100: render_settings.samples_per_frame = 882; break;
@@ -164,16 +163,10 @@ void Chip::set_exact_timing(bool on)
 
 void Chip::build_noise_table(uint64_t seed)
 {
-    // splitmix64: small, fast and the same on every platform, so a fixed
-    // seed renders the same noise bit for bit.
-    auto next = [&seed] {
-        uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    };
+    // A fixed seed draws the same noise bit for bit on every platform.
+    SeededRandom random(seed);
     for (uint32_t& entry : state.noise_table) {
-        const uint64_t draw = next() % 1000;   // 0..999, bias below 1e-16
+        const uint64_t draw = random.below(1000);   // 0..999, bias below 1e-16
         entry = draw < 500 ? 0 : kAllOnes;
     }
 }

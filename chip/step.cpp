@@ -227,6 +227,8 @@ constexpr OutputStage kOutputStages[4] = {&output_stage<1>, &output_stage<2>, &o
 
 void Chip::render_frame(int16_t* out)
 {
+    if (frame_source && frame_source->render(out, render_settings.samples_per_frame))
+        return;
     render.write_position = out;
     render.sample_count = 0;
     // The timing is chosen once per frame: the options change only between frames.

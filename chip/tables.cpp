@@ -1,3 +1,5 @@
+#include <cstddef>
+
 #include "chip/chip.h"
 
 namespace korvel {
@@ -41,7 +43,7 @@ constexpr std::array<std::array<uint8_t, 8>, 16> make_sinus_sid_steps()
     std::array<std::array<uint8_t, 8>, 16> t{};
     for (int peak = 0; peak < 16; ++peak)
         for (int k = 0; k < 8; ++k)
-            t[size_t(peak)][size_t(k)] = nearest_fixed_volume(volume_table[2 * peak + 1] * kRaisedCosine[k] / 10000);
+            t[std::size_t(peak)][std::size_t(k)] = nearest_fixed_volume(volume_table[2 * peak + 1] * kRaisedCosine[k] / 10000);
     return t;
 }
 constexpr uint8_t kShapeSequence[16] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 0, 3, 4, 5, 6, 7, 1};

@@ -88,14 +88,15 @@ void apply_render_options(Engine& engine, const RenderOptions& o)
         throw UsageError("--clock-skip " + std::to_string(skip) + " is above " + std::to_string(limit) +
                          ", the largest this rate and oversampling allow");
 
-    Settings& s = engine.settings;
+    ChipSettings s;
     s.sample_rate = o.rate;
     s.oversampling_code = o.oversample == 8 ? 12 : o.oversample == 4 ? 8 : o.oversample == 2 ? 4 : 0;
     s.noise_divider_reload = o.oversample == 8 ? 7 : o.oversample == 4 ? 4 : o.oversample == 2 ? 2 : 0;
     s.clock_skip = skip;
-    engine.chip.render_settings.units_per_sample = kUnitsPerSecond / o.rate;
+    // No other thread runs yet.
+    engine.set_output_locked(s);
     engine.chip.render_settings.samples_per_frame = o.rate / 50;
-    engine.chip.set_exact_timing(o.exact_timing);
+    engine.set_exact_chip_timing(o.exact_timing);
 }
 
 }  // namespace korvel::cli

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <algorithm>
 #include <stdexcept>
 
 #include "audio/audio_output.h"
-#include "audio/headless_window_side.h"
 #include "audio/sdl_wave_device.h"
 
 namespace korvel::cli {
@@ -66,6 +66,12 @@ uint64_t heap_in_use()
 
 }  // namespace
 
+void say(const std::string& notice)
+{
+    if (!notice.empty())
+        std::fprintf(stderr, "%s\n", notice.c_str());
+}
+
 std::string describe_output(const Settings& s)
 {
     const std::optional<FrequencySetup> setup = stored_frequency_setup(s);
@@ -82,12 +88,12 @@ PlayReport play_engine(Engine& engine, std::optional<double> seconds)
         throw std::runtime_error("the output settings match no frequency setup");
     const BlockedSignals signals;
     SdlWaveDevice device;
-    HeadlessWindowSide window(engine);
     PlayReport report;
     {
-        AudioOutput output(engine, device, window);
-        output.prepare_wave_output();
-        output.apply_stored_setup();
+        AudioOutput output(engine, device);
+        say(output.prepare_wave_output());
+        if (const std::optional<SetupResult> setup = output.apply_stored_setup())
+            say(setup->notice);
         const auto start = std::chrono::steady_clock::now();
         const double warm_up = std::min(1.0, seconds.value_or(1.0));
         report.interrupted = signals.wait_for_signal(warm_up);
@@ -101,8 +107,7 @@ PlayReport play_engine(Engine& engine, std::optional<double> seconds)
         report.silent = output.silent();
         report.underruns = output.underruns();
         report.longest_pass_ns = output.longest_pass_ns();
-        std::lock_guard lock(engine.mutex);
-        report.frames = output.frames_rendered();
+        report.frames = output.frames_rendered();   // the sound thread has ended
     }
     if (!report.silent)
         report.driver = device.driver();

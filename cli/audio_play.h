@@ -35,4 +35,7 @@ PlayReport play_engine(Engine& engine, std::optional<double> seconds);
 // "44100 Hz Ox8, 30 buffers (600 ms)": what the engine is set to play.
 std::string describe_output(const Settings& settings);
 
+// A message of the sound output on stderr; nothing for an empty one.
+void say(const std::string& notice);
+
 }  // namespace korvel::cli

@@ -93,7 +93,7 @@ int cmd_chip(ArgReader& args)
     Chip& chip = engine.chip;
     chip.state.chip_clock = clock;
     chip.build_tone_table();
-    chip.Reset_Ym2149();
+    chip.reset();
     for (auto [r, v] : writes)
         chip.write(r, v);
 

@@ -1,5 +1,7 @@
 // korvel-cli info: what a score file holds.
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "cli/commands.h"
 #include "cli/player_view.h"
@@ -11,13 +13,16 @@ namespace korvel::cli {
 
 const char* const kInfoHelp =
     "usage: korvel-cli info FILE...\n\n"
-    "Reads each score file (YM2!, YM3!, YM3b, YM4!, YM5!, YM6!, plain or LHA\n"
-    "packed, or an own .ymk file) and prints its layout tag, packing, frame\n"
-    "count, loop frame, chip clock and machine, player rate, digidrums, the\n"
-    "timer effects it uses (kind, voice, frames, timer range), names and\n"
-    "duration. A tracker score (.Sco, or the older .mco) shows its names,\n"
-    "length, line and sound speed and the instruments it plays. A file that\n"
-    "cannot be read is reported on stderr; the exit status is then 1.\n";
+    "Reads each score file (YM2!, YM3!, YM3b, YM4!, YM5!, YM6!, the sample\n"
+    "songs MIX1, YMT1 and YMT2, plain or LHA packed, or an own .ymk file) and\n"
+    "prints its layout tag, packing, frame count, loop frame, chip clock and\n"
+    "machine, player rate, digidrums, the timer effects it uses (kind, voice,\n"
+    "frames, timer range), names and duration, and what had to be mended to\n"
+    "read it (a damaged archive header, register data cut short).\n"
+    "A tracker score (.Sco, or the older .mco) shows its names, length, line\n"
+    "and sound speed and the instruments it plays. A file that cannot be read\n"
+    "is reported on stderr; the exit status is then 1. Over several files, a\n"
+    "last line sums up how many loaded, were mended, or were refused and why.\n";
 
 namespace {
 
@@ -65,6 +70,40 @@ void print_effects(const LoadedScore& s)
         line("none");
 }
 
+const char* problem_name(LoadProblem p)
+{
+    switch (p) {
+    case LoadProblem::Unreadable: return "unreadable";
+    case LoadProblem::NotAScore: return "not a score file";
+    case LoadProblem::DamagedArchive: return "damaged archive";
+    case LoadProblem::ShortData: return "data cut short";
+    case LoadProblem::BadHeader: return "inconsistent header";
+    }
+    return "other";
+}
+
+void print_sample_song(const SampleSong& song)
+{
+    if (song.kind == SampleSongKind::Mix) {
+        uint32_t low = 0, high = 0;
+        for (const MixBlock& b : song.blocks) {
+            low = low ? std::min(low, b.rate) : b.rate;
+            high = std::max(high, b.rate);
+        }
+        std::printf("  samples      %zu bytes in %zu blocks, played at %u", song.samples.size(), song.blocks.size(),
+                    low);
+        if (high != low)
+            std::printf(" to %u", high);
+        std::printf(" samples per second\n");
+    } else {
+        std::printf("  tracker      %d voices, %u lines at %u per second, %zu samples (%zu bytes)", song.voices,
+                    song.line_count, song.line_rate, song.instruments.size(), song.samples.size());
+        if (song.frequency_shift)
+            std::printf(", frequencies times %u", 1u << song.frequency_shift);
+        std::printf("\n");
+    }
+}
+
 void print_info(const std::string& path, const LoadedScore& s)
 {
     std::printf("%s\n", path.c_str());
@@ -73,19 +112,28 @@ void print_info(const std::string& path, const LoadedScore& s)
     else
         std::printf("  format       %s, packed (LHA %s, header level %d)\n", latin1_to_utf8(s.format_tag).c_str(),
                     s.packing.c_str(), s.lha_header_level);
+    for (const std::string& w : s.warnings)
+        std::printf("  warning      %s\n", w.c_str());
+    const bool samples = s.sample_song.kind != SampleSongKind::None;
+    if (samples)
+        print_sample_song(s.sample_song);
     std::printf("  frames       %d\n", s.frame_count);
     std::printf("  loop frame   %d%s\n", s.loop_frame,
                 s.loop_frame >= s.frame_count && s.frame_count > 0 ? " (at or past the end: loops from frame 0)" : "");
-    std::printf("  clock        %u Hz (%s)\n", s.chip_clock, machine_name(s.machine));
-    std::printf("  player rate  %u Hz\n", s.record_rate);
+    if (!samples) {
+        std::printf("  clock        %u Hz (%s)\n", s.chip_clock, machine_name(s.machine));
+        std::printf("  player rate  %u Hz\n", s.record_rate);
+    }
     if (s.registers_per_frame)
         std::printf("  registers    %d per frame, %s\n", s.registers_per_frame,
                     s.interleaved ? "interleaved" : "frame by frame");
-    if (s.drums.count())
-        std::printf("  digidrums    %u (%s samples)\n", s.drums.count(), s.drums.four_bit ? "4-bit" : "8-bit");
-    else
-        std::printf("  digidrums    0\n");
-    print_effects(s);
+    if (!samples) {
+        if (s.drums.count())
+            std::printf("  digidrums    %u (%s samples)\n", s.drums.count(), s.drums.four_bit ? "4-bit" : "8-bit");
+        else
+            std::printf("  digidrums    0\n");
+        print_effects(s);
+    }
     std::printf("  song name    %s\n", latin1_to_utf8(s.song_name).c_str());
     std::printf("  author       %s\n", latin1_to_utf8(s.author).c_str());
     std::printf("  converter    %s\n", latin1_to_utf8(s.converter_name).c_str());
@@ -93,6 +141,42 @@ void print_info(const std::string& path, const LoadedScore& s)
     std::printf("  duration     %s (%lld.%02lld s)\n", record_time_text(s.frame_count, s.record_rate).c_str(),
                 static_cast<long long>(hundredths / 100), static_cast<long long>(hundredths % 100));
 }
+
+// The counts of the summary line over many files.
+struct Tally {
+    int files = 0;
+    int loaded = 0;
+    int recovered = 0;
+    int short_tails = 0;
+    std::map<std::string, int> refused;   // by reason
+
+    void print() const
+    {
+        int refused_total = 0;
+        for (const auto& [reason, n] : refused)
+            refused_total += n;
+        std::printf("%d files: %d loaded", files, loaded);
+        if (recovered || short_tails) {
+            std::printf(" (");
+            if (recovered)
+                std::printf("%d with a recovered archive header%s", recovered, short_tails ? ", " : "");
+            if (short_tails)
+                std::printf("%d with short register data", short_tails);
+            std::printf(")");
+        }
+        std::printf(", %d refused", refused_total);
+        if (refused_total) {
+            std::printf(" (");
+            const char* separator = "";
+            for (const auto& [reason, n] : refused) {
+                std::printf("%s%d %s", separator, n, reason.c_str());
+                separator = ", ";
+            }
+            std::printf(")");
+        }
+        std::printf("\n");
+    }
+};
 
 }  // namespace
 
@@ -108,9 +192,16 @@ int cmd_info(ArgReader& args)
     if (files.empty())
         throw UsageError("no file given");
     int status = 0;
+    Tally tally;
     for (size_t i = 0; i < files.size(); ++i) {
+        ++tally.files;
         if (is_tracker_score(files[i])) {
-            status |= tracker_info(files[i], i > 0);
+            const int s = tracker_info(files[i], i > 0);
+            status |= s;
+            if (s == 0)
+                ++tally.loaded;
+            else
+                ++tally.refused["unreadable tracker score"];
             continue;
         }
         try {
@@ -118,11 +209,19 @@ int cmd_info(ArgReader& args)
             if (i > 0)
                 std::printf("\n");
             print_info(files[i], s);
+            ++tally.loaded;
+            tally.recovered += s.recovered_header;
+            tally.short_tails += s.short_tail;
         } catch (const LoadError& e) {
             std::fflush(stdout);
             std::fprintf(stderr, "korvel-cli info: %s\n", e.what());
+            ++tally.refused[problem_name(e.problem)];
             status = 1;
         }
+    }
+    if (files.size() > 1) {
+        std::printf("\n");
+        tally.print();
     }
     return status;
 }

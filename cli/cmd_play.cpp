@@ -5,19 +5,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "audio/audio_output.h"
-#include "audio/headless_window_side.h"
 #include "audio/sdl_wave_device.h"
+#include "cli/audio_play.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "player/player.h"
 #include "player/time_text.h"
+#include "playlist/m3u.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_commands.h"
 
 namespace korvel::cli {
 
@@ -26,8 +29,10 @@ const char* const kPlayHelp =
     "Plays the score files one after the other, as a playlist in Normal mode\n"
     "(after the last the first comes again), through the sound device. The\n"
     "time runs on one line; q or Ctrl+C quits. A file that cannot be read is\n"
-    "reported and skipped.\n\n"
-    "  --repeats N        extra plays of each file before the next (0..99, default 0)\n"
+    "reported and skipped. A playlist (.pls, .m3u, .m3u8) among the files\n"
+    "stands for its entries, in its order.\n\n"
+    "  --repeats N        extra plays of each entry before the next (0..99; default\n"
+    "                     the counts a playlist holds, 0 for files named here)\n"
     "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
     "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_YM_OPTIONS_HELP;
 
@@ -95,15 +100,43 @@ struct Status {
 
 Status read_status(Engine& engine)
 {
-    std::lock_guard<std::mutex> lock(engine.mutex);
+    DisplaySnapshot shot;
+    engine.take_display_snapshot(shot, false);
     Status s;
-    s.playing = engine.chip.playing == 1;
-    s.index = engine.playlist.playlist_index;
-    s.count = engine.playlist.playlist_count;
-    s.title = latin1_to_utf8(engine.player.title_line);
-    s.time = Print_Scoretime(engine.player);
-    s.length = Print_len(engine.player);
+    s.playing = shot.playing == PlayState::Playing;
+    s.index = shot.playlist_index;
+    s.count = shot.playlist_count;
+    s.title = latin1_to_utf8(shot.title_line);
+    s.time = position_time_text(shot.position, shot.frame_count, shot.remaining_time, shot.record_rate);
+    s.length = record_time_text(shot.frame_count, shot.record_rate);
     return s;
+}
+
+// The entries the arguments name: files as they are, playlists by their
+// entries. Throws for a refused playlist or a path an entry cannot hold.
+std::vector<PlaylistEntry> entries_named(const std::vector<std::string>& names, std::optional<int32_t> repeats)
+{
+    std::vector<PlaylistEntry> entries;
+    for (const std::string& name : names) {
+        if (is_playlist_name(name)) {
+            const std::vector<PlaylistEntry> listed = read_playlist_entries(name);
+            entries.insert(entries.end(), listed.begin(), listed.end());
+            continue;
+        }
+        if (name.size() > sizeof PlaylistEntry::name)
+            throw std::runtime_error(name.substr(0, 40) + "...: the path is " + std::to_string(name.size()) +
+                                     " bytes long; a playlist entry holds at most " +
+                                     std::to_string(sizeof PlaylistEntry::name));
+        PlaylistEntry& e = entries.emplace_back();
+        e.set_path(name);
+    }
+    if (entries.size() > size_t(kPlaylistMaxEntries))
+        throw std::runtime_error("the files and playlists name " + std::to_string(entries.size()) +
+                                 " entries; a playlist holds at most " + std::to_string(kPlaylistMaxEntries));
+    if (repeats)
+        for (PlaylistEntry& e : entries)
+            e.repeats = *repeats;
+    return entries;
 }
 
 }  // namespace
@@ -111,8 +144,8 @@ Status read_status(Engine& engine)
 int cmd_play(ArgReader& args)
 {
     RenderOptions render;
-    std::vector<std::string> files;
-    int32_t repeats = 0;
+    std::vector<std::string> names;
+    std::optional<int32_t> repeats;
     std::optional<int32_t> buffers;
     bool effects = true;
     while (!args.done()) {
@@ -128,52 +161,46 @@ int cmd_play(ArgReader& args)
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
         else
-            files.push_back(option);
+            names.push_back(option);
     }
-    if (files.empty())
+    if (names.empty())
         throw UsageError("no score file given");
-    if (files.size() > size_t(kPlaylistMaxEntries))
-        throw UsageError("at most " + std::to_string(kPlaylistMaxEntries) + " files");
+    const std::vector<PlaylistEntry> entries = entries_named(names, repeats);
+    if (entries.empty())
+        throw std::runtime_error("the playlists hold no entries");
 
     QuitSignals signals;
+    // Set up before any other thread starts.
     auto engine = std::make_unique<Engine>(render.seed);
     apply_render_options(*engine, render);
-    engine->chip.set_play_effects(effects);
+    engine->set_play_ym_effects(effects);
     if (buffers)
         engine->settings.buffer_count = *buffers;
-    {
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        PlaylistState& pl = engine->playlist;
-        for (size_t i = 0; i < files.size(); ++i) {
-            pl.playlist[i].set_path(files[i]);
-            pl.playlist[i].repeats = repeats;
-        }
-        pl.playlist_count = static_cast<int32_t>(files.size());
-        pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
-    }
+    PlaylistState& pl = engine->playlist;
+    std::copy(entries.begin(), entries.end(), pl.playlist);
+    pl.playlist_count = static_cast<int32_t>(entries.size());
+    pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
 
     CliPlayerView view;
     view.set_echo(true);
     Player player(*engine, view, AdvanceLoading::Background);
     // The first file that loads starts the list.
-    for (size_t i = 0; i < files.size(); ++i) {
-        player.play();
-        if (read_status(*engine).playing)
+    for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
+        select_playlist_entry(*engine, i);
+        if (player.play())
             break;
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        PlaylistState& pl = engine->playlist;
-        pl.playlist_index = (pl.playlist_index + 1) % pl.playlist_count;
     }
     if (!read_status(*engine).playing)
         throw std::runtime_error("none of the files could be played");
 
     SdlWaveDevice device;
-    HeadlessWindowSide window(*engine);
     engine->frame_listener = &player;
-    AudioOutput output(*engine, device, window);
-    output.prepare_wave_output();
-    if (!output.apply_stored_setup())
+    AudioOutput output(*engine, device);
+    say(output.prepare_wave_output());
+    const std::optional<SetupResult> setup = output.apply_stored_setup();
+    if (!setup)
         throw std::runtime_error("no frequency setup for these settings");
+    say(setup->notice);
 
     KeyMode keys;
     const bool tty = isatty(STDERR_FILENO) != 0;
@@ -209,10 +236,7 @@ int cmd_play(ArgReader& args)
         }
     }
     output.stop();
-    {
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        engine->frame_listener = nullptr;
-    }
+    engine->frame_listener = nullptr;   // the sound thread has ended
     if (tty)
         std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
     else

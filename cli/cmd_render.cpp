@@ -89,36 +89,36 @@ int cmd_render(ArgReader& args)
 
     Engine engine(render.seed);
     apply_render_options(engine, render);
-    engine.chip.set_play_effects(effects);
+    engine.set_play_ym_effects(effects);
     CliPlayerView view;
     Player player(engine, view, AdvanceLoading::Inline);
     load_or_throw(player, view, input);
 
-    // Frames of 1/50 s to render, and how much of the last one to keep.
+    // The player loads inline: no other thread runs. Frames of 1/50 s to
+    // render, and how much of the last one to keep.
     int64_t frames = 0;
     int32_t last_frame_samples = 0;
-    {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        const PlayerState& ps = engine.player;
-        if (seconds) {
-            frames = std::max<int64_t>(1, std::llround(*seconds * 50));
-        } else {
-            const int64_t n = ps.frame_count;
-            const int64_t loop = ps.loop_frame < n ? ps.loop_frame : 0;
-            const int64_t records = n + (loops.value_or(1) - 1) * (n - loop);
-            // The records last records / rate seconds: whole samples, rounded up.
-            const int64_t per_frame = engine.chip.render_settings.samples_per_frame;
-            const int64_t rate = ps.record_rate;
-            const int64_t samples = (records * kDefaultRecordRate * per_frame + rate - 1) / rate;
-            frames = (samples + per_frame - 1) / per_frame;
-            last_frame_samples = static_cast<int32_t>(samples - (frames - 1) * per_frame);
-        }
+    const PlayerState& ps = engine.player;
+    if (seconds) {
+        frames = std::max<int64_t>(1, std::llround(*seconds * 50));
+    } else {
+        const int64_t n = ps.frame_count;
+        const int64_t loop = ps.loop_frame < n ? ps.loop_frame : 0;
+        const int64_t records = n + (loops.value_or(1) - 1) * (n - loop);
+        // The records last records / rate seconds: whole samples, rounded up.
+        const int64_t per_frame = engine.chip.render_settings.samples_per_frame;
+        const int64_t rate = ps.record_rate;
+        const int64_t samples = (records * kDefaultRecordRate * per_frame + rate - 1) / rate;
+        frames = (samples + per_frame - 1) / per_frame;
+        last_frame_samples = static_cast<int32_t>(samples - (frames - 1) * per_frame);
     }
     if (frames <= 0)
         throw std::runtime_error(input + ": the score has no frames; give --seconds to render its first state");
 
     player.play();
-    render_to_file(engine, frames, output, &player, last_frame_samples);
+    engine.frame_listener = &player;
+    render_to_file(engine, frames, output, last_frame_samples);
+    engine.frame_listener = nullptr;
     return 0;
 }
 
@@ -145,31 +145,30 @@ int cmd_convert(ArgReader& args)
     CliPlayerView view;
     Player player(engine, view, AdvanceLoading::Inline);
     load_or_throw(player, view, input);
-    std::vector<uint8_t> image;
+    const PlayerState& ps = engine.player;
+    if (ps.sample_song.kind != SampleSongKind::None)
+        throw std::runtime_error(input + ": a song of samples (" + ps.format_tag +
+                                 ") has no register stream to write");
+    // The player loads inline: no other thread runs.
     std::vector<std::string> lost;
-    {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        const PlayerState& ps = engine.player;
-        if (ps.drums.count())
-            lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");
-        if (ps.effects.any()) {
-            std::string kinds;
-            for (const EffectUse& u : ps.effects.uses)
-                kinds += std::string(kinds.empty() ? "" : ", ") + effect_name(u.kind) + " on voice " +
-                         char('A' + u.voice);
-            lost.push_back("the timer effects (" + kinds + ") are not played from it");
-        }
-        const uint32_t clock = engine.chip.state.chip_clock;
-        if (!machine_of_clock(clock))
-            lost.push_back("the clock of " + std::to_string(clock) + " Hz is saved as the " +
-                           (ps.machine == 1 ? "Amstrad's (1000000 Hz)"
-                            : ps.machine == 2 ? "ZX Spectrum's (1773400 Hz)"
-                                              : "Atari ST's (2005311 Hz)"));
-        if (ps.record_rate != kDefaultRecordRate)
-            lost.push_back("it plays at 50 Hz, not at the score's " + std::to_string(ps.record_rate) + " Hz");
-        image = build_own_file(engine.player);
+    if (ps.drums.count())
+        lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");
+    if (ps.effects.any()) {
+        std::string kinds;
+        for (const EffectUse& u : ps.effects.uses)
+            kinds += std::string(kinds.empty() ? "" : ", ") + effect_name(u.kind) + " on voice " +
+                     char('A' + u.voice);
+        lost.push_back("the timer effects (" + kinds + ") are not played from it");
     }
-    write_file_atomically(output, image);
+    const uint32_t clock = engine.chip.state.chip_clock;
+    if (!machine_of_clock(clock))
+        lost.push_back("the clock of " + std::to_string(clock) + " Hz is saved as the " +
+                       (ps.machine == 1 ? "Amstrad's (1000000 Hz)"
+                        : ps.machine == 2 ? "ZX Spectrum's (1773400 Hz)"
+                                          : "Atari ST's (2005311 Hz)"));
+    if (ps.record_rate != kDefaultRecordRate)
+        lost.push_back("it plays at 50 Hz, not at the score's " + std::to_string(ps.record_rate) + " Hz");
+    write_or_throw(output, build_own_file(engine.player));
     for (const std::string& what : lost)
         std::fprintf(stderr, "korvel-cli convert: warning: %s: %s\n", output.c_str(), what.c_str());
     return 0;

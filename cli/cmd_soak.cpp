@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "audio/audio_window_side.h"
+#include "audio/frequency_setups.h"
 #include "cli/audio_play.h"
 #include "cli/commands.h"
 
@@ -72,16 +72,12 @@ int cmd_soak(ArgReader& args)
         }
     }
 
+    // Set up before the sound thread starts: no lock needed yet.
     Engine engine(seed);
     const FrequencySetupRow& row = frequency_setup_row(setup);
-    Settings& s = engine.settings;
-    s.sample_rate = row.sample_rate;
-    s.oversampling_code = row.oversampling_code;
-    s.noise_divider_reload = row.noise_divider_reload;
-    s.clock_skip = row.clock_skip_bound;
-    s.buffer_count = buffers;
-    engine.chip.render_settings.units_per_sample = kUnitsPerSecond / row.sample_rate;
-    engine.chip.Reset_Ym2149();
+    engine.set_output_locked(output_of(row, row.clock_skip_bound));
+    engine.settings.buffer_count = buffers;
+    engine.chip.reset();
     const uint8_t busy[][2] = {{0, 60}, {1, 1}, {2, 200}, {3, 0}, {4, 90}, {5, 0}, {6, 9},
                                {7, 0x30}, {8, 15}, {9, 12}, {10, 0x10}, {11, 60}, {13, 10}};
     for (auto [r, v] : busy)
@@ -89,7 +85,7 @@ int cmd_soak(ArgReader& args)
     BusyScore score(engine.chip);
     engine.frame_listener = &score;
 
-    std::fprintf(stderr, "soak: %.0f s of %s\n", seconds, describe_output(s).c_str());
+    std::fprintf(stderr, "soak: %.0f s of %s\n", seconds, describe_output(engine.settings).c_str());
     const PlayReport r = play_engine(engine, seconds);
     std::printf("played:        %.1f s on %s%s\n", r.seconds, r.silent ? "no device (silently)" : r.driver.c_str(),
                 r.interrupted ? " (interrupted)" : "");

@@ -122,7 +122,7 @@ bool is_tracker_score(const std::string& path)
 int tracker_info(const std::string& path, bool separate)
 {
     std::vector<uint8_t> bytes;
-    tracker::FileStatus status = tracker::read_whole_file(path, tracker::kMaxScoreFileBytes, bytes);
+    tracker::FileStatus status = tracker::read_tracker_file(path, tracker::kMaxScoreFileBytes, bytes);
     auto image = std::make_unique<tracker::ScoreImage>();
     std::string problem;
     if (status.ok() && !tracker::parse_score(bytes, *image, problem))

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
@@ -56,13 +55,10 @@ void throw_unless_ok(const tracker::FileStatus& status)
 
 int render_tracker_score(const TrackerRenderJob& job)
 {
+    // One thread: the engine is set up and played without its mutex.
     auto engine = std::make_unique<Engine>(job.render.seed);
     apply_render_options(*engine, job.render);
-    {
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        set_up_tracker_start(*engine);
-        engine->chip.hook.tracker_mode = 1;
-    }
+    engine->chip.hook.tracker_mode = 1;
     throw_unless_ok(tracker::load_score_file(*engine, job.input));
     const std::string bank = job.bank.empty() ? tracker::find_matching_bank(job.input, "") : job.bank;
     if (!bank.empty())
@@ -74,24 +70,21 @@ int render_tracker_score(const TrackerRenderJob& job)
     Tracker& t = engine->tracker;
     Chip& chip = engine->chip;
     int64_t frames = 0;
-    {
-        std::lock_guard<std::mutex> lock(engine->mutex);
-        chip.playing = 0;
-        chip.Reset_Ym2149();
-        play_score(t, chip, PlayFrom::Start);
-        if (job.seconds) {
-            frames = std::max<int64_t>(1, std::llround(*job.seconds * 50));
-        } else {
-            // Passes after the first start with the speed the first leaves.
-            int speed = t.state.line_speed;
-            const int64_t first = pass_frames(t, speed);
-            const int64_t later = pass_frames(t, speed);
-            const int64_t steps = first + (job.loops.value_or(1) - 1) * later;
-            // A sequencer frame is 40106 clock units, a rendered one a little less.
-            const int64_t units = int64_t(chip.render_settings.samples_per_frame) *
-                                  chip.render_settings.units_per_sample;
-            frames = (steps * kFrameTickLength + units - 1) / units;
-        }
+    chip.playing = PlayState::Stopped;
+    chip.reset();
+    play_score(t, chip, PlayFrom::Start);
+    if (job.seconds) {
+        frames = std::max<int64_t>(1, std::llround(*job.seconds * 50));
+    } else {
+        // Passes after the first start with the speed the first leaves.
+        int speed = t.state.line_speed;
+        const int64_t first = pass_frames(t, speed);
+        const int64_t later = pass_frames(t, speed);
+        const int64_t steps = first + (job.loops.value_or(1) - 1) * later;
+        // A sequencer frame is 40106 clock units, a rendered one a little less.
+        const int64_t units = int64_t(chip.render_settings.samples_per_frame) *
+                              chip.render_settings.units_per_sample;
+        frames = (steps * kFrameTickLength + units - 1) / units;
     }
 
     render_to_file(*engine, frames, job.output);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "korvel_version.h"
 
 namespace korvel::cli {
 namespace {
@@ -23,7 +24,8 @@ void print_overview(std::FILE* to)
 {
     std::fprintf(to,
                  "usage: korvel-cli COMMAND [OPTIONS]\n"
-                 "       korvel-cli COMMAND --help\n\n"
+                 "       korvel-cli COMMAND --help\n"
+                 "       korvel-cli --version\n\n"
                  "The YM2149 sound chip emulator, on the command line.\n\ncommands:\n");
     for (const Command& c : kCommands)
         std::fprintf(to, "  %-10s %s\n", c.name, c.synopsis);
@@ -42,6 +44,10 @@ int main(int argc, char** argv)
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         print_overview(stdout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("korvel-cli %s\n", KORVEL_VERSION);
         return 0;
     }
     const Command* command = nullptr;

@@ -15,6 +15,13 @@ void CliPlayerView::message(std::string_view, std::string_view text)
                      text.data());
 }
 
+void CliPlayerView::load_warning(std::string_view text)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::fprintf(stderr, "%s%.*s\n", echo_ && isatty(STDERR_FILENO) ? "\r\033[K" : "", static_cast<int>(text.size()),
+                 text.data());
+}
+
 std::string latin1_to_utf8(std::string_view text)
 {
     std::string out;

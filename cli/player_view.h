@@ -1,6 +1,8 @@
 #pragma once
-// The player's window side for korvel-cli: messages go to stderr, questions
-// are answered No and dialogs cancelled (the commands pass file names).
+// The player's window side for korvel-cli: messages go to stderr (or are
+// kept for the command to report), load warnings always go to stderr,
+// questions are answered No and dialogs cancelled (the commands pass file
+// names).
 
 #include <mutex>
 #include <string>
@@ -21,6 +23,8 @@ public:
     void set_echo(bool echo) { echo_ = echo; }
 
     void message(std::string_view caption, std::string_view text) override;
+    // Always printed, on a line of its own.
+    void load_warning(std::string_view text) override;
     bool ask(std::string_view, std::string_view) override { return false; }
     std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
     std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override

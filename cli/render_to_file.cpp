@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 #include "cli/wav_writer.h"
@@ -12,21 +11,14 @@
 
 namespace korvel::cli {
 
-void render_to_file(Engine& engine, int64_t frames, const std::string& output, FrameListener* step,
-                    int32_t last_frame_samples)
+void render_to_file(Engine& engine, int64_t frames, const std::string& output, int32_t last_frame_samples)
 {
-    SoundFileWriter out(output, engine.settings.sample_rate);
+    SoundFileWriter out(output, engine.chip.settings.sample_rate);
     std::vector<int16_t> frame(kMaxSamplesPerFrame);
     const bool progress = isatty(STDERR_FILENO) != 0;
     const std::string total = frame_time_text(frames);
     for (int64_t i = 0; i < frames; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            engine.chip.render_frame(frame.data());
-            if (step)
-                step->after_frame();
-        }
-        int32_t keep = engine.chip.render_settings.samples_per_frame;
+        int32_t keep = engine.render_next_frame(frame.data());
         if (i + 1 == frames && last_frame_samples > 0)
             keep = std::min(keep, last_frame_samples);
         out.write({frame.data(), static_cast<size_t>(keep)});

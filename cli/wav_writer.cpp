@@ -2,9 +2,8 @@
 
 #include <sndfile.h>
 
-#include <cstdio>
+#include <cctype>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace korvel::cli {
 
@@ -22,24 +21,24 @@ bool ends_with_ci(const std::string& s, const std::string& suffix)
 
 }  // namespace
 
-SoundFileWriter::SoundFileWriter(std::string path, int32_t sample_rate)
-    : path_(std::move(path)), temp_path_(path_ + ".part" + std::to_string(getpid()))
+SoundFileWriter::SoundFileWriter(std::string path, int32_t sample_rate) : path_(std::move(path)), temp_(path_)
 {
+    if (const FileError e = temp_.error())
+        throw std::runtime_error(path_ + ": cannot write: " + e.system_text());
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = 1;
     info.format = (ends_with_ci(path_, ".flac") ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-    file_ = sf_open(temp_path_.c_str(), SFM_WRITE, &info);
+    // The temporary's descriptor stays ours: commit closes it.
+    file_ = sf_open_fd(temp_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file_)
         throw std::runtime_error(path_ + ": cannot write: " + sf_strerror(nullptr));
 }
 
 SoundFileWriter::~SoundFileWriter()
 {
-    if (file_) {
+    if (file_)
         sf_close(file_);
-        std::remove(temp_path_.c_str());
-    }
 }
 
 void SoundFileWriter::write(std::span<const int16_t> samples)
@@ -53,10 +52,8 @@ void SoundFileWriter::commit()
 {
     const int rc = sf_close(file_);
     file_ = nullptr;
-    if (rc != 0 || std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-        std::remove(temp_path_.c_str());
+    if (rc != 0 || temp_.commit())
         throw std::runtime_error(path_ + ": cannot write the file");
-    }
 }
 
 }  // namespace korvel::cli

@@ -6,13 +6,16 @@
 #include <span>
 #include <string>
 
+#include "base/files.h"
+
 struct sf_private_tag;
 
 namespace korvel::cli {
 
 class SoundFileWriter {
 public:
-    // Opens a temporary file beside `path`; throws std::runtime_error.
+    // Opens a temporary file beside `path` (base/files.h); throws
+    // std::runtime_error.
     SoundFileWriter(std::string path, int32_t sample_rate);
     ~SoundFileWriter();
     SoundFileWriter(const SoundFileWriter&) = delete;
@@ -24,7 +27,7 @@ public:
 
 private:
     std::string path_;
-    std::string temp_path_;
+    ReplacingFile temp_;
     sf_private_tag* file_ = nullptr;
 };
 

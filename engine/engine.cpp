@@ -1,48 +1,130 @@
 #include "engine/engine.h"
 
-#include <chrono>
+#include <algorithm>
+
+#include "base/random.h"
 
 namespace korvel {
 
-namespace {
+Engine::Engine(std::optional<uint64_t> noise_seed) : Engine(Settings(), noise_seed) {}
 
-uint64_t clock_seed()
+Engine::Engine(const Settings& stored, std::optional<uint64_t> noise_seed)
+    : settings(stored), noise_seed_(noise_seed.value_or(clock_seed()))
 {
-    return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
-
-}  // namespace
-
-Engine::Engine(std::optional<uint64_t> noise_seed) : noise_seed_(noise_seed.value_or(clock_seed()))
-{
-    make_tracker_volume_list(chip.tracker_volume_list);
-    chip.render_settings.units_per_sample = kUnitsPerSecond / settings.sample_rate;
+    settings.clock_skip = std::clamp(settings.clock_skip, kMinClockSkip, kMaxClockSkip);
+    settings.buffer_count = std::clamp(settings.buffer_count, kMinBufferCount, kMaxBufferCount);
+    set_output_locked(settings);
+    set_up_tracker_start(tracker, chip, tracker_sequencer);
     chip.build_noise_table(noise_seed_);
     chip.build_tone_table();
-    chip.Reset_Ym2149();
+    chip.reset();
+    chip.set_exact_timing(settings.exact_chip_timing);
+    chip.set_play_effects(settings.play_ym_effects);
+}
+
+void Engine::set_output_locked(const ChipSettings& output)
+{
+    static_cast<ChipSettings&>(settings) = output;
+    chip.settings = output;
+    // A rate of 0 or below matches no setup and renders nothing until one
+    // is chosen; it must not divide by zero meanwhile.
+    if (output.sample_rate > 0)
+        chip.render_settings.units_per_sample = kUnitsPerSecond / output.sample_rate;
+}
+
+int Engine::render_next_frame_locked(int16_t* out)
+{
+    chip.render_frame(out);
+    if (frame_listener)
+        frame_listener->after_frame();
+    return chip.render_settings.samples_per_frame;
+}
+
+int Engine::render_next_frame(int16_t* out)
+{
+    std::lock_guard lock(mutex);
+    return render_next_frame_locked(out);
+}
+
+void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
+{
+    for (unsigned r = 0; r < 15; ++r) {
+        chip.select_register(r);
+        s.registers[r] = chip.read_register();
+    }
+    s.playing = chip.playing;
+    s.tracker_mode = chip.hook.tracker_mode;
+    s.clock_skip = settings.clock_skip;
+    s.buffer_count = settings.buffer_count;
+
+    PlayerState& p = player;
+    s.machine = p.machine;
+    s.position = p.position;
+    s.frame_count = p.frame_count;
+    s.loop_frame = p.loop_frame;
+    s.record_rate = p.record_rate;
+    s.remaining_time = p.remaining_time == 1;
+    s.seek_enabled = p.seek_enabled;
+    if (s.load_count != p.load_count) {
+        s.load_count = p.load_count;
+        s.format_tag = p.format_tag;
+        s.song_name = p.song_name;
+        s.author = p.author;
+        s.converter_name = p.converter_name;
+        s.names_in_playlist = p.names_in_playlist;
+        s.title_line = p.title_line;
+    }
+    // What a load changes (caption, ranges, labels) shows at the next tick.
+    s.show_load = tick && s.tracker_mode == 0 && p.refresh_after_load == 1;
+    if (s.show_load)
+        p.refresh_after_load = 0;
+
+    s.playlist_count = playlist.playlist_count;
+    s.playlist_index = playlist.playlist_index;
+    s.play_mode = playlist.play_mode;
+}
+
+void Engine::take_display_snapshot(DisplaySnapshot& snapshot, bool tick)
+{
+    std::lock_guard lock(mutex);
+    fill_display_snapshot_locked(snapshot, tick);
+}
+
+void Engine::set_frame_listener(FrameListener* listener)
+{
+    std::lock_guard lock(mutex);
+    frame_listener = listener;
+}
+
+Settings Engine::settings_copy()
+{
+    std::lock_guard lock(mutex);
+    return settings;
 }
 
 void Engine::set_exact_chip_timing(bool on)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
+    settings.exact_chip_timing = on;
     chip.set_exact_timing(on);
 }
 
 bool Engine::exact_chip_timing()
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     return chip.options.exact_timing;
 }
 
 void Engine::set_play_ym_effects(bool on)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
+    settings.play_ym_effects = on;
     chip.set_play_effects(on);
 }
 
 bool Engine::play_ym_effects()
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     return chip.options.play_effects;
 }
 

@@ -1,17 +1,23 @@
 #pragma once
 // The engine: the one object that owns every process-wide record of the
 // program. main() creates it and passes it by reference; tests build their own.
+// It is complete when constructed: settings, chip, tables and the tracker's
+// start state.
 //
 // Threading: the sound thread holds `mutex` for one frame (render, then one
-// step of music); the window side holds it around each select/write pair,
-// reset, load or edit. Fields are read or written only under it, except where
-// a field's comment says otherwise.
+// step of music: render_next_frame_locked). Everything else takes it only
+// inside the core: the commands of the player, the playlist, the tracker,
+// the audio output and the functions below lock it themselves, for as short
+// a time as one step. Windows never take it: they call those commands and
+// read one display snapshot per tick. Fields are read or written only under
+// it, except where a field's comment says otherwise.
 
 #include <cstdint>
 #include <mutex>
 #include <optional>
 
 #include "chip/chip.h"
+#include "engine/display_snapshot.h"
 #include "engine/settings.h"
 #include "player/player_state.h"
 #include "playlist/playlist_state.h"
@@ -30,31 +36,57 @@ public:
 
 class Engine {
 public:
-    // Builds the noise table (from noise_seed, or from the clock when
-    // absent), the tone table for the Atari ST clock, and resets the chip.
+    // Default settings; the noise table from noise_seed, or from the clock
+    // when absent.
     explicit Engine(std::optional<uint64_t> noise_seed = std::nullopt);
+    // Stored settings, as read from the settings file. A clock skip or a
+    // buffer count outside the sliders' ranges is clamped into them.
+    explicit Engine(const Settings& stored, std::optional<uint64_t> noise_seed = std::nullopt);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     std::mutex mutex;
     Settings settings;
-    Chip chip{settings};
+    Chip chip;
     Tracker tracker;
-    // Runs the tracker inside render_frame once connected to chip.hook.
+    // Runs the tracker inside render_frame (chip.hook.ticks points here).
     TrackerSequencer tracker_sequencer{tracker, chip};
 
     // The YM player's score and the playlist.
     PlayerState player;
     PlaylistState playlist;
 
-    // Set once before the sound thread starts; called by it after each frame.
+    // Called by the sound thread after each frame. Set it before the thread
+    // starts, or through set_frame_listener.
     FrameListener* frame_listener = nullptr;
+    void set_frame_listener(FrameListener* listener);
 
     uint64_t noise_seed() const { return noise_seed_; }
 
-    // The chip's options, for the window side: each takes the mutex.
-    // Exact timing counts periods against the chip's own clock (in tune);
-    // the YM effects are the timer effects of YM files. Both act at once.
+    // The four output values, in the settings and in the chip's own copy,
+    // with the clock units per sample they give. Mutex held.
+    void set_output_locked(const ChipSettings& output);
+
+    // One frame of sound into `out` (room for kMaxSamplesPerFrame samples),
+    // then one step of the music through the frame listener. Returns the
+    // samples rendered. Mutex held: the sound thread holds it across the
+    // buffer hand-over too.
+    int render_next_frame_locked(int16_t* out);
+    // The same, taking the mutex (korvel-cli render).
+    int render_next_frame(int16_t* out);
+
+    // Fills `snapshot` with what the windows show. `tick`: the display
+    // refresh's take, which also collects the player's pending "show the new
+    // score" (refresh_after_load). Mutex held / taken.
+    void fill_display_snapshot_locked(DisplaySnapshot& snapshot, bool tick);
+    void take_display_snapshot(DisplaySnapshot& snapshot, bool tick);
+
+    // A copy of the settings, to be written to the settings file.
+    Settings settings_copy();
+
+    // The chip's options, kept in the settings too. Exact timing counts
+    // periods against the chip's own clock (in tune); the YM effects are the
+    // timer effects of YM files. Both act at once. Each takes the mutex.
     void set_exact_chip_timing(bool on);
     bool exact_chip_timing();
     void set_play_ym_effects(bool on);

@@ -1,20 +1,25 @@
 #pragma once
-// The program's settings: the values kept in the settings file between runs.
+// The program's settings: the values kept in the settings file between runs
+// (engine/settings_file.h).
 //
-// Threading: written by the window thread (menus, sliders, start-up) and read
-// by the sound thread inside every render; both sides hold the engine mutex.
+// The four output values (ChipSettings: rate, oversampling, noise divider,
+// clock skip) shape the sound; the chip keeps its own copy of them, which the
+// engine hands over whenever they change (Engine::set_output_locked). Change
+// them only through the engine. So are the two chip options below
+// (Engine::set_exact_chip_timing, Engine::set_play_ym_effects).
+//
+// Threading: one Settings lives in the Engine, read and written under the
+// engine mutex.
 
 #include <cstdint>
 #include <string>
 
+#include "chip/chip.h"
+
 namespace korvel {
 
-struct Settings {
-    int32_t sample_rate = 44100;        // 11025, 22050 or 44100
-    int32_t oversampling_code = 0;      // 0, 4, 8, 12 for factors 1, 2, 4, 8
-    int32_t noise_divider_reload = 0;   // 0, 2, 4 or 7
+struct Settings : ChipSettings {
     int32_t buffer_count = 30;          // 3..127
-    int32_t clock_skip = 45;            // clock units per emulation step, 1..45
     int32_t score_dim_level = 2;        // 0..3
     int32_t list_dim_level = 2;         // 0..3
     std::string ym_files_dir;
@@ -23,6 +28,16 @@ struct Settings {
     std::string instruments_bank_dir;
     std::string instrument_dir;
     std::string sample_dir;
+    // The chip's options (ChipOptions), handed over by the engine.
+    bool exact_chip_timing = false;
+    bool play_ym_effects = true;
 };
+
+// The clock-skip and buffer ranges of the main window's sliders; stored
+// values outside them are clamped at start.
+inline constexpr int32_t kMinClockSkip = 1;
+inline constexpr int32_t kMaxClockSkip = 45;
+inline constexpr int32_t kMinBufferCount = 3;
+inline constexpr int32_t kMaxBufferCount = 127;
 
 }  // namespace korvel

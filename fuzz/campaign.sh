@@ -18,7 +18,7 @@ work=${WORK:-/tmp/korvel-campaign}
 runs=${RUNS:-5000000}
 max_seconds=${MAX_SECONDS:-0}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ym ymk pls score instrument bank ini)
+[ ${#targets[@]} -gt 0 ] || targets=(ym ymk pls m3u score instrument bank ini)
 
 cmake --build "$build" --target korvel_fuzz_all -j"$(nproc)" >/dev/null || exit 1
 mkdir -p "$work"

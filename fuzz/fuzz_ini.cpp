@@ -4,7 +4,7 @@
 // it again gives exactly those settings.
 #include <string>
 
-#include "app/settings_file.h"
+#include "engine/settings_file.h"
 #include "fuzz/known_good.h"
 
 namespace korvel::fuzz {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "player/lha.h"
 #include "player/score_file.h"
 #include "playlist/playlist.h"
 #include "tracker/instrument_file.h"
@@ -119,6 +120,95 @@ Bytes ym5_or_6(const char* tag, int frames, bool interleaved, uint32_t clock, in
     return b;
 }
 
+// A MIX1 song: three blocks over 64 samples of a ramp, at three rates.
+Bytes mix1()
+{
+    Bytes b;
+    put(b, "MIX1LeOnArD!");
+    be32(b, 1);
+    be32(b, 64);
+    be32(b, 3);
+    const uint32_t blocks[3][4] = {{0, 64, 2, 8000}, {16, 32, 1, 11025}, {60, 4, 5, 4000}};
+    for (const auto& k : blocks) {
+        be32(b, k[0]);
+        be32(b, k[1]);
+        be16(b, k[2]);
+        be16(b, k[3]);
+    }
+    put_names(b);
+    for (int i = 0; i < 64; ++i)
+        b.push_back(uint8_t(i * 4 - 128));
+    return b;
+}
+
+// A sample tracker song of two voices and two samples, 24 lines.
+Bytes ymt(const char* tag, bool interleaved)
+{
+    const bool second = std::strcmp(tag, "YMT2") == 0;
+    const int voices = 2, lines = 24;
+    Bytes b;
+    put(b, tag);
+    put(b, "LeOnArD!");
+    be16(b, voices);
+    be16(b, 50);
+    be32(b, lines);
+    be32(b, 8);
+    be16(b, 2);
+    be32(b, (interleaved ? 1u : 0u) | (second ? 1u << 28 : 0u));
+    put_names(b);
+    for (int k = 0; k < 2; ++k) {
+        const int size = 16 + 16 * k;
+        be16(b, uint32_t(size));
+        if (second) {
+            be16(b, 8);
+            be16(b, 0);
+        }
+        for (int i = 0; i < size; ++i)
+            b.push_back(uint8_t(i % 8 < 4 ? 0xC0 : 0x40));
+    }
+    Bytes rows;
+    for (int l = 0; l < lines; ++l)
+        for (int v = 0; v < voices; ++v) {
+            const uint16_t frequency = l % 7 == 6 ? 0 : uint16_t(4000 + 1000 * v + 100 * l);
+            rows.insert(rows.end(), {uint8_t(l % 4 == v ? v : 0xFF), uint8_t((l % 3 ? 0x40 : 0) | (20 + l)),
+                                     uint8_t(frequency >> 8), uint8_t(frequency)});
+        }
+    if (interleaved) {
+        const size_t row = size_t(voices) * 4;
+        Bytes columns(rows.size());
+        for (size_t l = 0; l < size_t(lines); ++l)
+            for (size_t c = 0; c < row; ++c)
+                columns[c * size_t(lines) + l] = rows[l * row + c];
+        rows = columns;
+    }
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+// A stored (-lh0-) level-0 LHA archive of one file.
+Bytes lha_stored(const Bytes& data)
+{
+    const std::string name = "seed.ym";
+    Bytes h = {0, 0};
+    put(h, "-lh0-");
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i)
+            h.push_back(uint8_t(data.size() >> (8 * i)));
+    h.insert(h.end(), {0, 0, 0x21, 0x50, 0x20, 0, uint8_t(name.size())});
+    put(h, name);
+    const uint16_t crc = lha_crc16(data);
+    h.push_back(uint8_t(crc));
+    h.push_back(uint8_t(crc >> 8));
+    h[0] = uint8_t(h.size() - 2);
+    unsigned sum = 0;
+    for (size_t i = 2; i < h.size(); ++i)
+        sum += h[i];
+    h[1] = uint8_t(sum);
+    h.insert(h.end(), data.begin(), data.end());
+    h.push_back(0);
+    return h;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, Bytes>> ym_layout_files()
@@ -160,6 +250,29 @@ std::vector<std::pair<std::string, Bytes>> ym_layout_files()
     files.emplace_back("YM5-drums-extra.ym", ym5_or_6("YM5!", 16, true, 2000000, 2, 3));
     files.emplace_back("YM6-spectrum.ym", ym5_or_6("YM6!", 25, true, 1773400, 1, 0));
     files.emplace_back("YM6-odd-clock.ym", ym5_or_6("YM6!", 12, false, 4096, 0, 0));
+    // Register data a little short: within registers 14 and 15, and a frame
+    // stored frame by frame cut in the middle.
+    {
+        Bytes b = ym5_or_6("YM5!", 30, true, 2000000, 0, 0);
+        b.resize(b.size() - 4 - 40);
+        files.emplace_back("YM5-short-tail.ym", b);
+        b = ym5_or_6("YM6!", 30, false, 2000000, 0, 0);
+        b.resize(b.size() - 4 - 9);
+        put(b, "End!");
+        files.emplace_back("YM6-short-frame.ym", b);
+    }
+    files.emplace_back("MIX1.ym", mix1());
+    files.emplace_back("YMT1.ym", ymt("YMT1", false));
+    files.emplace_back("YMT2-interleaved.ym", ymt("YMT2", true));
+    // Archives whose level-0 header has its size, checksum and the low bytes
+    // of its packed size overwritten, as found in real collections.
+    for (const auto& [name, data] : {std::pair<const char*, Bytes>{"YM5-damaged-header.lzh", known_ym5()},
+                                     {"MIX1-damaged-header.lzh", mix1()}}) {
+        Bytes b = lha_stored(data);
+        for (size_t i : {0, 1, 7, 8})
+            b[i] = 'x';
+        files.emplace_back(name, b);
+    }
     return files;
 }
 

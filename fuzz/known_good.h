@@ -71,6 +71,7 @@ std::string known_ini();
 class QuietPlayerView : public PlayerView {
 public:
     void message(std::string_view, std::string_view text) override { last_message.assign(text); }
+    void load_warning(std::string_view text) override { last_warning.assign(text); }
     bool ask(std::string_view, std::string_view) override { return false; }
     std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
     std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
@@ -78,13 +79,14 @@ public:
         return std::nullopt;
     }
     std::string last_message;
+    std::string last_warning;
 };
 
 class QuietPlaylistView : public PlaylistView {
 public:
     void message(std::string_view, std::string_view text) override { last_message.assign(text); }
     bool ask(std::string_view, std::string_view) override { return false; }
-    std::vector<std::string> choose_scores() override { return {}; }
+    std::vector<std::string> choose_scores(const std::string&) override { return {}; }
     std::optional<std::string> choose_playlist_to_load(const std::string&) override { return std::nullopt; }
     std::optional<std::string> choose_playlist_to_save(const std::string&) override { return std::nullopt; }
     std::string last_message;

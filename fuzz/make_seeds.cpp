@@ -1,5 +1,5 @@
 // Writes the generated seed files of every fuzz target into
-// <dir>/<target>/ (ym, ymk, pls, score, instrument, bank, ini).
+// <dir>/<target>/ (ym, ymk, pls, m3u, score, instrument, bank, ini).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +63,12 @@ int main(int argc, char** argv)
     const Bytes playlist = known_playlist();
     save(root / "pls", "three.pls", playlist);
     save(root / "pls", "one.pls", Bytes(playlist.begin(), playlist.begin() + 260));
+    save(root / "m3u", "written.m3u",
+         text_bytes("#EXTM3U\nnear.ym\n#KORVEL-REPEATS:3\n../music/far.ym\n./#intro.ym\n/media/usb/b.ym\n"
+                    "file:///m/M%E9lodie%20100%25.ym\n"));
+    save(root / "m3u", "foreign.m3u8",
+         text_bytes("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:123,Artist - Tune\r\nsub/a.ym\r\n\r\n# note\n"
+                    "file://localhost/x/y%20z.ym\nhttp://example.org/e.ym\nM\xC3\xA9lodie.ym\nlast.ym"));
 
     const Bytes score = known_score();
     save(root / "score", "song.Sco", score);

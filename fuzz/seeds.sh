@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 out=$2
-mkdir -p "$out"/{ym,ymk,pls,score,instrument,bank,ini}
+mkdir -p "$out"/{ym,ymk,pls,m3u,score,instrument,bank,ini}
 "$build/fuzz/korvel_fuzz_seeds" "$out"
 
 add() {   # add TARGET FILE
@@ -21,6 +21,7 @@ for f in "$root"/tests/*/data/*; do
     *.sh|*.txt|*.md|*.py|*.tsv) ;;
     *.ymk) tail -c +5 "$f" > "$out/ymk/$(basename "$f")"; add ym "$f" ;;
     *.pls) add pls "$f" ;;
+    *.m3u|*.m3u8) add m3u "$f" ;;
     *.sco|*.mco) add score "$f" ;;
     *.ins|*.sns) add instrument "$f" ;;
     *.bnk) add bank "$f" ;;
@@ -34,6 +35,6 @@ if [ -d "$shared" ]; then
     add ym "$f"
   done
 fi
-for t in ym ymk pls score instrument bank ini; do
+for t in ym ymk pls m3u score instrument bank ini; do
   echo "seeds: $t $(ls "$out/$t" | wc -l)"
 done

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
+#include "tracker/file_commands.h"
 #include "tracker/file_io.h"
 #include "tracker/instrument_file.h"
 #include "tracker/score_file.h"
@@ -26,7 +27,6 @@ public:
 
     TrackerHarness()
     {
-        set_up_tracker_start(engine_);
         ScratchFile score(".Sco"), bank(".bnk");
         score.write(known_score());
         bank.write(known_bank());
@@ -99,7 +99,7 @@ private:
         ChipState chip;
         SynthWavePlayer synth[3];
         TrackerHook hook;
-        uint8_t playing = 0;
+        PlayState playing = PlayState::Stopped;
         int32_t tick_length = 0;
         std::string settings;
     };

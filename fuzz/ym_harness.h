@@ -3,13 +3,14 @@
 // a known-good YM5! file is loaded first, then the input. A refused input
 // must leave the player's score, the chip and the player's settings exactly
 // as they were and say why; an accepted one must survive being played
-// through its end and saved as an own file that reads back the same.
+// through its end (rendered, so that a sample song's mixer runs its seeks
+// and blocks or lines) and saved as an own file that reads back the same.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
@@ -27,7 +28,7 @@ public:
     void run(const uint8_t* data, size_t size, std::string_view prefix = {})
     {
         // Odd-sized inputs arrive while a score plays.
-        const uint8_t playing = (size & 1) ? 1 : 0;
+        const PlayState playing = (size & 1) ? PlayState::Playing : PlayState::Stopped;
         if (dirty_ || engine_.chip.playing != playing) {
             engine_.chip.playing = playing;
             check(player_.LoadYMFile(known_.path()), "the known-good YM file was refused");
@@ -81,6 +82,9 @@ private:
             raw(v);
         raw(p.frame_rate_byte);
         raw(p.refresh_after_load);
+        raw(p.seek_enabled);
+        raw(p.load_count);
+        raw(p.names_in_playlist);
         for (const std::string* t : {&p.song_name, &p.author, &p.converter_name, &p.format_tag, &p.file_name,
                                      &p.display_name, &p.title_line, &p.packing, &engine_.settings.ym_files_dir})
             text(*t);
@@ -97,6 +101,15 @@ private:
         raw(p.effects.uses.size());
         raw(p.effects.ignored_frames);
         raw(p.effects.ym2_drum_frames);
+        const SampleSong& song = p.sample_song;
+        raw(song.kind);
+        for (uint64_t v : {uint64_t(song.samples.size()), uint64_t(song.blocks.size()),
+                           uint64_t(song.instruments.size()), uint64_t(song.lines.size()), uint64_t(song.voices),
+                           uint64_t(song.line_rate), uint64_t(song.line_count), uint64_t(song.frequency_shift),
+                           uint64_t(song.first_frame)})
+            raw(v);
+        s.append(reinterpret_cast<const char*>(song.samples.data()), song.samples.size());
+        s.append(song.lines.begin(), song.lines.end());
         raw(p.register_cache);
         raw(engine_.chip.playing);
         raw(engine_.chip.hook.tracker_mode);
@@ -127,12 +140,16 @@ private:
 
     void play_through_the_end()
     {
-        engine_.chip.playing = 0;
-        player_.seek(engine_.player.frame_count - 2);
-        player_.play();
-        for (int i = 0; i < 4; ++i) {
-            std::lock_guard lock(engine_.mutex);
-            player_.after_frame();
+        engine_.chip.playing = PlayState::Stopped;
+        for (int32_t from : {0, engine_.player.frame_count / 2, engine_.player.frame_count - 2}) {
+            player_.stop();
+            player_.seek(from);
+            player_.play();
+            for (int i = 0; i < 4; ++i) {
+                std::lock_guard lock(engine_.mutex);
+                engine_.chip.render_frame(frame_.data());
+                player_.after_frame();
+            }
         }
         player_.stop();
     }
@@ -143,6 +160,7 @@ private:
     ScratchFile known_{"-known.ym"};
     ScratchFile input_{"-input.ym"};
     Bytes file_;
+    std::array<int16_t, kMaxSamplesPerFrame> frame_{};
     bool dirty_ = true;
     std::unique_ptr<std::string> player_before_;
     std::unique_ptr<ChipState> chip_before_ = std::make_unique<ChipState>();

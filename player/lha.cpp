@@ -1,8 +1,10 @@
 #include "player/lha.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "player/load_error.h"
 
@@ -79,23 +81,27 @@ bool looks_like_lha(std::span<const uint8_t> data)
     return true;
 }
 
-UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file)
+namespace {
+
+// The first file of the archive as its header describes it, proven by its
+// length and CRC-16.
+UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& file)
 {
     MemoryInput input{archive};
     std::unique_ptr<LHAInputStream, StreamDeleter> stream(
         lha_input_stream_new(&kMemoryStream, &input));
     if (!stream)
-        refuse(file, "could not open the packed archive");
+        refuse(file, "could not open the packed archive", LoadProblem::DamagedArchive);
     std::unique_ptr<LHAReader, ReaderDeleter> reader(lha_reader_new(stream.get()));
     if (!reader)
-        refuse(file, "could not open the packed archive");
+        refuse(file, "could not open the packed archive", LoadProblem::DamagedArchive);
 
     LHAFileHeader* header = nullptr;
     while ((header = lha_reader_next_file(reader.get())) != nullptr)
         if (std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) != 0)
             break;
     if (!header)
-        refuse(file, "the packed archive holds no readable file");
+        refuse(file, "the packed archive holds no readable file", LoadProblem::DamagedArchive);
 
     UnpackedFile out;
     out.method = header->compress_method;
@@ -103,7 +109,8 @@ UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& fil
     const size_t expected = header->length;
     if (expected > kMaxUnpackedBytes)
         refuse(file, "the packed archive unpacks to " + std::to_string(expected) +
-                         " bytes, more than a score file can hold (" + std::to_string(kMaxUnpackedBytes) + ")");
+                         " bytes, more than a score file can hold (" + std::to_string(kMaxUnpackedBytes) + ")",
+               LoadProblem::DamagedArchive);
     // Grows as the data arrives: the header's length is not trusted for an
     // allocation before it is confirmed.
     out.data.reserve(std::min<size_t>(expected, size_t{1} << 24));
@@ -118,15 +125,86 @@ UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& fil
     }
     if (out.data.size() != expected)
         refuse(file, "the packed archive is damaged: it unpacks to " + std::to_string(out.data.size()) +
-                         " bytes where its header says " + std::to_string(expected));
+                         " bytes where its header says " + std::to_string(expected),
+               LoadProblem::DamagedArchive);
     const uint16_t crc = lha_crc16(out.data);
     if (crc != header->crc) {
         char text[96];
         std::snprintf(text, sizeof text, "the packed archive is damaged: CRC-16 %04X where its header says %04X",
                       crc, header->crc);
-        refuse(file, text);
+        refuse(file, text, LoadProblem::DamagedArchive);
     }
     return out;
+}
+
+// Offsets in a level-0 or level-1 member header.
+constexpr size_t kHeaderSizeAt = 0;
+constexpr size_t kChecksumAt = 1;
+constexpr size_t kPackedSizeAt = 7;
+constexpr size_t kLevelAt = 20;
+constexpr size_t kNameLengthAt = 21;
+constexpr size_t kNameAt = 22;
+
+// The archive with its first header rebuilt from the parts that identify the
+// member (method, original length, name, CRC-16): the header size from the
+// name's length, the packed size from the bytes that follow the header, the
+// checksum recomputed. Two packed sizes are tried: without and with a last
+// zero byte (the end mark of the archive). Empty when the header is not of
+// level 0 or 1, or no rebuilt header differs from the stored one.
+std::vector<std::vector<uint8_t>> rebuilt_headers(std::span<const uint8_t> a)
+{
+    std::vector<std::vector<uint8_t>> out;
+    if (a.size() <= kNameAt || a[kLevelAt] > 1)
+        return out;
+    // Level 0: name, CRC-16. Level 1 adds the system byte and the size of
+    // the first extended header, which the packed size then counts.
+    const size_t header_end = kNameAt + a[kNameLengthAt] + 2 + (a[kLevelAt] == 1 ? 3 : 0);
+    const size_t header_size = header_end - 2;
+    if (header_size > 0xFF || header_end > a.size())
+        return out;
+    const size_t after = a.size() - header_end;
+    std::vector<size_t> packed_sizes;
+    if (after > 0 && a.back() == 0)
+        packed_sizes.push_back(after - 1);
+    packed_sizes.push_back(after);
+    for (size_t packed : packed_sizes) {
+        if (packed > 0xFFFFFFFFu)
+            continue;
+        std::vector<uint8_t> r(a.begin(), a.end());
+        r[kHeaderSizeAt] = static_cast<uint8_t>(header_size);
+        for (int i = 0; i < 4; ++i)
+            r[kPackedSizeAt + size_t(i)] = static_cast<uint8_t>(packed >> (8 * i));
+        unsigned sum = 0;
+        for (size_t i = 2; i < header_end; ++i)
+            sum += r[i];
+        r[kChecksumAt] = static_cast<uint8_t>(sum);
+        if (!std::equal(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(header_end), a.begin()))
+            out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace
+
+UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file)
+{
+    try {
+        return unpack_member(archive, file);
+    } catch (const LoadError& first) {
+        // A damaged header may still describe intact data: a rebuilt header
+        // is used only when the member it yields proves itself by its length
+        // and CRC-16. Otherwise the archive's own complaint stands.
+        const LoadError refused = first;
+        for (const std::vector<uint8_t>& rebuilt : rebuilt_headers(archive)) {
+            try {
+                UnpackedFile u = unpack_member(rebuilt, file);
+                u.recovered_header = true;
+                return u;
+            } catch (const LoadError&) {
+            }
+        }
+        throw refused;
+    }
 }
 
 }  // namespace korvel

@@ -25,12 +25,21 @@ struct UnpackedFile {
     std::vector<uint8_t> data;
     std::string method;   // such as "-lh5-"
     int header_level = 0;
+    // The member header was damaged and rebuilt (see unpack_lha).
+    bool recovered_header = false;
 };
 
 // The first file of the archive, whole. Throws LoadError naming `file` when
 // the archive cannot be read, or when the unpacked length or CRC-16 differs
 // from what the member header says, or when it is larger than
 // kMaxUnpackedBytes.
+//
+// A level-0 or level-1 header that fails (it does not parse, its checksum is
+// wrong, or the member does not prove itself) is rebuilt from its name
+// length, the bytes that follow it and a new checksum; the rebuilt header is
+// used only when the member then unpacks to the length and CRC-16 its header
+// gives, and the result says so (recovered_header). Otherwise the archive's
+// first complaint is thrown.
 UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file);
 
 }  // namespace korvel

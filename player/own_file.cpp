@@ -12,14 +12,10 @@
 //   | 50     | ...  | names        | song, author, converter; each ends in 0   |
 //   | ...    | L    | stream       | the register stream                       |
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "base/files.h"
 #include "player/load_error.h"
 #include "player/register_stream.h"
 #include "player/score_file.h"
@@ -108,41 +104,16 @@ std::vector<uint8_t> build_own_file(PlayerState& p)
     return image;
 }
 
-void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes)
+void write_or_throw(const std::string& path, std::span<const uint8_t> bytes)
 {
-    // A fresh temporary of our own beside the target (never a name that
-    // someone else could have placed a link under), renamed over it.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw std::runtime_error(path + ": " + std::strerror(errno));
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    int err = 0;
-    size_t done = 0;
-    while (done < bytes.size() && err == 0) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            err = errno;
-    }
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        throw std::runtime_error(path + ": " + std::strerror(err));
-    }
+    if (const FileError e = write_file_atomically(path, bytes))
+        throw std::runtime_error(path + ": " + e.system_text());
 }
 
 void save_own_file(PlayerState& player, const std::string& path)
 {
     const std::vector<uint8_t> image = build_own_file(player);
-    write_file_atomically(path, image);
+    write_or_throw(path, image);
 }
 
 }  // namespace korvel

@@ -1,11 +1,12 @@
 #include "player/player.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
+#include "base/files.h"
+#include "base/random.h"
 #include "player/load_error.h"
 #include "player/register_stream.h"
 
@@ -19,22 +20,15 @@ constexpr const char* kLoadCaption = "Load File";
 constexpr const char* kSaveCaption = "Save Ym Score";
 constexpr const char* kNotFound = "file was not found                   ";
 constexpr const char* kOverwrite = "Overwrite old file                  ";
+constexpr const char* kSampleSongNotSaved =
+    "a song of samples cannot be saved as a register score (.ymk); keep the original file";
 // Previous goes back an entry only this close to the start of a score.
 constexpr int32_t kPreviousWindowBytes = 580;
 
-uint64_t clock_seed()
-{
-    return static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-}
-
-// splitmix64 of the seed, reduced to 0..count-1.
+// The first draw of a generator seeded with `seed`, reduced to 0..count-1.
 int32_t draw(uint64_t seed, int32_t count)
 {
-    uint64_t z = seed + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<int32_t>(z % static_cast<uint64_t>(count));
+    return static_cast<int32_t>(SeededRandom(seed).below(static_cast<uint64_t>(count)));
 }
 
 bool name_present(const std::string& s) { return !s.empty() && s != " "; }
@@ -49,24 +43,13 @@ constexpr int64_t kRecordLength = int64_t{kDefaultRecordRate} * kFrameUnits;
 
 }  // namespace
 
-std::string bare_file_name(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string folder_of(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 Player::Player(Engine& engine, PlayerView& view, AdvanceLoading loading)
     : engine_(engine), view_(view), seed_source_(&clock_seed), loading_(loading)
 {
     {
         Lock lock(engine_.mutex);
         engine_.chip.records = RecordHook{kNoRecordSample, this};
+        engine_.chip.frame_source = &mixer_;
     }
     if (loading_ == AdvanceLoading::Background)
         loader_ = std::thread([this] { loader_main(); });
@@ -83,6 +66,8 @@ Player::~Player()
     Lock lock(engine_.mutex);
     if (engine_.chip.records.ticks == this)
         engine_.chip.records = RecordHook{};
+    if (engine_.chip.frame_source == &mixer_)
+        engine_.chip.frame_source = nullptr;
 }
 
 void Player::set_tracker(TrackerTransport* tracker)
@@ -109,17 +94,24 @@ void Player::clear_synth_locked()
         s.active = 0;
 }
 
+void Player::copy_entry_path_locked()
+{
+    PlaylistState& pl = engine_.playlist;
+    const PlaylistEntry& e = pl.playlist[pl.playlist_index];
+    std::copy(e.name, e.name + e.name_length, advance_.path);
+    advance_.path[e.name_length] = '\0';
+    pl.repeat_counter = pl.repeat_reload = e.repeats;
+}
+
 // ---- Loading ---------------------------------------------------------------
 
 void Player::install_locked(LoadedScore& s, const std::string& path)
 {
     Chip& chip = engine_.chip;
     PlayerState& ps = engine_.player;
-    const uint8_t was_playing = chip.playing;
-    chip.playing = 0;
     advance_.pending = false;
 
-    ps.file_name = ps.display_name = bare_file_name(path);
+    ps.file_name = ps.display_name = file_name_of(path);
     chip.hook.tracker_mode = 0;
     ps.frame_count = s.frame_count;
     ps.loop_frame = s.loop_frame;
@@ -142,11 +134,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     std::swap(ps.effects, s.effects);
     std::swap(ps.drums, s.drums);
     ps.packing = s.packing;
-    view_.machine_changed(ps.machine);
-
     ps.position = 0;
-    view_.seek_bars_moved(0);
-    view_.format_caption_changed("YM:" + ps.format_tag);
 
     // Swapped, so that the old stream is freed by the caller, outside.
     ps.stream.swap(s.stream);
@@ -154,6 +142,8 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.song_name.swap(s.song_name);
     ps.author.swap(s.author);
     ps.converter_name.swap(s.converter_name);
+    std::swap(ps.sample_song, s.sample_song);
+    mixer_.song_changed();
 
     ps.title_line = name_present(ps.song_name) ? ps.song_name : ps.display_name;
     if (name_present(ps.author))
@@ -164,20 +154,28 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
         if (n->empty())
             *n = " ";
     const bool listed = !playlist_empty_locked();
-    view_.names_changed(ps, listed);
+    ps.names_in_playlist = listed;
+    ++ps.load_count;
     if (!listed)
         clear_synth_locked();
 
+    // The run state stays: a playing player plays the new score from frame
+    // 0, a stopped one is left silent.
     chip.build_tone_table();   // the readers refuse clocks it cannot take
     ps.stream_position = 0;
     ps.position = 0;
-    chip.Reset_Ym2149();
-    Update_Player_register(ps, chip);
-    if (was_playing == 0)
-        chip.Reset_Ym2149();
+    chip.reset();
+    replay_to_position(ps, chip);
+    if (chip.playing == PlayState::Stopped)
+        chip.reset();
     ps.refresh_after_load = 1;
-    chip.playing = was_playing;
     schedule_record_locked();
+}
+
+void Player::report_warnings(const LoadedScore& score, const std::string& path)
+{
+    for (const std::string& w : score.warnings)
+        view_.load_warning(path + ": " + w);
 }
 
 bool Player::LoadYMFile(const std::string& path)
@@ -189,12 +187,13 @@ bool Player::LoadYMFile(const std::string& path)
         view_.message(kLoadCaption, e.what());
         return false;
     }
+    report_warnings(score, path);
     Lock lock(engine_.mutex);
     install_locked(score, path);
     return true;
 }
 
-bool Player::Open1Click()
+bool Player::open_score()
 {
     std::string dir;
     {
@@ -216,14 +215,20 @@ bool Player::Open1Click()
     return LoadYMFile(*path);
 }
 
-bool Player::Save1Click()
+bool Player::save_score()
 {
-    std::string proposed, dir;
+    std::string proposed, dir, sample_song;
     {
         Lock lock(engine_.mutex);
+        if (engine_.player.sample_song.kind != SampleSongKind::None)
+            sample_song = engine_.player.display_name;
         const std::string& f = engine_.player.file_name;
         proposed = f.substr(0, f.find('.'));
         dir = engine_.settings.ym_files_dir;
+    }
+    if (!sample_song.empty()) {
+        view_.message(kSaveCaption, sample_song + ": " + kSampleSongNotSaved);
+        return false;
     }
     const std::optional<std::string> path = view_.choose_score_to_save(proposed, dir);
     if (!path)
@@ -238,7 +243,7 @@ bool Player::Save1Click()
         image = build_own_file(engine_.player);
     }
     try {
-        write_file_atomically(*path, image);
+        write_or_throw(*path, image);
     } catch (const std::exception& e) {
         view_.message(kSaveCaption, e.what());
         return false;
@@ -266,6 +271,7 @@ bool Player::load_entry_now()
         view_.message(kLoadCaption, e.what());
         return false;
     }
+    report_warnings(score, path);
     Lock lock(engine_.mutex);
     engine_.playlist.repeat_counter = engine_.playlist.repeat_reload = repeats;
     install_locked(score, path);
@@ -279,7 +285,7 @@ bool Player::load_current_entry() { return load_entry_now(); }
 bool Player::records_run_locked() const
 {
     const Chip& chip = engine_.chip;
-    return chip.hook.tracker_mode == 0 && chip.playing == 1 && !advance_.pending;
+    return chip.hook.tracker_mode == 0 && chip.playing == PlayState::Playing && !advance_.pending;
 }
 
 void Player::step_record_locked()
@@ -345,10 +351,9 @@ void Player::restart_at_locked(int32_t frame)
     if (frame >= ps.frame_count && ps.frame_count > 0)
         frame = 0;
     ps.position = std::clamp(frame, 0, std::max(ps.frame_count, 0));
-    chip.playing = 0;
-    chip.Reset_Ym2149();
-    Update_Player_register(ps, chip);
-    chip.playing = 1;
+    chip.reset();
+    replay_to_position(ps, chip);
+    chip.playing = PlayState::Playing;
 }
 
 void Player::choose_next_entry_locked(bool forward)
@@ -388,18 +393,11 @@ void Player::end_of_score_locked()
 
 void Player::begin_advance_locked()
 {
-    PlaylistState& pl = engine_.playlist;
-    const PlaylistEntry& e = pl.playlist[pl.playlist_index];
-    std::copy(e.name, e.name + e.name_length, advance_.path);
-    advance_.path[e.name_length] = '\0';
-    pl.repeat_counter = pl.repeat_reload = e.repeats;
+    copy_entry_path_locked();
     advance_.pending = true;
     ++advance_.id;
-    // Silent until the next score is in.
-    Chip& chip = engine_.chip;
-    chip.playing = 0;
-    chip.Reset_Ym2149();
-    chip.playing = 1;
+    // Silent until the next score is in; the player goes on playing.
+    engine_.chip.reset();
     if (loading_ == AdvanceLoading::Inline) {
         run_inline_advance_locked();
     } else {
@@ -421,20 +419,17 @@ bool Player::advance_failed_locked()
     ++advance_.failures;
     if (pl.playlist_count > 0 && advance_.failures < pl.playlist_count) {
         choose_next_entry_locked(true);
-        const PlaylistEntry& e = pl.playlist[pl.playlist_index];
-        std::copy(e.name, e.name + e.name_length, advance_.path);
-        advance_.path[e.name_length] = '\0';
-        pl.repeat_counter = pl.repeat_reload = e.repeats;
+        copy_entry_path_locked();
         ++advance_.id;
         return true;
     }
     // Nothing in the list can be read: stop.
     advance_.pending = false;
     Chip& chip = engine_.chip;
-    chip.playing = 0;
+    chip.playing = PlayState::Stopped;
     engine_.player.stream_position = 0;
     engine_.player.position = 0;
-    chip.Reset_Ym2149();
+    chip.reset();
     return false;
 }
 
@@ -444,6 +439,7 @@ void Player::run_inline_advance_locked()
         const std::string path = advance_.path;
         try {
             LoadedScore score = read_score(path);
+            report_warnings(score, path);
             finish_advance_locked(score, path);
         } catch (const LoadError& e) {
             view_.message(kLoadCaption, e.what());
@@ -480,6 +476,7 @@ void Player::run_pending_advance()
         std::string refused;
         try {
             score = read_score(path);
+            report_warnings(score, path);
         } catch (const LoadError& e) {
             refused = e.what();
         }
@@ -499,23 +496,21 @@ void Player::run_pending_advance()
 
 // ---- Transport ---------------------------------------------------------------
 
-void Player::set_position_locked(int32_t position, bool notify)
+void Player::set_position_locked(int32_t position)
 {
     PlayerState& ps = engine_.player;
     position = std::clamp(position, 0, std::max(ps.frame_count, 0));
     if (position == ps.position)
         return;
     ps.position = position;
-    if (notify)
-        view_.seek_bars_moved(position);
     Chip& chip = engine_.chip;
-    if (chip.playing == 0) {
-        Update_Player_register(ps, chip);
-        chip.Reset_Ym2149();
+    if (chip.playing == PlayState::Stopped) {
+        replay_to_position(ps, chip);
+        chip.reset();
     }
 }
 
-void Player::play()
+bool Player::play()
 {
     bool reload = false;
     {
@@ -523,24 +518,23 @@ void Player::play()
         if (engine_.chip.hook.tracker_mode != 0) {
             if (tracker_)
                 tracker_->play();
-            return;
+            return false;
         }
         clear_synth_locked();
-        reload = !playlist_empty_locked() && engine_.chip.playing != 3;
+        reload = !playlist_empty_locked() && engine_.chip.playing != PlayState::Paused;
     }
     if (reload && !load_entry_now())
-        return;
+        return false;
     Lock lock(engine_.mutex);
     Chip& chip = engine_.chip;
     advance_.pending = false;
-    chip.playing = 0;
-    chip.Reset_Ym2149();
-    Update_Player_register(engine_.player, chip);
-    chip.playing = 1;
+    chip.reset();
+    replay_to_position(engine_.player, chip);
+    chip.playing = PlayState::Playing;
+    engine_.player.seek_enabled = false;
     record_due_ = kRecordLength;
     schedule_record_locked();
-    engine_.tracker.state.instrument_edit = 1;
-    view_.seek_bar_enabled(false);
+    return true;
 }
 
 void Player::stop()
@@ -548,19 +542,19 @@ void Player::stop()
     Lock lock(engine_.mutex);
     Chip& chip = engine_.chip;
     if (chip.hook.tracker_mode != 0) {
-        chip.playing = 0;
+        chip.playing = PlayState::Stopped;
         if (tracker_)
             tracker_->stop();
         return;
     }
     clear_synth_locked();
     advance_.pending = false;
-    chip.playing = 0;
-    view_.seek_bar_enabled(true);
+    chip.playing = PlayState::Stopped;
+    engine_.player.seek_enabled = true;
     engine_.player.stream_position = 0;
-    set_position_locked(0, true);
-    Update_Player_register(engine_.player, chip);
-    chip.Reset_Ym2149();
+    set_position_locked(0);
+    replay_to_position(engine_.player, chip);
+    chip.reset();
 }
 
 void Player::pause()
@@ -568,16 +562,16 @@ void Player::pause()
     Lock lock(engine_.mutex);
     Chip& chip = engine_.chip;
     if (chip.hook.tracker_mode != 0) {
-        chip.playing = 3;
+        chip.playing = PlayState::Paused;
         if (tracker_)
             tracker_->pause();
         return;
     }
     clear_synth_locked();
     advance_.pending = false;
-    chip.playing = 3;
-    view_.seek_bar_enabled(true);
-    chip.Reset_Ym2149();
+    chip.playing = PlayState::Paused;
+    engine_.player.seek_enabled = true;
+    chip.reset();
 }
 
 void Player::next()
@@ -596,7 +590,7 @@ void Player::next()
         return;
     Lock lock(engine_.mutex);
     engine_.player.stream_position = 0;
-    set_position_locked(0, true);
+    set_position_locked(0);
 }
 
 void Player::previous()
@@ -615,26 +609,64 @@ void Player::previous()
             choose_next_entry_locked(false);
             load = true;
         } else {
-            const uint8_t was = chip.playing;
-            chip.playing = 0;
-            chip.Reset_Ym2149();
-            Update_Player_register(engine_.player, chip);
-            chip.playing = was;
+            chip.reset();
+            replay_to_position(engine_.player, chip);
         }
     }
     if (load && !load_entry_now())
         return;
     Lock lock(engine_.mutex);
     engine_.player.stream_position = 0;
-    set_position_locked(0, true);
+    set_position_locked(0);
 }
 
 void Player::seek(int32_t position)
 {
     Lock lock(engine_.mutex);
-    if (engine_.chip.playing == 1)
+    if (engine_.chip.playing == PlayState::Playing)
         return;   // the bar is disabled while playing
-    set_position_locked(position, false);
+    set_position_locked(position);
+}
+
+bool Player::seek_and_hold(int32_t position)
+{
+    Lock lock(engine_.mutex);
+    if (engine_.chip.playing != PlayState::Stopped)
+        return false;
+    set_position_locked(position);   // replays to the position and silences the chip
+    // Replayed once more, so that the chip holds the sound at the position.
+    replay_to_position(engine_.player, engine_.chip);
+    return true;
+}
+
+void Player::select_machine(int32_t machine)
+{
+    Lock lock(engine_.mutex);
+    engine_.player.machine = machine;
+    engine_.chip.state.chip_clock = machine_clock(machine);
+    engine_.chip.build_tone_table();
+}
+
+void Player::set_remaining_time(bool remaining)
+{
+    Lock lock(engine_.mutex);
+    engine_.player.remaining_time = remaining ? 1 : 0;
+}
+
+void Player::set_name(int index, const std::string& text)
+{
+    Lock lock(engine_.mutex);
+    PlayerState& ps = engine_.player;
+    std::string* names[3] = {&ps.song_name, &ps.author, &ps.converter_name};
+    if (index >= 0 && index < 3)
+        *names[index] = text;
+}
+
+Player::ScoreTimes Player::score_times()
+{
+    Lock lock(engine_.mutex);
+    const PlayerState& ps = engine_.player;
+    return {ps.loop_frame, ps.frame_count, ps.position, ps.remaining_time == 1, ps.record_rate};
 }
 
 // ---- Loop and length ---------------------------------------------------------
@@ -644,7 +676,6 @@ void Player::loop_minus()
     Lock lock(engine_.mutex);
     if (engine_.player.loop_frame > 0)
         --engine_.player.loop_frame;
-    view_.loop_or_length_changed();
 }
 
 void Player::loop_plus()
@@ -652,14 +683,12 @@ void Player::loop_plus()
     Lock lock(engine_.mutex);
     if (engine_.player.loop_frame < engine_.player.frame_count)
         ++engine_.player.loop_frame;
-    view_.loop_or_length_changed();
 }
 
 void Player::loop_to_position()
 {
     Lock lock(engine_.mutex);
     engine_.player.loop_frame = engine_.player.position;
-    view_.loop_or_length_changed();
 }
 
 void Player::length_minus()
@@ -668,10 +697,8 @@ void Player::length_minus()
     PlayerState& ps = engine_.player;
     if (ps.frame_count > 0) {
         --ps.frame_count;
-        view_.seek_range_changed(ps.frame_count);
-        set_position_locked(ps.position, true);
+        set_position_locked(ps.position);
     }
-    view_.loop_or_length_changed();
 }
 
 void Player::length_plus_11()
@@ -680,8 +707,6 @@ void Player::length_plus_11()
     PlayerState& ps = engine_.player;
     ps.frame_count = ps.frame_count > std::numeric_limits<int32_t>::max() - 11 ? ps.frame_count
                                                                                 : ps.frame_count + 11;
-    view_.seek_range_changed(ps.frame_count);
-    view_.loop_or_length_changed();
 }
 
 void Player::end_to_position()
@@ -689,8 +714,6 @@ void Player::end_to_position()
     Lock lock(engine_.mutex);
     PlayerState& ps = engine_.player;
     ps.frame_count = ps.position;
-    view_.seek_range_changed(ps.frame_count);
-    view_.loop_or_length_changed();
 }
 
 void Player::cut_before_position()
@@ -701,25 +724,20 @@ void Player::cut_before_position()
     const int32_t p = ps.position;
     if (p > ps.loop_frame)
         ps.loop_frame = p;
-    // The replay must run even while playing: the new first record is built
-    // from what it finds.
-    const uint8_t was = chip.playing;
-    chip.playing = 0;
-    Update_Player_register(ps, chip);
-    chip.playing = was;
+    // The replay runs even while playing: the new first record is built from
+    // what it finds.
+    replay_to_position(ps, chip);
     ps.loop_frame -= p;
     ps.frame_count -= p;
-    view_.seek_range_changed(ps.frame_count);
+    ps.sample_song.first_frame += p;
     if (ps.frame_count > 0)
         cut_before(ps, p);
     ps.position = 0;
-    view_.seek_bars_moved(0);
-    if (chip.playing == 0) {
+    if (chip.playing == PlayState::Stopped) {
         // A stopped player stays silent, ready at the new frame 0.
-        Update_Player_register(ps, chip);
-        chip.Reset_Ym2149();
+        replay_to_position(ps, chip);
+        chip.reset();
     }
-    view_.loop_or_length_changed();
 }
 
 }  // namespace korvel

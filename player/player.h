@@ -7,6 +7,10 @@
 // are applied by record_tick from within the rendering, those at a frame's
 // end by after_frame; at 50 Hz every record falls at a frame's end.
 //
+// What the windows show of the player (positions, ranges, names, whether the
+// seek bar may move) is PlayerState, read with the display snapshot; the
+// commands here return what their window needs at once.
+//
 // Threading: after_frame and record_tick run on the sound thread with the
 // engine mutex held.
 // Every other public function runs on the window thread and takes the mutex
@@ -15,6 +19,10 @@
 // player's loader thread (outside the mutex) and swapped in under it; until
 // then the step applies nothing. The owner clears Engine::frame_listener and
 // stops the sound thread before destroying the Player.
+//
+// The player hands the chip its sample mixer (Chip::frame_source) for as
+// long as it lives: sample songs play through it, register scores through
+// the chip.
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +31,7 @@
 
 #include "engine/engine.h"
 #include "player/player_view.h"
+#include "player/sample_mixer.h"
 #include "player/score_file.h"
 
 namespace korvel {
@@ -48,22 +57,51 @@ public:
     // Loads a score file and replays its record 0, keeping the run state:
     // a playing player plays the new score from frame 0, a stopped one stays
     // silent. A refused file leaves everything as it was and is reported
-    // with view.message; returns whether it loaded.
+    // with view.message; returns whether it loaded. What had to be mended
+    // to read the file goes to view.load_warning.
     bool LoadYMFile(const std::string& path);
     // The menu's "&Load": dialog, existence check, LoadYMFile.
-    bool Open1Click();
-    // The menu's "&Save": dialog, overwrite question, own file written.
-    bool Save1Click();
+    bool open_score();
+    // The menu's "&Save": dialog, overwrite question, own file written. A
+    // sample song has no register score to save: refused with a message.
+    bool save_score();
     // Loads the current playlist entry with its repeat count (double click).
     bool load_current_entry();
 
-    void play();
+    // Starts the score from the seek bar's position; true when it did (false
+    // in tracker mode, which hands the press on, and when the playlist's
+    // entry could not be loaded).
+    bool play();
     void stop();
     void pause();
     void next();
     void previous();
     // The user moved the main seek bar (disabled while playing).
     void seek(int32_t position);
+    // The score information window's seek bar: a stopped player moves to
+    // `position` and the chip is left sounding that frame. Returns false,
+    // changing nothing, while a score plays or is paused.
+    bool seek_and_hold(int32_t position);
+
+    // The machine buttons: the machine shown and the chip clock it selects,
+    // also while a score plays.
+    void select_machine(int32_t machine);
+    // The main window's remaining-time switch.
+    void set_remaining_time(bool remaining);
+    // A name typed into the score information window: 0 song, 1 author,
+    // 2 converter.
+    void set_name(int index, const std::string& text);
+
+    // The loop frame, the length and the position, for the score
+    // information window.
+    struct ScoreTimes {
+        int32_t loop_frame = 0;
+        int32_t frame_count = 0;
+        int32_t position = 0;
+        bool remaining_time = false;
+        uint32_t record_rate = kDefaultRecordRate;   // records per second
+    };
+    ScoreTimes score_times();
 
     // The score information window's loop and length buttons.
     void loop_minus();
@@ -92,7 +130,7 @@ private:
 
     // All *_locked functions expect the engine mutex held.
     void install_locked(LoadedScore& score, const std::string& path);
-    void set_position_locked(int32_t position, bool notify);
+    void set_position_locked(int32_t position);
     void restart_at_locked(int32_t frame);
     void end_of_score_locked();
     void choose_next_entry_locked(bool forward);
@@ -107,7 +145,10 @@ private:
     // the entry's repeats; false (reported) when refused or the list is empty.
     bool load_entry_now();
     bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
+    // Reports what was mended to read `score`, one line each.
+    void report_warnings(const LoadedScore& score, const std::string& path);
     void clear_synth_locked();
+    void copy_entry_path_locked();
     // The per-frame step of one record: apply it, move the position on,
     // handle the end of the score.
     void step_record_locked();
@@ -121,6 +162,7 @@ private:
 
     Engine& engine_;
     PlayerView& view_;
+    SampleMixer mixer_{engine_};            // engine mutex
     TrackerTransport* tracker_ = nullptr;
     uint64_t (*seed_source_)();
     AdvanceLoading loading_;
@@ -134,10 +176,5 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread loader_;
 };
-
-// The bare file name of a path.
-std::string bare_file_name(const std::string& path);
-// The folder of a path, empty when it has none.
-std::string folder_of(const std::string& path);
 
 }  // namespace korvel

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "player/sample_song.h"
 #include "player/ym_effects.h"
 
 namespace korvel {
@@ -59,6 +60,13 @@ struct PlayerState {
     // Set by a load; the display refresh shows the new caption, ranges and
     // labels, then clears it.
     uint8_t refresh_after_load = 0;
+    // What the windows show beside the numbers: whether the main seek bar
+    // may be moved (not while a score plays), the number of loads so far,
+    // and whether the latest load came from a playlist (its window then
+    // shows the names).
+    bool seek_enabled = true;
+    uint32_t load_count = 0;
+    bool names_in_playlist = false;
 
     // Names, one byte per character (ISO 8859-1); " " when the file has none.
     std::string song_name;
@@ -79,6 +87,11 @@ struct PlayerState {
     DrumBank drums;
     EffectSurvey effects;
     std::string packing;           // LHA method such as "-lh5-", empty when plain
+
+    // A song of samples (MIX1, YMT1, YMT2), played by the sample mixer in
+    // place of the chip; kind None for a register score. Its stream only
+    // keeps the chip silent, with one empty record per frame.
+    SampleSong sample_song;
 
     // Last value seen per register while building or replaying a stream;
     // -1 = not set yet.

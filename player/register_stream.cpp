@@ -78,8 +78,12 @@ void apply_record(PlayerState& player, Chip& chip)
 
 void Update_Player_register(PlayerState& player, Chip& chip)
 {
-    if (chip.playing == 1)
-        return;
+    if (chip.playing != PlayState::Playing)
+        replay_to_position(player, chip);
+}
+
+void replay_to_position(PlayerState& player, Chip& chip)
+{
     std::fill(std::begin(player.register_cache), std::end(player.register_cache), -1);
     const std::span<const uint8_t> s = held(player);
     size_t at = 0;

@@ -30,12 +30,14 @@ void apply_record(PlayerState& player, Chip& chip);
 
 // Replays records 0..position into register_cache, points stream_position at
 // the record after, and writes all sixteen registers (0xFF for those never
-// set) and the frame's timer effects. Does nothing while the chip is playing.
+// set) and the frame's timer effects.
+void replay_to_position(PlayerState& player, Chip& chip);
+// replay_to_position, unless a score plays.
 void Update_Player_register(PlayerState& player, Chip& chip);
 
 // Makes frame p the new frame 0: a record setting all sixteen registers from
 // register_cache, then the old records p + 1 .. p + frame_count. Expects
-// Update_Player_register to have just replayed to p and frame_count to be
+// replay_to_position to have just replayed to p and frame_count to be
 // already reduced; leaves the stream as it is when frame_count is 0.
 // stream_position ends on the new record 1.
 void cut_before(PlayerState& player, int32_t p);

@@ -1,6 +1,7 @@
 #pragma once
 // Reading score files into a LoadedScore, away from the engine: YM2!, YM3!,
-// YM3b, YM4!, YM5!, YM6! (plain or LHA-packed) and the own "ABE!" file.
+// YM3b, YM4!, YM5!, YM6!, the sample songs MIX1, YMT1 and YMT2 (each plain
+// or LHA-packed) and the own "ABE!" file.
 // Nothing here touches the PlayerState; Player::LoadYMFile swaps the result
 // in under the engine lock.
 
@@ -42,11 +43,20 @@ struct LoadedScore {
     std::string packing;           // LHA method, empty when plain
     int lha_header_level = -1;
     size_t unpacked_size = 0;
+    // A song of samples; kind None for a register score.
+    SampleSong sample_song;
+    // What was mended to read the file, one line each ("recovered a damaged
+    // archive header", a short register tail), for info and stderr.
+    std::vector<std::string> warnings;
+    bool recovered_header = false;
+    bool short_tail = false;
 };
 
 // How the register columns of a YM file lie in its bytes.
 struct RegisterMatrix {
-    std::span<const uint8_t> data;   // exactly frames * registers bytes
+    // frames * registers bytes; fewer when an interleaved file stops within
+    // the columns of registers 14 and 15, whose missing bytes read as 0.
+    std::span<const uint8_t> data;
     uint32_t frames = 0;
     int registers = 14;
     bool interleaved = true;         // column by column, else frame by frame
@@ -54,13 +64,11 @@ struct RegisterMatrix {
 
     uint8_t at(uint32_t frame, int reg) const
     {
-        return interleaved ? data[static_cast<size_t>(reg) * frames + frame]
-                           : data[static_cast<size_t>(frame) * registers + reg];
+        const size_t i = interleaved ? static_cast<size_t>(reg) * frames + frame
+                                     : static_cast<size_t>(frame) * registers + reg;
+        return i < data.size() ? data[i] : 0;
     }
 };
-
-// Reads `path` whole; throws LoadError naming it.
-std::vector<uint8_t> read_whole_file(const std::string& path);
 
 // Reads, unpacks and converts a score file; throws LoadError naming `path`.
 LoadedScore read_score(const std::string& path);
@@ -69,7 +77,11 @@ LoadedScore read_score(const std::string& path);
 LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name);
 
 // The register matrix of an unpacked YM file (not an own file), with the
-// header fields filled into `out`; throws LoadError naming `name`.
+// header fields filled into `out`; throws LoadError naming `name`. Register
+// data a little short of the frame count is taken with a warning in `out`:
+// an interleaved file missing no more than the columns of registers 14 and
+// 15 keeps its frames, those bytes read as 0; a file stored frame by frame
+// missing no more than one frame drops its last, incomplete frame.
 RegisterMatrix parse_ym_header(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
 
 // Converts a register matrix into the stream: one record per frame with the
@@ -92,11 +104,11 @@ void load_own_file(std::span<const uint8_t> file, const std::string& name, Loade
 // stream_length shrinks to the records written when it held more.
 std::vector<uint8_t> build_own_file(PlayerState& player);
 
-// Writes `bytes` to `path` through a temporary file renamed into place;
-// throws std::runtime_error naming the file.
-void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
+// Writes `bytes` to `path` through a temporary file renamed into place
+// (base/files.h); throws std::runtime_error naming the file.
+void write_or_throw(const std::string& path, std::span<const uint8_t> bytes);
 
-// build_own_file, then write_file_atomically.
+// build_own_file, then write_or_throw.
 void save_own_file(PlayerState& player, const std::string& path);
 
 // The three machine clocks, and the machine a clock belongs to.

@@ -39,7 +39,12 @@ std::string tracker_time_text(int64_t x)
 
 std::string Print_Scoretime(const PlayerState& p)
 {
-    return record_time_text(p.remaining_time == 1 ? int64_t{p.frame_count} - p.position : p.position, p.record_rate);
+    return position_time_text(p.position, p.frame_count, p.remaining_time == 1, p.record_rate);
+}
+
+std::string position_time_text(int32_t position, int32_t frame_count, bool remaining, uint32_t rate)
+{
+    return record_time_text(remaining ? int64_t{frame_count} - position : position, rate);
 }
 
 std::string Print_len(const PlayerState& p) { return record_time_text(p.frame_count, p.record_rate); }

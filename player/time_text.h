@@ -19,6 +19,9 @@ std::string tracker_time_text(int64_t frames);
 // The position text: the position, or what is left while remaining_time is
 // 1, at the score's own rate.
 std::string Print_Scoretime(const PlayerState& player);
+// The same from the numbers (a display snapshot's); `rate` is the score's
+// records per second.
+std::string position_time_text(int32_t position, int32_t frame_count, bool remaining, uint32_t rate);
 // The length text.
 std::string Print_len(const PlayerState& player);
 

@@ -11,6 +11,7 @@
 #include "chip/chip.h"
 #include "player/lha.h"
 #include "player/load_error.h"
+#include "player/sample_song.h"
 #include "player/score_file.h"
 
 namespace korvel {
@@ -111,6 +112,38 @@ size_t read_names(std::span<const uint8_t> f, size_t at, const std::string& name
 
 namespace {
 
+// Register data that stops before the frame count says (see parse_ym_header).
+// Returns the frames to play and sets `present` to the bytes of register
+// data they use; refuses a file shorter than that.
+uint64_t accept_short_tail(std::span<const uint8_t> f, uint64_t frames, int registers, bool interleaved,
+                           uint64_t& present, const std::string& name, LoadedScore& out)
+{
+    const uint64_t needed = frames * uint64_t(registers);
+    // The end mark of a short file is no register data.
+    static constexpr uint8_t kEndMark[4] = {'E', 'n', 'd', '!'};
+    const bool marked = present >= 4 && std::equal(f.end() - 4, f.end(), kEndMark);
+    const uint64_t data = marked ? present - 4 : present;
+    const uint64_t missing = needed - data;
+    const std::string shortfall = "the register data is " + std::to_string(missing) + " bytes short of " +
+                                  std::to_string(frames) + " frames";
+    if (interleaved && registers == 16 && missing <= 2 * frames) {
+        out.warnings.push_back(shortfall + ": the missing bytes of registers 14 and 15 are read as 0");
+        out.short_tail = true;
+        present = data;
+        return frames;
+    }
+    if (!interleaved && missing <= uint64_t(registers)) {
+        out.warnings.push_back(shortfall + ": the last, incomplete frame is dropped");
+        out.short_tail = true;
+        present = data;
+        return data / uint64_t(registers);
+    }
+    refuse(name, std::to_string(frames) + " frames of " + std::to_string(registers) + " registers need " +
+                     std::to_string(needed) + " bytes of register data, but only " + std::to_string(present) +
+                     " follow the header",
+           LoadProblem::ShortData);
+}
+
 void check_clock(uint32_t clock, const std::string& name)
 {
     if (clock < kMinChipClock)
@@ -143,10 +176,10 @@ std::optional<int32_t> machine_of_clock(uint32_t clock)
 RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
 {
     if (f.size() < 4)
-        refuse(name, "too short to be a YM file (" + std::to_string(f.size()) + " bytes)");
+        refuse(name, "too short to be a YM file (" + std::to_string(f.size()) + " bytes)", LoadProblem::NotAScore);
     const std::optional<Layout> layout = layout_of(f);
     if (!layout || *layout == Layout::Own)
-        refuse(name, "not a YM file: unknown tag \"" + printable_tag(f) + "\"");
+        refuse(name, "not a YM file: unknown tag \"" + printable_tag(f) + "\"", LoadProblem::NotAScore);
 
     out.format_tag.assign(f.begin(), f.begin() + 4);
     out.machine = 0;
@@ -215,12 +248,10 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
         m.registers = 16;
     }
 
-    const uint64_t needed = frames * uint64_t(m.registers);
-    const uint64_t present = f.size() - std::min(data_offset, f.size());
-    if (needed > present)
-        refuse(name, std::to_string(frames) + " frames of " + std::to_string(m.registers) +
-                         " registers need " + std::to_string(needed) + " bytes of register data, but only " +
-                         std::to_string(present) + " follow the header");
+    uint64_t present = f.size() - std::min(data_offset, f.size());
+    if (frames * uint64_t(m.registers) > present)
+        frames = accept_short_tail(f, frames, m.registers, out.interleaved, present, name, out);
+    const uint64_t needed = std::min(frames * uint64_t(m.registers), present);
     if (frames > uint64_t(std::numeric_limits<int32_t>::max()) / kFullRecordLength)
         refuse(name, "too many frames (" + std::to_string(frames) + ")");
     out.frame_count = static_cast<int32_t>(frames);
@@ -236,10 +267,18 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
     const uint32_t n = m.frames;
     out.stream.resize(size_t(n) * (2 + size_t(m.registers)) + 2);
     uint8_t* s = out.stream.data();
+    // A short tail reads as zero bytes.
+    std::vector<uint8_t> padded;
+    const uint8_t* data = m.data.data();
+    if (m.data.size() < size_t(n) * size_t(m.registers)) {
+        padded.assign(m.data.begin(), m.data.end());
+        padded.resize(size_t(n) * size_t(m.registers), 0);
+        data = padded.data();
+    }
     // Where register r of frame f lies: base[r] + f * step.
     const uint8_t* base[kRegisterCount] = {};
     for (int r = 0; r < m.registers; ++r)
-        base[r] = m.data.data() + (m.interleaved ? size_t(r) * n : size_t(r));
+        base[r] = data + (m.interleaved ? size_t(r) * n : size_t(r));
     const size_t step = m.interleaved ? 1 : size_t(m.registers);
     int32_t cache[kRegisterCount];
     std::fill(std::begin(cache), std::end(cache), -1);
@@ -296,33 +335,6 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
     out.stream_length = static_cast<int32_t>(w);
 }
 
-std::vector<uint8_t> read_whole_file(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        refuse(path, std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    struct stat info {};
-    if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<size_t>(info.st_size) + 1);
-    // Read to the end, whatever the size said: the file may change meanwhile.
-    size_t n;
-    do {
-        if (bytes.capacity() - bytes.size() < 4096)
-            bytes.reserve(bytes.capacity() * 2 + 65536);
-        const size_t old = bytes.size();
-        bytes.resize(bytes.capacity());
-        n = std::fread(bytes.data() + old, 1, bytes.size() - old, f);
-        bytes.resize(old + n);
-    } while (n > 0);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed)
-        refuse(path, std::strerror(err));
-    return bytes;
-}
-
 LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
 {
     LoadedScore out;
@@ -332,12 +344,20 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
         UnpackedFile u = unpack_lha(bytes, name);
         out.packing = u.method;
         out.lha_header_level = u.header_level;
+        if (u.recovered_header) {
+            out.recovered_header = true;
+            out.warnings.push_back("recovered a damaged archive header");
+        }
         unpacked = std::move(u.data);
         file = unpacked;
     }
     out.unpacked_size = file.size();
     if (file.size() >= 4 && layout_of(file) == Layout::Own) {
         load_own_file(file, name, out);
+        return out;
+    }
+    if (is_sample_song(file)) {
+        load_sample_song(file, name, out);
         return out;
     }
     const RegisterMatrix m = parse_ym_header(file, name, out);
@@ -348,7 +368,7 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
 
 LoadedScore read_score(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = read_whole_file(path);
+    const std::vector<uint8_t> bytes = read_or_refuse(path);
     return parse_score(bytes, path);
 }
 

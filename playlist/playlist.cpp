@@ -115,10 +115,15 @@ bool click_row(PlaylistState& pl, int32_t y)
 
 std::vector<uint8_t> encode_playlist(const PlaylistState& pl)
 {
-    std::vector<uint8_t> out(size_t(pl.playlist_count) * kPlaylistEntryBytes, 0);
-    for (int32_t i = 0; i < pl.playlist_count; ++i) {
-        const PlaylistEntry& e = pl.playlist[i];
-        uint8_t* rec = out.data() + size_t(i) * kPlaylistEntryBytes;
+    return encode_playlist(std::span(pl.playlist, size_t(std::max(pl.playlist_count, 0))));
+}
+
+std::vector<uint8_t> encode_playlist(std::span<const PlaylistEntry> entries)
+{
+    std::vector<uint8_t> out(entries.size() * kPlaylistEntryBytes, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const PlaylistEntry& e = entries[i];
+        uint8_t* rec = out.data() + i * kPlaylistEntryBytes;
         rec[0] = e.name_length;
         std::memcpy(rec + 1, e.name, e.name_length);
         const auto r = static_cast<uint32_t>(e.repeats);

@@ -50,6 +50,7 @@ bool click_row(PlaylistState& pl, int32_t y);
 
 // The .pls image of entries 0..count-1.
 std::vector<uint8_t> encode_playlist(const PlaylistState& pl);
+std::vector<uint8_t> encode_playlist(std::span<const PlaylistEntry> entries);
 // Entries from a .pls image; throws LoadError naming `file` when its size is
 // not a multiple of 260 or it holds more than 1024 entries.
 std::vector<PlaylistEntry> decode_playlist(std::span<const uint8_t> bytes, const std::string& file);

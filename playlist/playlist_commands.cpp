@@ -1,9 +1,12 @@
 #include "playlist/playlist_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "base/files.h"
 #include "player/load_error.h"
 #include "player/score_file.h"
+#include "playlist/m3u.h"
 #include "playlist/playlist.h"
 
 namespace korvel {
@@ -21,47 +24,42 @@ constexpr const char* kClearQuestion = "Clear Playlist            ";
 constexpr const char* kNotFound = "file was not found                   ";
 constexpr const char* kOverwrite = "Overwrite old file                  ";
 
-std::string folder(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
-void PlaylistCommands::add_score()
+bool PlaylistCommands::add_score()
 {
     bool room;
+    std::string dir;
     {
         Lock lock(engine_.mutex);
         room = playlist_has_room(engine_.playlist, 1);
+        dir = engine_.settings.ym_files_dir;
     }
     if (!room) {
         view_.message(kAddCaption, kFull);
-        return;
+        return false;
     }
-    const std::vector<std::string> files = view_.choose_scores();
+    const std::vector<std::string> files = view_.choose_scores(dir);
     if (files.empty())
-        return;
+        return false;
     bool added;
     {
         Lock lock(engine_.mutex);
         added = insert_entries(engine_.playlist, files);
-        if (added)
-            view_.list_changed();
     }
     if (!added)
         view_.message(kAddCaption, kFull);
+    return added;
 }
 
-void PlaylistCommands::delete_score()
+bool PlaylistCommands::delete_score()
 {
     Lock lock(engine_.mutex);
     delete_current_entry(engine_.playlist);
-    view_.list_changed();
+    return true;
 }
 
-void PlaylistCommands::load_playlist()
+bool PlaylistCommands::load_playlist()
 {
     std::string dir;
     bool listed;
@@ -71,31 +69,33 @@ void PlaylistCommands::load_playlist()
         dir = engine_.settings.playlist_dir;
     }
     if (listed && !view_.ask(kLoadCaption, kClearQuestion))
-        return;
+        return false;
     const std::optional<std::string> path = view_.choose_playlist_to_load(dir);
     if (!path)
-        return;
+        return false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*path, ec)) {
         view_.message(kLoadCaption, kNotFound);
-        return;
+        return false;
     }
-    if (std::optional<std::string> refused = read_playlist_file(*path))
+    if (std::optional<std::string> refused = read_playlist_file(*path)) {
         view_.message(kLoadCaption, *refused);
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string> PlaylistCommands::read_playlist_file(const std::string& path)
 {
     std::vector<PlaylistEntry> entries;
     try {
-        entries = decode_playlist(read_whole_file(path), path);
+        entries = read_playlist_entries(path);
     } catch (const LoadError& e) {
         return std::string(e.what());
     }
     Lock lock(engine_.mutex);
-    engine_.settings.playlist_dir = folder(path);
+    engine_.settings.playlist_dir = folder_of(path);
     install_playlist(engine_.playlist, entries);
-    view_.list_changed();
     return std::nullopt;
 }
 
@@ -118,56 +118,80 @@ void PlaylistCommands::save_playlist()
 
 std::optional<std::string> PlaylistCommands::write_playlist_file(const std::string& path)
 {
-    std::vector<uint8_t> image;
+    std::vector<PlaylistEntry> entries;
     {
         Lock lock(engine_.mutex);
-        engine_.settings.playlist_dir = folder(path);
-        image = encode_playlist(engine_.playlist);
+        engine_.settings.playlist_dir = folder_of(path);
+        const PlaylistState& pl = engine_.playlist;
+        entries.assign(pl.playlist, pl.playlist + std::max(pl.playlist_count, 0));
     }
     try {
-        write_file_atomically(path, image);
+        write_or_throw(path, encode_playlist_entries(entries, path));
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
     return std::nullopt;
 }
 
-void PlaylistCommands::clear()
+bool PlaylistCommands::clear()
 {
     if (!view_.ask(kClearCaption, kClearQuestion))
-        return;
+        return false;
     Lock lock(engine_.mutex);
     clear_playlist(engine_.playlist);
-    view_.list_changed();
+    return true;
 }
 
 void PlaylistCommands::repeats_minus()
 {
     Lock lock(engine_.mutex);
     korvel::repeats_minus(engine_.playlist);
-    view_.list_changed();
 }
 
 void PlaylistCommands::repeats_plus()
 {
     Lock lock(engine_.mutex);
     korvel::repeats_plus(engine_.playlist);
-    view_.list_changed();
 }
 
 void PlaylistCommands::set_play_mode(int32_t mode)
 {
     Lock lock(engine_.mutex);
     engine_.playlist.play_mode = mode;
-    view_.play_mode_changed(mode);
 }
 
-bool PlaylistCommands::click(int32_t y)
+void select_playlist_entry(Engine& engine, int32_t index)
+{
+    Lock lock(engine.mutex);
+    PlaylistState& pl = engine.playlist;
+    pl.playlist_index = std::clamp(index, 0, std::max(pl.playlist_count - 1, 0));
+}
+
+void PlaylistCommands::set_current(int32_t index) { select_playlist_entry(engine_, index); }
+
+int32_t PlaylistCommands::click(int32_t y)
 {
     Lock lock(engine_.mutex);
-    const bool moved = click_row(engine_.playlist, y);
-    view_.list_changed();
-    return moved;
+    return click_row(engine_.playlist, y) ? engine_.playlist.playlist_index : -1;
+}
+
+int32_t PlaylistCommands::play_mode()
+{
+    Lock lock(engine_.mutex);
+    return engine_.playlist.play_mode;
+}
+
+PlaylistCopy PlaylistCommands::copy(int row_count)
+{
+    PlaylistCopy c;
+    Lock lock(engine_.mutex);
+    const PlaylistState& pl = engine_.playlist;
+    c.rows = scroll_playlist(pl, row_count);
+    c.count = pl.playlist_count;
+    c.index = pl.playlist_index;
+    c.repeats = current_repeats(pl);
+    c.mode = pl.play_mode;
+    return c;
 }
 
 }  // namespace korvel

@@ -1,7 +1,8 @@
 #pragma once
 // The playlist window's commands, without the window: Add, Delete, Load,
-// Save and Clear, the repeat buttons, the play mode and clicks on the list.
-// What they show, ask and choose goes through PlaylistView.
+// Save and Clear, the repeat buttons, the play mode, the scroll bar and
+// clicks on the list; and the copy of the list the window draws. What they
+// ask and choose goes through PlaylistView.
 //
 // Threading: window thread. Each command takes the engine mutex around its
 // changes, and never holds it while a question or a dialog is open or while
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "playlist/playlist.h"
 
 namespace korvel {
 
@@ -21,42 +23,61 @@ class PlaylistView {
 public:
     virtual ~PlaylistView() = default;
 
-    // The list, the scroll range 0..count-1 and the repeats caption changed
-    // (engine mutex held).
-    virtual void list_changed() {}
-    // The play mode text and buttons (engine mutex held).
-    virtual void play_mode_changed(int32_t /*mode*/) {}
-
     virtual void message(std::string_view caption, std::string_view text) = 0;
     virtual bool ask(std::string_view caption, std::string_view text) = 0;
-    // Multi-selection open dialog ("Ymk ym Files|*.ymk; *.bin"), in the
-    // order chosen; empty for Cancel.
-    virtual std::vector<std::string> choose_scores() = 0;
+    // Multi-selection open dialog ("Ymk ym Files|*.ymk; *.bin") starting in
+    // the score folder, in the order chosen; empty for Cancel.
+    virtual std::vector<std::string> choose_scores(const std::string& initial_dir) = 0;
     // "Playlist|*.pls" open and save dialogs; empty for Cancel.
     virtual std::optional<std::string> choose_playlist_to_load(const std::string& initial_dir) = 0;
     virtual std::optional<std::string> choose_playlist_to_save(const std::string& initial_dir) = 0;
 };
 
+// What the list view draws: its rows around the current entry and the
+// numbers beside them.
+struct PlaylistCopy {
+    std::vector<PlaylistRow> rows;
+    int32_t count = 0;
+    int32_t index = 0;
+    int32_t repeats = 0;   // of the current entry
+    int32_t mode = 0;
+};
+
+// Entry `index` (clamped to the list) becomes the current one.
+void select_playlist_entry(Engine& engine, int32_t index);
+
 class PlaylistCommands {
 public:
     PlaylistCommands(Engine& engine, PlaylistView& view) : engine_(engine), view_(view) {}
 
-    void add_score();
-    void delete_score();
-    void load_playlist();
+    // Each command that changes the list returns whether it did: the window
+    // then redraws it.
+    bool add_score();
+    bool delete_score();
+    bool load_playlist();
     void save_playlist();
-    void clear();
+    bool clear();
     void repeats_minus();
     void repeats_plus();
     void set_play_mode(int32_t mode);
-    // A click `y` pixels below the top of the list area; true when an entry
-    // became current (a double click then loads it through the player).
-    bool click(int32_t y);
+    // The scroll bar: entry `index` (clamped to the list) becomes current.
+    void set_current(int32_t index);
+    // A click `y` pixels below the top of the list area: the entry made
+    // current, or -1 when the click fell below the last entry (a double
+    // click then loads that entry through the player).
+    int32_t click(int32_t y);
+    // The play mode (PlayMode).
+    int32_t play_mode();
 
-    // Reads a playlist file and replaces the list; a refused file leaves the
-    // list as it was and returns the message.
+    // `row_count` rows around the current entry (scroll_playlist) and the
+    // numbers the window shows beside them.
+    PlaylistCopy copy(int row_count);
+
+    // Reads a playlist file (.pls, or .m3u / .m3u8 by its name) and replaces
+    // the list; a refused file leaves the list as it was and returns the message.
     std::optional<std::string> read_playlist_file(const std::string& path);
-    // Writes the list through a temporary file; the message on failure.
+    // Writes the list through a temporary file, in the format the name says;
+    // the message on failure.
     std::optional<std::string> write_playlist_file(const std::string& path);
 
 private:

@@ -9,12 +9,12 @@ namespace korvel::test {
 // settings that go with them.
 inline void set_output_setting(Engine& engine, int32_t rate, int32_t code, int32_t skip)
 {
-    Settings& s = engine.settings;
+    ChipSettings s;
     s.sample_rate = rate;
     s.oversampling_code = code;
     s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
     s.clock_skip = skip;
-    engine.chip.render_settings.units_per_sample = kUnitsPerSecond / rate;
+    engine.set_output_locked(s);
     engine.chip.render_settings.samples_per_frame = rate / 50;
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLastLine = kScoreLineCount - 1;
 constexpr int kNewScoreLength = 64;
-constexpr int kHighestTypedNote = 107;
 
 bool muted(const Chip& chip, int c) { return chip.channel_mute[c] != 0; }
 bool all_muted(const Chip& chip) { return muted(chip, 0) && muted(chip, 1) && muted(chip, 2); }
@@ -74,7 +73,7 @@ void Clear_Main_instrument_Bank(Tracker& t)
 ScoreReset new_score(Tracker& t, Chip& chip)
 {
     TrackerState& s = t.state;
-    chip.playing = 0;
+    chip.playing = PlayState::Stopped;
     Clear_tracker_score(t);
     s.score_length = kNewScoreLength;
     s.cursor_line = 0;
@@ -244,7 +243,7 @@ void cut_at_cursor(Tracker& t, const Chip& chip)
     const int c = cursor(t);
     for (int line = c; line < s.score_length && line <= kLastLine; ++line)
         t.score_lines[line] = ScoreLine{};
-    if (chip.playing == static_cast<uint8_t>(PlayState::Playing)) {
+    if (chip.playing == PlayState::Playing) {
         if (s.play_line > c)
             s.play_line = 0;
         if ((s.block_complete() && s.play_range_end < s.score_length - 1) || s.play_range_start > 0)
@@ -343,6 +342,12 @@ bool transpose_block(Tracker& t, const Chip& chip, int direction)
                 note = note == 1 ? kHighestTypedNote : static_cast<uint8_t>(note - 1);
         }
     return true;
+}
+
+void switch_instrument_edit_on(Engine& engine)
+{
+    std::lock_guard lock(engine.mutex);
+    engine.tracker.state.instrument_edit = 1;
 }
 
 bool new_score_command(Engine& engine, const Prompts& prompts, ScoreReset* reset)

@@ -70,6 +70,9 @@ bool insert_line(Tracker& t, const Chip& chip);
 // down (-1), wrapping within 1..107; false when no block is marked.
 bool transpose_block(Tracker& t, const Chip& chip, int direction);
 
+// The main window's Play started a score: the instrument editor's mode goes on.
+void switch_instrument_edit_on(Engine& engine);
+
 // The menu commands with their questions. Each returns true when it acted.
 bool new_score_command(Engine& engine, const Prompts& prompts, ScoreReset* reset = nullptr);
 bool clear_all_command(Engine& engine, const Prompts& prompts, ScoreReset* reset = nullptr);

@@ -33,6 +33,7 @@ inline constexpr int kNoteCount = 96;            // entries of the period tables
 // Note codes of a score cell.
 inline constexpr uint8_t kNoNote = 0;
 inline constexpr uint8_t kHighestNote = 96;       // 1..96 are notes, 1 = C of octave 0
+inline constexpr uint8_t kHighestTypedNote = 107; // the editor reaches up to A#8 (typed, then transposed)
 inline constexpr uint8_t kNoteRelease = 253;      // "Rel"
 inline constexpr uint8_t kNoteRest = 254;         // "Rst"
 inline constexpr uint8_t kNoteEnd = 255;          // end of a channel in a score file

@@ -1,9 +1,9 @@
 #include "tracker/file_commands.h"
 
+#include <memory>
 #include <mutex>
 
 #include "engine/engine.h"
-#include "tracker/instrument_file.h"
 
 namespace korvel::tracker {
 
@@ -31,6 +31,98 @@ bool may_write(const Prompts& prompts, const std::string& path, const Question& 
 }
 
 }  // namespace
+
+FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat* format)
+{
+    auto image = std::make_unique<ScoreImage>();
+    FileStatus status = read_score_file(path, *image);
+    if (!status.ok())
+        return status;
+    std::lock_guard lock(engine.mutex);
+    install_score(engine.tracker, engine.chip, *image);
+    engine.settings.tracker_dir = folder_of(path);
+    if (format)
+        *format = image->format;
+    return FileStatus::done();
+}
+
+FileStatus save_score_file(Engine& engine, const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(engine.mutex);
+        bytes = build_score_file(engine.tracker);
+    }
+    FileStatus status = write_tracker_file(path, bytes);
+    if (status.ok()) {
+        std::lock_guard lock(engine.mutex);
+        engine.settings.tracker_dir = folder_of(path);
+    }
+    return status;
+}
+
+FileStatus load_bank_file(Engine& engine, const std::string& path)
+{
+    auto image = std::make_unique<BankImage>();
+    FileStatus status = read_bank_file(path, *image);
+    if (!status.ok())
+        return status;
+    std::lock_guard lock(engine.mutex);
+    install_bank(engine.tracker, *image);
+    engine.settings.instruments_bank_dir = folder_of(path);
+    return FileStatus::done();
+}
+
+FileStatus save_bank_file(Engine& engine, const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(engine.mutex);
+        bytes = build_bank_file(engine.tracker);
+    }
+    FileStatus status = write_tracker_file(path, bytes);
+    if (status.ok()) {
+        std::lock_guard lock(engine.mutex);
+        engine.settings.instruments_bank_dir = folder_of(path);
+    }
+    return status;
+}
+
+std::string instrument_file_path(Engine& engine, const std::string& chosen)
+{
+    std::lock_guard lock(engine.mutex);
+    return instrument_file_path(engine.tracker, chosen);
+}
+
+FileStatus load_instrument_file(Engine& engine, const std::string& path)
+{
+    InstrumentImage image;
+    FileStatus status = read_instrument_file(path, image);
+    if (!status.ok())
+        return status;
+    std::lock_guard lock(engine.mutex);
+    status = install_instrument(engine.tracker, image, path);
+    if (status.ok())
+        engine.settings.instrument_dir = folder_of(path);
+    return status;
+}
+
+FileStatus save_instrument_file(Engine& engine, const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(engine.mutex);
+        FileStatus built = build_instrument_file(engine.tracker, path, bytes);
+        if (!built.ok())
+            return built;
+    }
+    FileStatus status = write_tracker_file(path, bytes);
+    if (status.ok()) {
+        std::lock_guard lock(engine.mutex);
+        engine.settings.instrument_dir = folder_of(path);
+    }
+    return status;
+}
 
 std::string find_matching_bank(const std::string& score_path, const std::string& bank_folder)
 {

@@ -1,15 +1,17 @@
 #pragma once
-// The tracker window's file commands with their dialogs and questions:
-// load and save a score (with the bank of the same name), load and save a
-// single instrument, load and save the instrument bank. Failures are shown
-// through Prompts::tell and returned.
+// The engine's tracker files, and the tracker window's file commands with
+// their dialogs and questions: load and save a score (with the bank of the
+// same name), load and save a single instrument, load and save the
+// instrument bank. Failures are shown through Prompts::tell and returned.
 //
 // Threading: call from the window thread without holding the engine mutex;
-// the commands take it around every access to the tables and settings.
+// files are read and written outside it, and the mutex is held only to take
+// or swap in the tables and the remembered folders.
 
 #include <string>
 
 #include "tracker/file_io.h"
+#include "tracker/instrument_file.h"
 #include "tracker/prompts.h"
 #include "tracker/score_file.h"
 
@@ -18,6 +20,26 @@ class Engine;
 }
 
 namespace korvel::tracker {
+
+// Loads a score file into the engine's tracker and resets the play range;
+// on any failure nothing changes. `format` receives the file's format.
+FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat* format = nullptr);
+// Saves the engine's score to `path` (normalising it first).
+FileStatus save_score_file(Engine& engine, const std::string& path);
+
+// Replaces instruments 1..254, their names and the synth waves with the
+// bank in `path`, and makes instrument 1 current; on failure nothing changes.
+FileStatus load_bank_file(Engine& engine, const std::string& path);
+// Writes instruments 1..254 and the synth waves to `path`.
+FileStatus save_bank_file(Engine& engine, const std::string& path);
+
+// instrument_file_path for the engine's current instrument.
+std::string instrument_file_path(Engine& engine, const std::string& chosen);
+// Loads an ".ins" or ".sns" file into the current instrument. For ".sns"
+// with a synth wave, the wave goes to the first empty synth wave.
+FileStatus load_instrument_file(Engine& engine, const std::string& path);
+// Writes the current instrument to `path` (as `instrument_file_path` gives).
+FileStatus save_instrument_file(Engine& engine, const std::string& path);
 
 struct ScoreLoadOutcome {
     FileStatus status;

@@ -1,12 +1,15 @@
 #pragma once
-// Whole-file reads with a size limit and crash-safe writes, plus the small
-// path helpers the tracker's file commands share. No engine state here.
+// The outcome of the tracker's file commands, its whole-file reads and
+// writes on top of the shared ones (base/files.h), and the small path
+// helpers its commands use. No engine state here.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/files.h"
 
 namespace korvel::tracker {
 
@@ -31,27 +34,22 @@ struct FileStatus {
 
 // Reads the whole file into `out`. Refuses files larger than max_bytes and
 // anything that is not a regular file.
-FileStatus read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out);
+FileStatus read_tracker_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out);
 
-// Writes `bytes` to a new file beside `path`, then renames it over `path`;
-// a failed write leaves the old file as it was. A symbolic link is followed,
-// so the file it names is replaced and the link stays.
-FileStatus write_file_safely(const std::string& path, const std::vector<uint8_t>& bytes);
+// Replaces `path` by `bytes` through a temporary (write_file_atomically);
+// a failed write leaves the old file as it was.
+FileStatus write_tracker_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 bool file_exists(const std::string& path);
 
 // The file name without its folder, as used in messages.
 std::string display_name(const std::string& path);
-// The folder of `path` ("" when it has none).
-std::string folder_of(const std::string& path);
 // The extension without the dot, as written ("" when there is none).
 std::string extension_of(const std::string& path);
 // True when the extension equals `ext` (given in lower case) ignoring case.
 bool has_extension(const std::string& path, std::string_view ext);
 // `path` with its extension replaced by `ext` (added when there is none).
 std::string with_extension(const std::string& path, std::string_view ext);
-// `folder`/`name`, or `name` alone when folder is empty.
-std::string join_path(const std::string& folder, const std::string& name);
 
 // A name from the data (an instrument name) made fit to propose as a file
 // name: no folder separators, no control characters, never "." or "..".

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
-#include "engine/engine.h"
 #include "tracker/bytes.h"
 
 namespace korvel::tracker {
@@ -156,49 +153,29 @@ std::vector<uint8_t> build_bank_file(const Tracker& t)
     return out;
 }
 
-FileStatus load_bank_file(Engine& engine, const std::string& path)
+FileStatus read_bank_file(const std::string& path, BankImage& out)
 {
     std::vector<uint8_t> bytes;
-    FileStatus status = read_whole_file(path, kMaxInstrumentFileBytes, bytes);
+    FileStatus status = read_tracker_file(path, kMaxInstrumentFileBytes, bytes);
     if (!status.ok())
         return status;
-    auto image = std::make_unique<BankImage>();
     std::string problem;
-    if (!parse_bank(bytes, *image, problem))
+    if (!parse_bank(bytes, out, problem))
         return FileStatus::failure(FileStatus::Kind::Refused, path, problem);
-
-    std::lock_guard lock(engine.mutex);
-    Tracker& t = engine.tracker;
-    std::copy(std::begin(image->records), std::end(image->records), t.instruments);
-    std::copy(std::begin(image->names), std::end(image->names), t.instrument_names);
-    std::memcpy(t.synth_waves, image->synth_waves, sizeof t.synth_waves);
-    t.state.current_instrument = 1;
-    engine.settings.instruments_bank_dir = folder_of(path);
     return FileStatus::done();
 }
 
-FileStatus save_bank_file(Engine& engine, const std::string& path)
+void install_bank(Tracker& t, const BankImage& image)
 {
-    std::vector<uint8_t> bytes;
-    {
-        std::lock_guard lock(engine.mutex);
-        bytes = build_bank_file(engine.tracker);
-    }
-    FileStatus status = write_file_safely(path, bytes);
-    if (status.ok()) {
-        std::lock_guard lock(engine.mutex);
-        engine.settings.instruments_bank_dir = folder_of(path);
-    }
-    return status;
+    std::copy(std::begin(image.records), std::end(image.records), t.instruments);
+    std::copy(std::begin(image.names), std::end(image.names), t.instrument_names);
+    std::memcpy(t.synth_waves, image.synth_waves, sizeof t.synth_waves);
+    t.state.current_instrument = 1;
 }
 
-std::string instrument_file_path(Engine& engine, const std::string& chosen)
+std::string instrument_file_path(const Tracker& t, const std::string& chosen)
 {
-    uint8_t type = 0;
-    {
-        std::lock_guard lock(engine.mutex);
-        type = engine.tracker.instrument(engine.tracker.state.current_instrument).inst_type;
-    }
+    const uint8_t type = t.instrument(t.state.current_instrument).inst_type;
     if (type == kInstStandard)
         return extension_of(chosen).empty() ? chosen + ".ins" : chosen;
     if (type == kInstSynth)
@@ -206,7 +183,7 @@ std::string instrument_file_path(Engine& engine, const std::string& chosen)
     return {};
 }
 
-FileStatus load_instrument_file(Engine& engine, const std::string& path)
+FileStatus read_instrument_file(const std::string& path, InstrumentImage& out)
 {
     const bool synth = has_extension(path, "sns");
     if (!synth && !has_extension(path, "ins"))
@@ -214,7 +191,7 @@ FileStatus load_instrument_file(Engine& engine, const std::string& path)
                                    "not an instrument file (the name must end in .ins or .sns)");
     const std::size_t record_bytes = synth ? kSnsRecordBytes : kInsRecordBytes;
     std::vector<uint8_t> bytes;
-    FileStatus status = read_whole_file(path, kMaxInstrumentFileBytes, bytes);
+    FileStatus status = read_tracker_file(path, kMaxInstrumentFileBytes, bytes);
     if (!status.ok())
         return status;
     if (bytes.empty() || bytes.size() % record_bytes != 0)
@@ -225,12 +202,17 @@ FileStatus load_instrument_file(Engine& engine, const std::string& path)
 
     // Each record replaces the one before, so the last one is the result.
     std::span<const uint8_t> last = std::span<const uint8_t>(bytes).last(record_bytes);
-    InstrumentRecord record;
-    std::memcpy(record.bytes(), last.data(), sizeof record);
-    const NameField name = read_name_field(last.subspan(sizeof record, kNameFieldBytes));
+    std::memcpy(out.record.bytes(), last.data(), sizeof out.record);
+    out.name = read_name_field(last.subspan(sizeof out.record, kNameFieldBytes));
+    out.synth = synth;
+    if (synth)
+        std::memcpy(out.wave, last.data() + sizeof out.record + kNameFieldBytes, kWaveLength);
+    return FileStatus::done();
+}
 
-    std::lock_guard lock(engine.mutex);
-    Tracker& t = engine.tracker;
+FileStatus install_instrument(Tracker& t, const InstrumentImage& image, const std::string& path)
+{
+    InstrumentRecord record = image.record;
     const unsigned c = t.state.current_instrument;
     uint8_t waves[kSynthWaveCount][kWaveLength];
     std::memcpy(waves, t.synth_waves, sizeof waves);
@@ -246,7 +228,7 @@ FileStatus load_instrument_file(Engine& engine, const std::string& path)
             std::memset(waves[old.wave_number], 0, kWaveLength);
     }
 
-    if (synth && record.pwm_wave == 0) {
+    if (image.synth && record.pwm_wave == 0) {
         int free_wave = -1;
         for (int w = 0; w < kSynthWaveCount && free_wave < 0; ++w)
             if (wave_is_zero(waves[w]))
@@ -254,43 +236,32 @@ FileStatus load_instrument_file(Engine& engine, const std::string& path)
         if (free_wave < 0)
             return FileStatus::failure(FileStatus::Kind::Refused, path,
                                        "no free synth wave for the instrument's wave (all 32 are in use)");
-        std::memcpy(waves[free_wave], last.data() + sizeof record + kNameFieldBytes, kWaveLength);
+        std::memcpy(waves[free_wave], image.wave, kWaveLength);
         record.wave_number = static_cast<uint8_t>(free_wave);
     }
 
     t.instrument(c) = record;
-    t.instrument_name(c) = name;
+    t.instrument_name(c) = image.name;
     std::memcpy(t.synth_waves, waves, sizeof waves);
-    engine.settings.instrument_dir = folder_of(path);
     return FileStatus::done();
 }
 
-FileStatus save_instrument_file(Engine& engine, const std::string& path)
+FileStatus build_instrument_file(const Tracker& t, const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes;
-    {
-        std::lock_guard lock(engine.mutex);
-        const Tracker& t = engine.tracker;
-        const unsigned c = t.state.current_instrument;
-        const InstrumentRecord& r = t.instrument(c);
-        if (r.inst_type != kInstStandard && r.inst_type != kInstSynth)
-            return FileStatus::failure(FileStatus::Kind::Refused, path,
-                                       "only Standard and Synth Sound instruments are saved alone; "
-                                       "this one is kept in the instrument bank");
-        put_bytes(bytes, r.bytes(), sizeof r);
-        put_name_field(bytes, t.instrument_name(c));
-        if (r.inst_type == kInstSynth) {
-            static constexpr uint8_t kSilence[kWaveLength] = {};
-            const uint8_t* wave = r.wave_number < kSynthWaveCount ? t.synth_waves[r.wave_number] : kSilence;
-            put_bytes(bytes, wave, kWaveLength);
-        }
+    const unsigned c = t.state.current_instrument;
+    const InstrumentRecord& r = t.instrument(c);
+    if (r.inst_type != kInstStandard && r.inst_type != kInstSynth)
+        return FileStatus::failure(FileStatus::Kind::Refused, path,
+                                   "only Standard and Synth Sound instruments are saved alone; "
+                                   "this one is kept in the instrument bank");
+    put_bytes(bytes, r.bytes(), sizeof r);
+    put_name_field(bytes, t.instrument_name(c));
+    if (r.inst_type == kInstSynth) {
+        static constexpr uint8_t kSilence[kWaveLength] = {};
+        const uint8_t* wave = r.wave_number < kSynthWaveCount ? t.synth_waves[r.wave_number] : kSilence;
+        put_bytes(bytes, wave, kWaveLength);
     }
-    FileStatus status = write_file_safely(path, bytes);
-    if (status.ok()) {
-        std::lock_guard lock(engine.mutex);
-        engine.settings.instrument_dir = folder_of(path);
-    }
-    return status;
+    return FileStatus::done();
 }
 
 }  // namespace korvel::tracker

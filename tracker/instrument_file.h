@@ -5,10 +5,11 @@
 //
 // Loading reads and checks the whole file before anything changes; a file
 // that does not fit is refused and the current instruments stay. Upper-case
-// extensions are accepted.
+// extensions are accepted. The engine's loads and saves are in
+// tracker/file_commands.h.
 //
-// Threading: the functions taking an Engine read and write files outside
-// the engine mutex and hold it only to take or swap in the tables.
+// Threading: the functions on a Tracker work on the engine's tables (engine
+// mutex held); the reads and parses touch no shared state.
 
 #include <cstdint>
 #include <span>
@@ -17,10 +18,6 @@
 
 #include "tracker/data.h"
 #include "tracker/file_io.h"
-
-namespace korvel {
-class Engine;
-}
 
 namespace korvel::tracker {
 
@@ -49,22 +46,32 @@ bool parse_bank(std::span<const uint8_t> bytes, BankImage& out, std::string& err
 // The ".bnk" bytes of the tracker's instruments 1..254 and synth waves.
 std::vector<uint8_t> build_bank_file(const Tracker& t);
 
+// Reads and checks the bank file at `path` into `out`.
+FileStatus read_bank_file(const std::string& path, BankImage& out);
 // Replaces instruments 1..254, their names and the synth waves with the
-// bank in `path`, and makes instrument 1 current; on failure nothing changes.
-FileStatus load_bank_file(Engine& engine, const std::string& path);
-// Writes instruments 1..254 and the synth waves to `path`.
-FileStatus save_bank_file(Engine& engine, const std::string& path);
+// bank, and makes instrument 1 current.
+void install_bank(Tracker& tracker, const BankImage& image);
 
-// Where `save_instrument_file` writes the current instrument when the user
-// chose `chosen`: ".ins" for a "Standard" instrument, the extension turned
-// to ".sns" for a "Synth Sound" one, "" for any other type (those are kept
-// only in banks).
-std::string instrument_file_path(Engine& engine, const std::string& chosen);
+// A single instrument as its file holds it.
+struct InstrumentImage {
+    InstrumentRecord record;
+    NameField name;
+    bool synth = false;                 // ".sns": the wave below goes with it
+    uint8_t wave[kWaveLength] = {};
+};
 
-// Loads an ".ins" or ".sns" file into the current instrument. For ".sns"
-// with a synth wave, the wave goes to the first empty synth wave.
-FileStatus load_instrument_file(Engine& engine, const std::string& path);
-// Writes the current instrument to `path` (as `instrument_file_path` gives).
-FileStatus save_instrument_file(Engine& engine, const std::string& path);
+// Where the current instrument's file goes when the user chose `chosen`:
+// ".ins" for a "Standard" instrument, the extension turned to ".sns" for a
+// "Synth Sound" one, "" for any other type (those are kept only in banks).
+std::string instrument_file_path(const Tracker& tracker, const std::string& chosen);
+
+// Reads an ".ins" or ".sns" file; its last record is the instrument.
+FileStatus read_instrument_file(const std::string& path, InstrumentImage& out);
+// Makes the image the current instrument. An ".sns" wave goes to the first
+// empty synth wave; refused (naming `path`, nothing changed) when none is.
+FileStatus install_instrument(Tracker& tracker, const InstrumentImage& image, const std::string& path);
+// The bytes of the current instrument's file; refused (naming `path`) for a
+// type other than "Standard" and "Synth Sound".
+FileStatus build_instrument_file(const Tracker& tracker, const std::string& path, std::vector<uint8_t>& bytes);
 
 }  // namespace korvel::tracker

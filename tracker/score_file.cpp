@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
-#include "engine/engine.h"
 #include "tracker/bytes.h"
 #include "tracker/sequencer.h"
 
@@ -500,55 +497,37 @@ std::vector<uint8_t> build_score_file(Tracker& t)
     return out;
 }
 
-FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat* format)
+FileStatus read_score_file(const std::string& path, ScoreImage& out)
 {
     std::vector<uint8_t> bytes;
-    FileStatus status = read_whole_file(path, kMaxScoreFileBytes, bytes);
+    FileStatus status = read_tracker_file(path, kMaxScoreFileBytes, bytes);
     if (!status.ok())
         return status;
-    auto image = std::make_unique<ScoreImage>();
     std::string problem;
-    if (!parse_score(bytes, *image, problem))
+    if (!parse_score(bytes, out, problem))
         return FileStatus::failure(FileStatus::Kind::Refused, path, problem);
+    return FileStatus::done();
+}
 
-    std::lock_guard lock(engine.mutex);
-    Tracker& t = engine.tracker;
+void install_score(Tracker& t, Chip& chip, const ScoreImage& image)
+{
     TrackerState& s = t.state;
-    std::copy(image->lines.begin(), image->lines.end(), t.score_lines);
-    s.score_length = image->score_length;
-    t.names = image->names;
-    if (image->format == ScoreFormat::Tracker) {
-        set_sound_speed(t, engine.chip, image->sound_speed);
-        s.bar_size = image->bar_size;
+    std::copy(image.lines.begin(), image.lines.end(), t.score_lines);
+    s.score_length = image.score_length;
+    t.names = image.names;
+    if (image.format == ScoreFormat::Tracker) {
+        set_sound_speed(t, chip, image.sound_speed);
+        s.bar_size = image.bar_size;
         for (int i = 0; i < kInstrumentCount; ++i)
-            if (image->instrument_named[i])
-                t.instrument_names[i] = image->instrument_names[i];
-    } else if (image->line_speed) {
-        s.line_speed = *image->line_speed;
+            if (image.instrument_named[i])
+                t.instrument_names[i] = image.instrument_names[i];
+    } else if (image.line_speed) {
+        s.line_speed = *image.line_speed;
     }
     s.play_range_start = 0;
     s.play_line = 0;
     s.play_range_end = s.score_length;
     s.cursor_line = 0;
-    engine.settings.tracker_dir = folder_of(path);
-    if (format)
-        *format = image->format;
-    return FileStatus::done();
-}
-
-FileStatus save_score_file(Engine& engine, const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    {
-        std::lock_guard lock(engine.mutex);
-        bytes = build_score_file(engine.tracker);
-    }
-    FileStatus status = write_file_safely(path, bytes);
-    if (status.ok()) {
-        std::lock_guard lock(engine.mutex);
-        engine.settings.tracker_dir = folder_of(path);
-    }
-    return status;
 }
 
 std::string matching_bank_path(const std::string& score_path, const std::string& bank_folder)

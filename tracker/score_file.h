@@ -6,10 +6,11 @@
 // file of the same base name (tracker/instrument_file.h).
 //
 // Loading reads and checks the whole file before anything changes; a file
-// that does not fit is refused and the current score stays.
+// that does not fit is refused and the current score stays. The engine's
+// loads and saves are in tracker/file_commands.h.
 //
-// Threading: the functions taking an Engine read and write files outside
-// the engine mutex and hold it only to take or swap in the tables.
+// Threading: install_score and build_score_file work on the engine's tables
+// (engine mutex held); the rest touches no shared state.
 
 #include <cstdint>
 #include <optional>
@@ -17,12 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "chip/chip.h"
 #include "tracker/data.h"
 #include "tracker/file_io.h"
-
-namespace korvel {
-class Engine;
-}
 
 namespace korvel::tracker {
 
@@ -60,12 +58,11 @@ bool parse_score(std::span<const uint8_t> bytes, ScoreImage& out, std::string& e
 // markers.
 std::vector<uint8_t> build_score_file(Tracker& tracker);
 
-// Loads a score file into the engine's tracker and resets the play range;
-// on any failure nothing changes. `format` receives the file's format.
-FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat* format = nullptr);
-
-// Saves the engine's score to `path` (normalising it first).
-FileStatus save_score_file(Engine& engine, const std::string& path);
+// Reads and checks the score file at `path` into `out`.
+FileStatus read_score_file(const std::string& path, ScoreImage& out);
+// Puts a checked score into the tables and resets the play range and the
+// cursor to line 0.
+void install_score(Tracker& tracker, Chip& chip, const ScoreImage& image);
 
 // The bank file that goes with a score file: its base name with the
 // extension "bnk", in `bank_folder`, or beside the score when that is empty.

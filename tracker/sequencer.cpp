@@ -325,7 +325,7 @@ void frame_step(Tracker& t, Chip& chip)
     const ScoreLine* source = nullptr;   // no line in this frame
     bool from_score = false;
     // Only a playing score advances; stopped or paused, the live line sounds.
-    if (chip.playing != 1) {
+    if (chip.playing != PlayState::Playing) {
         source = &s.live_line;
     } else {
         bool due = true;

@@ -18,8 +18,6 @@
 
 namespace korvel {
 
-class Engine;
-
 // One frame step of the sequencer.
 void frame_step(Tracker& tracker, Chip& chip);
 // One tick of the instrument engine for all three channels.
@@ -45,8 +43,9 @@ private:
 
 // The tracker's start state at program start: every channel on instrument
 // 1, every wave player on the first synth wave, every runtime record forced
-// to reload its instrument, the volume list built and the hook connected.
-void set_up_tracker_start(Engine& engine);
+// to reload its instrument, the volume list built and the hook connected to
+// `ticks`.
+void set_up_tracker_start(Tracker& tracker, Chip& chip, TrackerTicks& ticks);
 
 // The play commands of the tracker window and its menu.
 enum class PlayFrom {

@@ -1,14 +1,11 @@
 // The tracker's transport: play, stop, pause and rewind commands, sound
 // speed, window life, score follow and the start state.
-#include "engine/engine.h"
 #include "tracker/sequencer.h"
 
 namespace korvel {
 
-void set_up_tracker_start(Engine& engine)
+void set_up_tracker_start(Tracker& t, Chip& chip, TrackerTicks& ticks)
 {
-    Tracker& t = engine.tracker;
-    Chip& chip = engine.chip;
     for (int c = 0; c < 3; ++c) {
         t.state.channel_instrument[c] = 1;
         chip.synth[c].wave = t.synth_waves[0];
@@ -16,7 +13,7 @@ void set_up_tracker_start(Engine& engine)
     }
     make_tracker_volume_list(chip.tracker_volume_list);
     set_sound_speed(t, chip, t.state.sound_speed);
-    chip.hook.ticks = &engine.tracker_sequencer;
+    chip.hook.ticks = &ticks;
 }
 
 void play_score(Tracker& t, Chip& chip, PlayFrom from)
@@ -46,14 +43,14 @@ void play_score(Tracker& t, Chip& chip, PlayFrom from)
         break;
     }
     ini_score(t, chip);
-    chip.playing = 1;
+    chip.playing = PlayState::Playing;
 }
 
 int play_button(Tracker& t, Chip& chip)
 {
     TrackerState& s = t.state;
     const bool block = s.block_complete();
-    const bool already = chip.playing == 1;
+    const bool already = chip.playing == PlayState::Playing;
     int scroll_to = -1;
     s.play_range_start = block ? s.block_start : 0;
     s.play_range_end = block ? s.block_end : s.score_length;
@@ -65,7 +62,7 @@ int play_button(Tracker& t, Chip& chip)
             scroll_to = s.block_start;
     }
     ini_score(t, chip);
-    chip.playing = 1;
+    chip.playing = PlayState::Playing;
     return scroll_to;
 }
 
@@ -78,19 +75,19 @@ void main_play_button(Tracker& t, Chip& chip)
     s.play_range_end = s.score_length;
     s.play_line = 0;
     s.cursor_line = 0;
-    chip.playing = 1;
+    chip.playing = PlayState::Playing;
 }
 
 int stop_score_playing(Tracker& t, Chip& chip)
 {
-    chip.playing = 0;
+    chip.playing = PlayState::Stopped;
     Stop_score(t, chip);
     return t.state.score_follow ? t.state.play_line : -1;
 }
 
 void main_pause_button(Tracker& t, Chip& chip)
 {
-    chip.playing = 3;
+    chip.playing = PlayState::Paused;
     Stop_score(t, chip);
 }
 
@@ -147,7 +144,7 @@ void tracker_window_closed(Tracker& t, Chip& chip)
 bool score_follow_step(Tracker& t, const Chip& chip, int scroll_position)
 {
     TrackerState& s = t.state;
-    if (!s.score_follow || chip.playing != 1 || scroll_position == s.play_line)
+    if (!s.score_follow || chip.playing != PlayState::Playing || scroll_position == s.play_line)
         return false;
     s.cursor_line = s.play_line;
     return true;

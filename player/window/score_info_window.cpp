@@ -1,18 +1,14 @@
 #include "player/window/score_info_window.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
-#include "app/controls.h"
-#include "app/look.h"
-#include "app/vexa_panel.h"
-#include "engine/engine.h"
 #include "player/player.h"
-#include "player/register_stream.h"
 #include "player/time_text.h"
-#include "player/window/window_parts.h"
+#include "ui/controls.h"
+#include "ui/fields.h"
+#include "ui/look.h"
+#include "ui/panel.h"
 
 namespace korvel::ui {
 
@@ -25,35 +21,41 @@ constexpr int kClientHeight = 166;
 
 const char kCaption[] = "Edit.....";
 
-enum class Kind { Label, Field, Panel, Bar, Button };
+using K = ControlKind;
 
-struct Row {
-    Kind kind;
-    Place place;
-    const char* text;   // label caption, or button caption
-    const char* tip;    // what a button does
+struct ScoreInfoRow {
+    ControlRow control;
+    void (ScoreInfoWindow::*on_click)() = nullptr;   // a button's
+    int name = -1;                                    // a field's: 0 song, 1 author, 2 converter
 };
 
 // The window's controls, in the order they are created.
-const Row kLayout[] = {
-    {Kind::Label, {"Panel1", "", 12, 16, 89, 21}, "Song Name.", nullptr},
-    {Kind::Field, {"Edit1", "", 108, 16, 393, 21}, nullptr, nullptr},
-    {Kind::Label, {"Panel2", "", 12, 40, 89, 21}, "Author.", nullptr},
-    {Kind::Field, {"Edit2", "", 108, 40, 393, 21}, nullptr, nullptr},
-    {Kind::Label, {"Panel3", "", 13, 65, 89, 21}, "Converter Name.", nullptr},
-    {Kind::Field, {"Edit3", "", 108, 64, 393, 21}, nullptr, nullptr},
-    {Kind::Panel, {"VexaPanel1", "", 13, 93, 489, 41}, nullptr, nullptr},
-    {Kind::Bar, {"TrackBar1", "VexaPanel1", 8, 8, 473, 17}, nullptr, nullptr},
-    {Kind::Panel, {"VexaPanel3", "", 14, 140, 105, 17}, nullptr, nullptr},
-    {Kind::Button, {"SpeedButton3", "VexaPanel3", 3, 3, 10, 12}, "L", "Loop from the position"},
-    {Kind::Button, {"SpeedButton12", "VexaPanel3", 14, 3, 10, 12}, "-", "Loop one frame earlier"},
-    {Kind::Button, {"SpeedButton13", "VexaPanel3", 25, 3, 10, 12}, "+", "Loop one frame later"},
-    {Kind::Button, {"SpeedButton11", "VexaPanel3", 93, 3, 10, 12}, "X", "Cut everything before the position"},
-    {Kind::Label, {"Panel6", "", 232, 140, 73, 17}, "00:00:00", nullptr},
-    {Kind::Panel, {"VexaPanel2", "", 405, 140, 97, 17}, nullptr, nullptr},
-    {Kind::Button, {"SpeedButton9", "VexaPanel2", 3, 3, 12, 12}, "-", "One frame shorter"},
-    {Kind::Button, {"SpeedButton2", "VexaPanel2", 15, 3, 12, 12}, "+", "Eleven frames longer"},
-    {Kind::Button, {"SpeedButton10", "VexaPanel2", 85, 3, 10, 12}, "E", "End at the position"},
+const ScoreInfoRow kLayout[] = {
+    {{K::Label, "Panel1", "", {12, 16, 89, 21}, {}, "Song Name."}},
+    {{K::Field, "Edit1", "", {108, 16, 393, 21}}, nullptr, 0},
+    {{K::Label, "Panel2", "", {12, 40, 89, 21}, {}, "Author."}},
+    {{K::Field, "Edit2", "", {108, 40, 393, 21}}, nullptr, 1},
+    {{K::Label, "Panel3", "", {13, 65, 89, 21}, {}, "Converter Name."}},
+    {{K::Field, "Edit3", "", {108, 64, 393, 21}}, nullptr, 2},
+    {{K::Panel, "VexaPanel1", "", {13, 93, 489, 41}}},
+    {{K::HorizontalSlider, "TrackBar1", "VexaPanel1", {8, 8, 473, 17}, {0, 0}}},
+    {{K::Panel, "VexaPanel3", "", {14, 140, 105, 17}}},
+    {{K::Button, "SpeedButton3", "VexaPanel3", {3, 3, 10, 12}, {}, "L", "Loop from the position"},
+     &ScoreInfoWindow::on_loop_to_position},
+    {{K::Button, "SpeedButton12", "VexaPanel3", {14, 3, 10, 12}, {}, "-", "Loop one frame earlier"},
+     &ScoreInfoWindow::on_loop_minus},
+    {{K::Button, "SpeedButton13", "VexaPanel3", {25, 3, 10, 12}, {}, "+", "Loop one frame later"},
+     &ScoreInfoWindow::on_loop_plus},
+    {{K::Button, "SpeedButton11", "VexaPanel3", {93, 3, 10, 12}, {}, "X", "Cut everything before the position"},
+     &ScoreInfoWindow::on_cut_before_position},
+    {{K::Label, "Panel6", "", {232, 140, 73, 17}, {}, "00:00:00"}},
+    {{K::Panel, "VexaPanel2", "", {405, 140, 97, 17}}},
+    {{K::Button, "SpeedButton9", "VexaPanel2", {3, 3, 12, 12}, {}, "-", "One frame shorter"},
+     &ScoreInfoWindow::on_length_minus},
+    {{K::Button, "SpeedButton2", "VexaPanel2", {15, 3, 12, 12}, {}, "+", "Eleven frames longer"},
+     &ScoreInfoWindow::on_length_plus_11},
+    {{K::Button, "SpeedButton10", "VexaPanel2", {85, 3, 10, 12}, {}, "E", "End at the position"},
+     &ScoreInfoWindow::on_end_to_position},
 };
 
 // Where the loop time and the length stand in their panels.
@@ -66,230 +68,179 @@ constexpr int kMarkerLeft = 15;
 
 }  // namespace
 
-TForm3::TForm3(Engine& engine, Player& player, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), engine_(engine), player_(player)
+ScoreInfoWindow::ScoreInfoWindow(Player& player, QWidget* parent)
+    : Backdrop(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), player_(player)
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setFont(panel_font());
     setFixedSize(kClientWidth, kClientHeight);
-    build();
-    take_score();
+
+    ControlEvents events;
+    events.clicked = [this](int row) { (this->*kLayout[row].on_click)(); };
+    events.changed = [this](int, int position) { on_seek_bar_moved(position); };
+    events.typed = [this](int row, const QString& text) { on_name_typed(kLayout[row].name, text); };
+    controls_ = build_controls(this, kLayout, events);
+    seek_box_ = controls_.named<Panel>("VexaPanel1");
+    length_box_ = controls_.named<Panel>("VexaPanel2");
+    loop_box_ = controls_.named<Panel>("VexaPanel3");
+    position_label_ = controls_.named<CaptionPanel>("Panel6");
+    seek_bar_ = controls_.named<TrackBar>("TrackBar1");
+    for (int row = 0; row < controls_.size(); ++row)
+        if (kLayout[row].name >= 0) name_fields_[kLayout[row].name] = controls_.get<NameEdit>(row);
+
+    seek_box_->OnPaint = [this](Panel*) { draw_seek_box(); };
+    length_box_->OnPaint = [this](Panel*) { draw_length(); };
+    loop_box_->OnPaint = [this](Panel*) { redraw_times(); };
+    take_times(player_.score_times());
 }
 
-void TForm3::build()
+void ScoreInfoWindow::take_times(const Player::ScoreTimes& t)
 {
-    int field = 0;
-    for (const Row& row : kLayout) {
-        QWidget* parent = parent_in(this, row.place.parent);
-        QWidget* w = nullptr;
-        switch (row.kind) {
-        case Kind::Label: {
-            auto* p = new CaptionPanel(parent);
-            p->setText(QString::fromLatin1(row.text));
-            w = p;
-            break;
-        }
-        case Kind::Field: {
-            auto* f = new NameEdit(parent);
-            const int index = field++;
-            f->OnKeyUp = [this, index] { name_typed(index); };
-            fields_[index] = f;
-            w = f;
-            break;
-        }
-        case Kind::Panel: w = new TVexaPanel(parent); break;
-        case Kind::Bar: w = new TrackBar(Qt::Horizontal, parent); break;
-        case Kind::Button: {
-            auto* b = new SpeedButton(Glyph::None, 0, false, parent);
-            b->setCaption(QString::fromLatin1(row.text));
-            b->setToolTip(QString::fromLatin1(row.tip));
-            w = b;
-            break;
-        }
-        }
-        place(w, row.place);
-    }
-    VexaPanel1 = panel(QStringLiteral("VexaPanel1"));
-    VexaPanel2 = panel(QStringLiteral("VexaPanel2"));
-    VexaPanel3 = panel(QStringLiteral("VexaPanel3"));
-    Panel6 = findChild<CaptionPanel*>(QStringLiteral("Panel6"));
-    TrackBar1 = findChild<TrackBar*>(QStringLiteral("TrackBar1"));
-    TrackBar1->setRange(0, 0);
-    TrackBar1->OnChange = [this] { TrackBar1Change(); };
-
-    const struct {
-        const char* name;
-        void (TForm3::*handler)();
-    } clicks[] = {
-        {"SpeedButton3", &TForm3::SpeedButton3Click},   {"SpeedButton12", &TForm3::SpeedButton12Click},
-        {"SpeedButton13", &TForm3::SpeedButton13Click}, {"SpeedButton11", &TForm3::SpeedButton11Click},
-        {"SpeedButton9", &TForm3::SpeedButton9Click},   {"SpeedButton2", &TForm3::SpeedButton2Click},
-        {"SpeedButton10", &TForm3::SpeedButton10Click},
-    };
-    for (const auto& c : clicks) {
-        const auto handler = c.handler;
-        button(QString::fromLatin1(c.name))->OnClick = [this, handler] { (this->*handler)(); };
-    }
-
-    VexaPanel1->OnPaint = [this](TVexaPanel*) { VexaPanel1Paint(); };
-    VexaPanel2->OnPaint = [this](TVexaPanel*) { VexaPanel2Paint(); };
-    VexaPanel3->OnPaint = [this](TVexaPanel*) { Update_display(); };
-}
-
-TVexaPanel* TForm3::panel(const QString& name) const { return findChild<TVexaPanel*>(name); }
-
-SpeedButton* TForm3::button(const QString& name) const { return findChild<SpeedButton*>(name); }
-
-void TForm3::take_score()
-{
-    {
-        std::lock_guard lock(engine_.mutex);
-        const PlayerState& ps = engine_.player;
-        loop_frame_ = ps.loop_frame;
-        frame_count_ = ps.frame_count;
-        position_ = ps.position;
-        length_text_ = QString::fromLatin1(Print_len(ps).c_str());
-    }
-    loop_text_ = QString::fromLatin1(frame_time_text(loop_frame_).c_str());
+    loop_frame_ = t.loop_frame;
+    frame_count_ = t.frame_count;
+    position_ = t.position;
+    record_rate_ = t.record_rate;
+    loop_text_ = QString::fromLatin1(record_time_text(loop_frame_, record_rate_).c_str());
+    length_text_ = QString::fromLatin1(record_time_text(frame_count_, record_rate_).c_str());
     syncing_ = true;
-    TrackBar1->setMax(std::max(frame_count_, 0));
-    TrackBar1->setPosition(position_);
+    seek_bar_->setMax(std::max(frame_count_, 0));
+    seek_bar_->setPosition(position_);
     syncing_ = false;
 }
 
 // ---- The seek bar and the names ----------------------------------------------
 
-void TForm3::TrackBar1Change()
+void ScoreInfoWindow::on_seek_bar_moved(int position)
 {
-    // Positions the player reports are only shown.
-    if (syncing_) return;
-    const int32_t p = TrackBar1->Position();
-    {
-        std::lock_guard lock(engine_.mutex);
-        if (engine_.chip.playing != 0) return;   // playing or paused: nothing else changes
-    }
-    player_.seek(p);   // replays to p and silences the chip
-    std::string text;
-    {
-        std::lock_guard lock(engine_.mutex);
-        // Replayed once more, so that the chip holds the sound at p.
-        if (engine_.chip.playing == 0) Update_Player_register(engine_.player, engine_.chip);
-        position_ = engine_.player.position;
-        text = Print_Scoretime(engine_.player);
-    }
-    Panel6->setText(QString::fromLatin1(text.c_str()));
+    // Positions the player reports are only shown; while a score plays or
+    // is paused nothing else changes.
+    if (syncing_ || !player_.seek_and_hold(position)) return;
+    const Player::ScoreTimes t = player_.score_times();
+    position_ = t.position;
+    position_label_->setText(QString::fromLatin1(position_time_text(t.position, t.frame_count, t.remaining_time, t.record_rate).c_str()));
 }
 
-void TForm3::name_typed(int index)
+void ScoreInfoWindow::on_name_typed(int index, const QString& text)
 {
-    const std::string text = fields_[index]->text().toLatin1().toStdString();
-    std::lock_guard lock(engine_.mutex);
-    PlayerState& ps = engine_.player;
-    std::string* names[3] = {&ps.song_name, &ps.author, &ps.converter_name};
-    *names[index] = text;
+    player_.set_name(index, text.toLatin1().toStdString());
 }
 
 // ---- Loop and length -------------------------------------------------------------
 
-template <typename Edit> void TForm3::edit(Edit e)
+void ScoreInfoWindow::on_loop_to_position()
 {
-    e();
-    Update_display();
+    player_.loop_to_position();
+    redraw_times();
 }
 
-void TForm3::SpeedButton3Click() { edit([this] { player_.loop_to_position(); }); }
-void TForm3::SpeedButton12Click() { edit([this] { player_.loop_minus(); }); }
-void TForm3::SpeedButton13Click() { edit([this] { player_.loop_plus(); }); }
-void TForm3::SpeedButton11Click() { edit([this] { player_.cut_before_position(); }); }
-void TForm3::SpeedButton9Click() { edit([this] { player_.length_minus(); }); }
-void TForm3::SpeedButton2Click() { edit([this] { player_.length_plus_11(); }); }
-void TForm3::SpeedButton10Click() { edit([this] { player_.end_to_position(); }); }
+void ScoreInfoWindow::on_loop_minus()
+{
+    player_.loop_minus();
+    redraw_times();
+}
+
+void ScoreInfoWindow::on_loop_plus()
+{
+    player_.loop_plus();
+    redraw_times();
+}
+
+void ScoreInfoWindow::on_cut_before_position()
+{
+    player_.cut_before_position();
+    redraw_times();
+}
+
+void ScoreInfoWindow::on_length_minus()
+{
+    player_.length_minus();
+    redraw_times();
+}
+
+void ScoreInfoWindow::on_length_plus_11()
+{
+    player_.length_plus_11();
+    redraw_times();
+}
+
+void ScoreInfoWindow::on_end_to_position()
+{
+    player_.end_to_position();
+    redraw_times();
+}
 
 // ---- Drawing -------------------------------------------------------------------------
 
-int TForm3::marker_x(int64_t frame, int width, int32_t maximum)
+int ScoreInfoWindow::marker_x(int64_t frame, int width, int32_t maximum)
 {
     const double k = std::round((double(width) - kMarkerLeft) / (double(maximum) + 1.0) * 10000.0);
     const double x = std::round(double(frame) * k / 10000.0) + kMarkerLeft;
     return static_cast<int>(std::clamp(x, -1.0e6, 1.0e6));
 }
 
-void TForm3::Update_display()
+void ScoreInfoWindow::redraw_times()
 {
-    take_score();
+    take_times(player_.score_times());
+    draw_times();
+}
+
+void ScoreInfoWindow::draw_times()
+{
     {
-        CanvasPainter c(VexaPanel3);
+        CanvasPainter c(loop_box_);
         text_out(c, kLoopTextAt.x(), kLoopTextAt.y(), loop_text_);
     }
-    VexaPanel2Paint();
+    draw_length();
     draw_markers(true);
 }
 
-void TForm3::VexaPanel2Paint()
+void ScoreInfoWindow::draw_length()
 {
-    CanvasPainter c(VexaPanel2);
+    CanvasPainter c(length_box_);
     text_out(c, kLengthTextAt.x(), kLengthTextAt.y(), length_text_);
 }
 
-void TForm3::VexaPanel1Paint()
+void ScoreInfoWindow::draw_seek_box()
 {
-    take_score();
+    take_times(player_.score_times());
     draw_markers(false);
 }
 
-void TForm3::draw_markers(bool clear)
+void ScoreInfoWindow::draw_markers(bool clear)
 {
-    CanvasPainter c(VexaPanel1);
-    if (clear) c.fillRect(QRect(QPoint(2, 2), QPoint(VexaPanel1->width() - 3, kMarkerBottom)), kBlack);
+    CanvasPainter c(seek_box_);
+    if (clear) c.fillRect(QRect(QPoint(2, 2), QPoint(seek_box_->width() - 3, kMarkerBottom)), kBlack);
     c.setPen(kBrightGreen);
-    const int width = TrackBar1->width();
-    const int32_t maximum = TrackBar1->Max();
+    const int width = seek_bar_->width();
+    const int32_t maximum = seek_bar_->Max();
     for (const int32_t frame : {loop_frame_, frame_count_}) {
         const int x = marker_x(frame, width, maximum);
         c.drawLine(x, kMarkerTop, x, kMarkerBottom);
     }
 }
 
-// ---- What the main window passes on --------------------------------------------------
+// ---- What the main window hands on ---------------------------------------------------
 
-void TForm3::after_load() { Update_display(); }
-
-void TForm3::loop_or_length_changed() { Update_display(); }
-
-void TForm3::position_text(const QString& text)
+void ScoreInfoWindow::refresh(const DisplaySnapshot& s, bool)
 {
-    Panel6->setText(text);
-    int32_t position, frame_count;
-    {
-        std::lock_guard lock(engine_.mutex);
-        position = engine_.player.position;
-        frame_count = engine_.player.frame_count;
+    if (s.load_count != shown_load_) {
+        shown_load_ = s.load_count;
+        name_fields_[0]->setText(QString::fromLatin1(s.song_name.c_str()));
+        name_fields_[1]->setText(QString::fromLatin1(s.author.c_str()));
+        name_fields_[2]->setText(QString::fromLatin1(s.converter_name.c_str()));
     }
-    syncing_ = true;
-    TrackBar1->setMax(std::max(frame_count, 0));
-    TrackBar1->setPosition(position);
-    syncing_ = false;
-    position_ = position;
+    const bool times_changed =
+        s.loop_frame != loop_frame_ || s.frame_count != frame_count_ || s.record_rate != record_rate_;
+    take_times({s.loop_frame, s.frame_count, s.position, s.remaining_time, s.record_rate});
+    if (s.show_load || times_changed) draw_times();
+    position_label_->setText(QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str()));
 }
 
-void TForm3::names_changed(const QString& song, const QString& author, const QString& converter, bool)
+void ScoreInfoWindow::showEvent(QShowEvent* e)
 {
-    fields_[0]->setText(song);
-    fields_[1]->setText(author);
-    fields_[2]->setText(converter);
-}
-
-void TForm3::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint_background(p, rect());
-}
-
-void TForm3::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    Update_display();
+    Backdrop::showEvent(e);
+    redraw_times();
 }
 
 }  // namespace korvel::ui

@@ -1,99 +1,89 @@
 #pragma once
-// TForm3, the score information window ("Edit....."): the loaded score's
-// three names, a second seek bar with the loop and end markers below it, the
-// loop and length buttons, the cut, and the position text. Its edits change
-// the score in memory; the main menu's "&Save" writes them.
+// The score information window ("Edit....."): the loaded score's three
+// names, a second seek bar with the loop and end markers below it, the loop
+// and length buttons, the cut, and the position text. Its edits change the
+// score in memory; the main menu's "&Save" writes them.
 //
-// Threading: window thread only. Every read or change of the score holds
-// Engine::mutex for one step; the drawing works on what that step copied.
+// Threading: window thread only. The window calls the player's commands and
+// reads the display snapshot the main window hands it; it never touches the
+// engine itself.
 
 #include <QString>
-#include <QWidget>
 #include <cstdint>
 
-#include "app/main_window.h"
-
-namespace korvel {
-class Engine;
-class Player;
-}
+#include "player/player.h"
+#include "ui/displays.h"
+#include "ui/fields.h"
+#include "ui/layout.h"
+#include "ui/panel.h"
+#include "ui/windows.h"
 
 namespace korvel::ui {
 
-class TVexaPanel;
-class TrackBar;
-class SpeedButton;
-class CaptionPanel;
-class NameEdit;
 
-class TForm3 : public QWidget, public SecondaryDisplays {
+class ScoreInfoWindow : public Backdrop, public Display {
     Q_OBJECT
 public:
     // Created hidden; the main menu's "&Edit YM Score" shows it.
-    TForm3(Engine& engine, Player& player, QWidget* parent = nullptr);
+    explicit ScoreInfoWindow(Player& player, QWidget* parent = nullptr);
 
-    // The buttons, by their layout names.
-    void SpeedButton3Click();    // loop := position
-    void SpeedButton12Click();   // loop - 1
-    void SpeedButton13Click();   // loop + 1
-    void SpeedButton11Click();   // cut before position
-    void SpeedButton9Click();    // length - 1
-    void SpeedButton2Click();    // length + 11
-    void SpeedButton10Click();   // end := position
+    // The buttons.
+    void on_loop_to_position();
+    void on_loop_minus();
+    void on_loop_plus();
+    void on_cut_before_position();
+    void on_length_minus();
+    void on_length_plus_11();
+    void on_end_to_position();
     // Redraws the loop time, the length text and the markers.
-    void Update_display();
+    void redraw_times();
 
     // Where a frame is marked below a bar of `width` pixels whose maximum is
     // `maximum`.
     static int marker_x(int64_t frame, int width, int32_t maximum);
 
-    // SecondaryDisplays
-    void after_load() override;
-    void position_text(const QString& text) override;
-    void names_changed(const QString& song, const QString& author, const QString& converter,
-                       bool in_playlist_window) override;
-    void loop_or_length_changed() override;
+    // Display
+    void refresh(const DisplaySnapshot& snapshot, bool tick) override;
 
     // Controls by their layout names, for tests.
-    TVexaPanel* panel(const QString& name) const;
-    TrackBar* trackbar() const { return TrackBar1; }
-    SpeedButton* button(const QString& name) const;
-    NameEdit* field(int index) const { return fields_[index]; }
-    CaptionPanel* position_panel() const { return Panel6; }
+    Panel* panel(const QString& name) const { return findChild<Panel*>(name); }
+    SpeedButton* button(const QString& name) const { return findChild<SpeedButton*>(name); }
+    TrackBar* seek_bar() const { return seek_bar_; }
+    NameEdit* name_field(int index) const { return name_fields_[index]; }
+    CaptionPanel* position_label() const { return position_label_; }
     QString loop_text() const { return loop_text_; }
     QString length_text() const { return length_text_; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
-    void build();
-    // Copies the score's loop, length and position and brings the seek bar
+    // Keeps the score's loop, length and position and brings the seek bar
     // up to them.
-    void take_score();
-    void TrackBar1Change();
-    void name_typed(int index);
-    void VexaPanel1Paint();
-    void VexaPanel2Paint();
+    void take_times(const Player::ScoreTimes& times);
+    // The loop time, the length text and the markers from what take_times kept.
+    void draw_times();
+    void on_seek_bar_moved(int position);
+    void on_name_typed(int index, const QString& text);
+    void draw_seek_box();
+    void draw_length();
     void draw_markers(bool clear);
-    // Runs one of the player's edits, then redraws.
-    template <typename Edit> void edit(Edit e);
 
-    Engine& engine_;
     Player& player_;
+    Controls controls_;
+    Panel* seek_box_ = nullptr;     // the seek bar and the markers below it
+    Panel* length_box_ = nullptr;
+    Panel* loop_box_ = nullptr;
+    CaptionPanel* position_label_ = nullptr;
+    TrackBar* seek_bar_ = nullptr;
+    NameEdit* name_fields_[3] = {};
 
-    TVexaPanel* VexaPanel1 = nullptr;
-    TVexaPanel* VexaPanel2 = nullptr;
-    TVexaPanel* VexaPanel3 = nullptr;
-    CaptionPanel* Panel6 = nullptr;
-    TrackBar* TrackBar1 = nullptr;
-    NameEdit* fields_[3] = {};
-
-    // The score as take_score() last copied it.
+    // The score as take_times() last kept it.
     int32_t loop_frame_ = 0;
     int32_t frame_count_ = 0;
+    uint32_t record_rate_ = kDefaultRecordRate;
     int32_t position_ = 0;
+    uint32_t shown_load_ = 0;
     QString loop_text_ = QStringLiteral("00:00:00");
     QString length_text_ = QStringLiteral("00:00:00");
     bool syncing_ = false;

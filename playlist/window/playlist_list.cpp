@@ -1,22 +1,20 @@
-// TForm4's list: its rows, clicks and double clicks, and the scroll bar.
+// The playlist window's list: its rows, clicks and double clicks, and the
+// scroll bar.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QWheelEvent>
 #include <algorithm>
-#include <mutex>
 
-#include "app/look.h"
-#include "engine/engine.h"
 #include "player/player.h"
-#include "player/window/window_parts.h"
-#include "playlist/window/list_panel.h"
 #include "playlist/window/playlist_window.h"
+#include "ui/fields.h"
+#include "ui/list_panel.h"
+#include "ui/look.h"
 
 namespace korvel::ui {
 
-const QColor TForm4::kCurrentRow(255, 0, 0);
+const QColor PlaylistWindow::kCurrentRow(255, 0, 0);
 
 namespace {
 
@@ -30,39 +28,9 @@ constexpr int kTextLeft = 4;
 
 }  // namespace
 
-void ListPanel::mousePressEvent(QMouseEvent* e)
+void PlaylistWindow::draw_rows(const std::vector<PlaylistRow>& rows, int top)
 {
-    if (e->button() == Qt::LeftButton && on_press) on_press(e);
-}
-
-void ListPanel::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && on_double_click) on_double_click(e);
-}
-
-void ListPanel::wheelEvent(QWheelEvent* e)
-{
-    const int notches = e->angleDelta().y() / 120;
-    if (notches != 0 && on_wheel) on_wheel(notches);
-    e->accept();
-}
-
-TForm4::ListCopy TForm4::copy_list(int rows)
-{
-    ListCopy copy;
-    std::lock_guard lock(engine_.mutex);
-    const PlaylistState& pl = engine_.playlist;
-    copy.rows = korvel::scroll_playlist(pl, rows);
-    copy.count = pl.playlist_count;
-    copy.index = pl.playlist_index;
-    copy.repeats = current_repeats(pl);
-    copy.mode = pl.play_mode;
-    return copy;
-}
-
-void TForm4::draw_rows(const std::vector<PlaylistRow>& rows, int top)
-{
-    CanvasPainter c(VexaPanel1);
+    CanvasPainter c(list_);
     for (size_t i = 0; i < rows.size(); ++i) {
         const PlaylistRow& row = rows[i];
         const int y = top + kRowPitch * static_cast<int>(i);
@@ -74,70 +42,52 @@ void TForm4::draw_rows(const std::vector<PlaylistRow>& rows, int top)
     }
 }
 
-void TForm4::scroll_playlist()
+void PlaylistWindow::redraw_list()
 {
-    const ListCopy copy = copy_list(kRedrawRows);
+    const PlaylistCopy copy = commands_->copy(kRedrawRows);
     {
         // What a paint event drew lower down goes too, so no half row is left.
-        CanvasPainter c(VexaPanel1);
-        c.fillRect(QRect(QPoint(kRowLeft, 1), QPoint(kRowRight, VexaPanel1->height() - 2)), kBlack);
+        CanvasPainter c(list_);
+        c.fillRect(QRect(QPoint(kRowLeft, 1), QPoint(kRowRight, list_->height() - 2)), kBlack);
     }
     draw_rows(copy.rows, kRedrawTop);
-    Panel5->setText(QString::fromLatin1(repeats_caption(copy.repeats).c_str()));
+    repeats_label_->setText(QString::fromLatin1(repeats_caption(copy.repeats).c_str()));
     syncing_ = true;
-    ScrollBar1->setRange(0, std::max(copy.count - 1, 0));
-    ScrollBar1->setValue(copy.index);
+    scroll_bar_->setRange(0, std::max(copy.count - 1, 0));
+    scroll_bar_->setValue(copy.index);
     syncing_ = false;
 }
 
-void TForm4::VexaPanel1Paint() { draw_rows(copy_list(kPaintRows).rows, kPaintTop); }
+void PlaylistWindow::draw_list_face() { draw_rows(commands_->copy(kPaintRows).rows, kPaintTop); }
 
-void TForm4::ScrollBar1Change()
+void PlaylistWindow::on_scroll_bar_moved(int value)
 {
-    {
-        std::lock_guard lock(engine_.mutex);
-        PlaylistState& pl = engine_.playlist;
-        pl.playlist_index = std::clamp(ScrollBar1->value(), 0, std::max(pl.playlist_count - 1, 0));
-    }
-    scroll_playlist();
+    commands_->set_current(value);
+    redraw_list();
 }
 
 // ---- Clicks ------------------------------------------------------------------------------
 
-void TForm4::VexaPanel1Click(int y)
+void PlaylistWindow::click_list(int y)
 {
     commands_->click(y);
-    list_dirty_ = false;
-    scroll_playlist();
+    redraw_list();
 }
 
-void TForm4::VexaPanel1DblClick(int y)
+void PlaylistWindow::double_click_list(int y)
 {
-    int32_t entry = -1;
-    {
-        const bool moved = commands_->click(y);
-        std::lock_guard lock(engine_.mutex);
-        if (moved) entry = engine_.playlist.playlist_index;
-    }
-    list_dirty_ = false;
-    if (entry >= 0) player_.load_current_entry();
-    scroll_playlist();
+    if (commands_->click(y) >= 0) player_.load_current_entry();
+    redraw_list();
 }
 
-void TForm4::list_pressed(QMouseEvent* e)
+void PlaylistWindow::list_pressed(QMouseEvent* e)
 {
-    const int y = e->position().toPoint().y();
-    const bool moved = commands_->click(y);
-    list_dirty_ = false;
-    last_press_ = {true, e->position().toPoint(), e->timestamp(), -1};
-    if (moved) {
-        std::lock_guard lock(engine_.mutex);
-        last_press_.entry = engine_.playlist.playlist_index;
-    }
-    scroll_playlist();
+    const QPoint at = e->position().toPoint();
+    last_press_ = {true, at, e->timestamp(), commands_->click(at.y())};
+    redraw_list();
 }
 
-void TForm4::list_double_clicked(QMouseEvent* e)
+void PlaylistWindow::list_double_clicked(QMouseEvent* e)
 {
     const Press press = last_press_;
     last_press_.valid = false;
@@ -147,17 +97,12 @@ void TForm4::list_double_clicked(QMouseEvent* e)
                                e->timestamp() - press.time <= interval;
     if (!follows_press) {
         // A double click with no press of its own before it: it clicks too.
-        VexaPanel1DblClick(at.y());
+        double_click_list(at.y());
         return;
     }
     if (press.entry < 0) return;
-    bool still_current;
-    {
-        std::lock_guard lock(engine_.mutex);
-        still_current = engine_.playlist.playlist_index == press.entry;
-    }
-    if (still_current) player_.load_current_entry();
-    scroll_playlist();
+    if (commands_->copy(0).index == press.entry) player_.load_current_entry();
+    redraw_list();
 }
 
 }  // namespace korvel::ui

@@ -36,7 +36,7 @@ TEST_F(FrontPanel, SlidersWriteTheirRegisters)
         {"slidebar9", 300, {{11, 0x2C}, {12, 0x01}}, "VexaPanel6", 40, "00300"},
         {"slidebar9", 65535, {{11, 0xFF}, {12, 0xFF}}, "VexaPanel6", 40, "65535"},
     };
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     for (const Case& c : cases) {
         f.trackbar(QString::fromLatin1(c.slider))->setPosition(c.position);
         for (const Write& w : c.expected) EXPECT_EQ(reg(w.reg), w.value) << c.slider << " register " << w.reg;
@@ -47,7 +47,7 @@ TEST_F(FrontPanel, SlidersWriteTheirRegisters)
 
 TEST_F(FrontPanel, VolumeSliderKeepsTheEnvelopeBit)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     set_reg(8, 0x1F);
     f.trackbar(QStringLiteral("slidebar1"))->setPosition(3);
     EXPECT_EQ(reg(8), 0x13);
@@ -55,9 +55,9 @@ TEST_F(FrontPanel, VolumeSliderKeepsTheEnvelopeBit)
 
 TEST_F(FrontPanel, NothingIsWrittenWhileAScorePlays)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     f.audio().stop();   // no score is loaded: the player would rewrite the registers
-    set_playing(1);
+    set_playing(PlayState::Playing);
     f.trackbar(QStringLiteral("slidebar2"))->setPosition(100);
     f.trackbar(QStringLiteral("slidebar7"))->setPosition(20);
     f.button(QStringLiteral("SpeedButton1"))->click();
@@ -67,7 +67,7 @@ TEST_F(FrontPanel, NothingIsWrittenWhileAScorePlays)
     const uint8_t mixer = reg(7);
     EXPECT_EQ(reg(8), 0);
 
-    set_playing(3);   // paused: the controls own the chip again
+    set_playing(PlayState::Paused);   // paused: the controls own the chip again
     f.trackbar(QStringLiteral("slidebar2"))->setPosition(101);
     f.button(QStringLiteral("SpeedButton1"))->click();
     EXPECT_EQ(reg(0), 101);
@@ -86,7 +86,7 @@ TEST_F(FrontPanel, EachToggleFlipsOneBitAndTwoPressesRestoreIt)
         {"SpeedButton2", 7, 0x08}, {"SpeedButton4", 7, 0x10}, {"SpeedButton6", 7, 0x20},
         {"SpeedButton7", 8, 0x10}, {"SpeedButton8", 9, 0x10}, {"SpeedButton9", 10, 0x10},
     };
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     set_reg(7, 0x38);
     set_reg(9, 0x05);
     for (const Case& c : cases) {
@@ -100,7 +100,7 @@ TEST_F(FrontPanel, EachToggleFlipsOneBitAndTwoPressesRestoreIt)
 
 TEST_F(FrontPanel, EnvelopeRestartKeepsTheShape)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     f.audio().stop();   // this test steps the chip itself
     set_reg(11, 1);
     set_reg(13, 0x0A);
@@ -118,7 +118,7 @@ TEST_F(FrontPanel, EnvelopeRestartKeepsTheShape)
 
 TEST_F(FrontPanel, DisplayReadsTheChipBack)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     set_reg(8, 0x1F);
     set_reg(9, 0x07);
     set_reg(7, 0x3E);
@@ -126,7 +126,7 @@ TEST_F(FrontPanel, DisplayReadsTheChipBack)
     set_reg(1, 0x0F);
     set_reg(11, 0x2C);
     set_reg(12, 0x01);
-    f.Timer1Timer();
+    f.on_display_tick();
     EXPECT_EQ(f.level_bar(0)->Position(), 15) << "envelope mode shows full";
     EXPECT_EQ(f.level_bar(1)->Position(), 7);
     EXPECT_EQ(f.level_bar(3)->Position(), 15 + 7);
@@ -157,10 +157,10 @@ TEST_F(FrontPanel, MachineButtonsSetTheClockAndTheName)
         {"SpeedButton14", kSpectrumClock, "Spectrum!"},
         {"SpeedButton11", kAtariClock, "Atari ST!.   "},
     };
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("Panel24")), 4, 2, QStringLiteral("Atari ST!.   ")));
     f.audio().stop();   // no score is loaded: the player would rewrite the registers
-    set_playing(1);     // the machine buttons work while a score plays too
+    set_playing(PlayState::Playing);     // the machine buttons work while a score plays too
     for (const Case& c : cases) {
         f.button(QString::fromLatin1(c.button))->click();
         std::unique_lock lock(engine->mutex);
@@ -169,12 +169,12 @@ TEST_F(FrontPanel, MachineButtonsSetTheClockAndTheName)
         EXPECT_TRUE(f.button(QString::fromLatin1(c.button))->Down());
         EXPECT_TRUE(shows_text(f.panel(QStringLiteral("Panel24")), 4, 2, QString::fromLatin1(c.name))) << c.button;
     }
-    set_playing(0);
+    set_playing(PlayState::Stopped);
 }
 
 TEST_F(FrontPanel, TuningLabelsAndTimes)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel9")), 4, 2, QStringLiteral("Clk. Skips : 045")));
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel8")), 4, 2, QStringLiteral("Buffer : 030")));
     f.trackbar(QStringLiteral("TrackBar2"))->setPosition(5);
@@ -188,8 +188,8 @@ TEST_F(FrontPanel, TuningLabelsAndTimes)
         engine->player.frame_count = 3000;
         engine->player.position = 50;
     }
-    f.Timer1Timer();
-    TVexaPanel* times = f.panel(QStringLiteral("VexaPanel11"));
+    f.on_display_tick();
+    Panel* times = f.panel(QStringLiteral("VexaPanel11"));
     EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:01:00")));
     EXPECT_TRUE(shows_text(times, 4, 13, QStringLiteral("01:00:00")));
     f.button(QStringLiteral("SpeedButton12"))->click();
@@ -202,45 +202,45 @@ TEST_F(FrontPanel, TuningLabelsAndTimes)
 
 TEST_F(FrontPanel, DisplaySwitchFadesOutZeroingTheControlsAndBackIn)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     f.trackbar(QStringLiteral("slidebar2"))->setPosition(500);
     f.trackbar(QStringLiteral("slidebar7"))->setPosition(9);
     f.trackbar(QStringLiteral("slidebar9"))->setPosition(1234);
     set_reg(8, 0x1C);
-    f.Timer1Timer();
-    f.timer2()->stop();
+    f.on_display_tick();
+    f.fade_timer()->stop();
     f.button(QStringLiteral("SpeedButton19"))->click();   // up: fade out
-    for (int tick = 0; tick < 5; ++tick) f.Timer2Timer();
+    for (int tick = 0; tick < 5; ++tick) f.on_fade_tick();
     EXPECT_FALSE(f.display_off()) << "six ticks to fade";
-    f.Timer2Timer();
+    f.on_fade_tick();
     EXPECT_TRUE(f.display_off());
-    EXPECT_FALSE(f.timer2()->isActive());
+    EXPECT_FALSE(f.fade_timer()->isActive());
     for (unsigned r : {0u, 1u, 6u, 11u, 12u, 13u}) EXPECT_EQ(reg(r), 0) << "register " << r;
     EXPECT_EQ(reg(8), 0x10) << "the volume keeps its envelope bit";
     EXPECT_FALSE(f.trackbar(QStringLiteral("slidebar1"))->isEnabled());
     EXPECT_FALSE(f.button(QStringLiteral("SpeedButton7"))->Down());
     set_reg(0, 77);
-    f.Timer1Timer();
+    f.on_display_tick();
     EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 0) << "no read-back while off";
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel2")), 42, 95, QStringLiteral("0000")));
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel6")), 40, 95, QStringLiteral("00000")));
 
     f.button(QStringLiteral("SpeedButton19"))->click();   // down: fade in
-    f.timer2()->stop();
-    f.Timer2Timer();
+    f.fade_timer()->stop();
+    f.on_fade_tick();
     EXPECT_FALSE(f.display_off());
     EXPECT_TRUE(f.trackbar(QStringLiteral("slidebar1"))->isEnabled());
-    for (int tick = 0; tick < 5; ++tick) f.Timer2Timer();
-    EXPECT_FALSE(f.timer2()->isActive());
-    f.Timer1Timer();
+    for (int tick = 0; tick < 5; ++tick) f.on_fade_tick();
+    EXPECT_FALSE(f.fade_timer()->isActive());
+    f.on_display_tick();
     EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 77);
 }
 
 TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     f.audio().stop();   // this test renders the frames itself
-    TVexaPanel* scope = f.panel(QStringLiteral("VexaPanel1"));
+    Panel* scope = f.panel(QStringLiteral("VexaPanel1"));
     const QColor grid(0, 85, 0);
     const QColor trace(0, 238, 0);
     const int mid = (75 - 4) / 2 + 2;
@@ -256,7 +256,7 @@ TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
                     bottom = std::max(bottom, y);
                 }
     };
-    f.Timer1Timer();
+    f.on_display_tick();
     EXPECT_EQ(QColor(scope->Canvas().pixel(7, (71 / 8) * 1 + 5)), grid);
     EXPECT_EQ(QColor(scope->Canvas().pixel(13, 30)), grid);
     int top = 0;
@@ -282,7 +282,7 @@ TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
         if (rendered == 0) QThread::msleep(10);
     }
     ASSERT_GT(rendered, 0);
-    f.Timer1Timer();
+    f.on_display_tick();
     trace_rows(top, bottom);
     EXPECT_LT(top, mid - 5) << "a square wave swings above";
     EXPECT_GT(bottom, mid + 5) << "and below the middle";

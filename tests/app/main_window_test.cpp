@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/app/window_fixture.h"
+#include "tests/player/ym_builders.h"
 
 namespace korvel::test {
 namespace {
@@ -24,23 +25,10 @@ std::string read_text(const std::string& path)
 
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string fixture(const char* name)
-{
-    const std::string path = std::string(KORVEL_FIXTURES_YM) + "/" + name;
-    return std::filesystem::exists(path) ? path : std::string();
-}
-
-// Lets the window thread run (timers, queued calls) for `ms` milliseconds.
-void run_events(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 TEST_F(Shell, FirstRunPlaysAt44100WithThirtyBuffersAndWritesEveryKey)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     {
         std::lock_guard lock(engine->mutex);
         EXPECT_EQ(engine->settings.sample_rate, 44100);
@@ -59,7 +47,7 @@ TEST_F(Shell, StoredSettingsPickTheSetupAndSurviveTheRun)
     write_text(ini_path(),
                "; mine\n[AudioSettings]\nSampleRate=22050\nOverSamples=8\nClock Skips=40\nBuffers=500\n"
                "[Tracker Init]\nInstruments Windows Dim=1\n[Elsewhere]\nkeep=this line\n");
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     EXPECT_TRUE(f.action(QStringLiteral("44100 Hz Ox4"))->isChecked()) << "OverSamples 8, whatever the rate";
     EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar2"))->Max(), 10);
     EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar2"))->Position(), 10);
@@ -85,20 +73,20 @@ TEST_F(Shell, StoredSettingsPickTheSetupAndSurviveTheRun)
 TEST_F(Shell, SettingsThatMatchNoSetupStartSilentUntilARateIsChosen)
 {
     write_text(ini_path(), "[AudioSettings]\nSampleRate=0\nClock Skips=0\n");
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     EXPECT_FALSE(f.audio().sound_running());
     {
         std::lock_guard lock(engine->mutex);
         EXPECT_EQ(engine->settings.clock_skip, 1) << "a stored 0 is clamped by the slider";
     }
-    f.RateClick(FrequencySetup::Hz22050);
+    f.choose_rate(FrequencySetup::Hz22050);
     EXPECT_TRUE(f.audio().sound_running());
     EXPECT_TRUE(f.action(QStringLiteral("22050 Hz"))->isChecked());
 }
 
 TEST_F(Shell, MenuShortcutsReachTheirCommands)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     dialogs.open_answer.clear();
@@ -147,10 +135,10 @@ TEST_F(Shell, MenuShortcutsReachTheirCommands)
 
 TEST_F(Shell, SoundTrackerShowsOnlyTheTrackerWindowAndSetsTheShape)
 {
-    TForm1& f = open_form();
-    f.AboutClick();
-    f.PlayListClick();
-    f.SoundTrackerClick();
+    MainWindow& f = open_form();
+    f.show_about();
+    f.show_playlist();
+    f.show_tracker();
     EXPECT_TRUE(tracker->isVisible());
     EXPECT_FALSE(about->isVisible());
     EXPECT_FALSE(playlist->isVisible());
@@ -160,9 +148,9 @@ TEST_F(Shell, SoundTrackerShowsOnlyTheTrackerWindowAndSetsTheShape)
 
 TEST_F(Shell, AboutWindowShowsAgainAndAgain)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     for (int round = 0; round < 2; ++round) {
-        f.AboutClick();
+        f.show_about();
         EXPECT_TRUE(about->isVisible());
         EXPECT_TRUE(about->isEnabled());
         about->close();
@@ -173,9 +161,9 @@ TEST_F(Shell, AboutWindowShowsAgainAndAgain)
 
 TEST_F(Shell, MissingFileChosenInTheOpenDialogIsReported)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     dialogs.open_answer = QString::fromStdString(dir.path() + "/nothing.ym");
-    f.Open1Click();
+    f.load_score();
     ASSERT_EQ(dialogs.count("inform"), 1);
     EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Load File"));
     EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("file was not found                   "));
@@ -184,17 +172,16 @@ TEST_F(Shell, MissingFileChosenInTheOpenDialogIsReported)
 
 TEST_F(Shell, LoadedScorePlaysPausesAndStops)
 {
-    const std::string path = fixture("ym3b-monty.ym");
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
-    TForm1& f = open_form();
+    const std::string path = dir.write("loop-tune.ym", looping_ym3b());
+    MainWindow& f = open_form();
     dialogs.open_answer = QString::fromStdString(path);
-    f.Open1Click();
+    f.load_score();
     EXPECT_EQ(dialogs.count("inform"), 0);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("YM-2149 Korvel....")) << "the caption changes at the next tick";
     EXPECT_EQ(f.trackbar(QStringLiteral("TrackBar1"))->Max(), 0);
-    f.Timer1Timer();
+    f.on_display_tick();
     EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("YM-2149 Korvel....   ")));
-    EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("ym3b-monty.ym")));
+    EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("loop-tune.ym")));
     EXPECT_EQ(dialogs.calls.front().folder, QString()) << "no folder remembered yet";
     {
         std::lock_guard lock(engine->mutex);
@@ -206,25 +193,30 @@ TEST_F(Shell, LoadedScorePlaysPausesAndStops)
 
     f.button(QStringLiteral("SpeedButton15"))->click();   // Play
     EXPECT_FALSE(seek->isEnabled());
-    run_events(600);
-    f.Timer1Timer();
-    const int played = seek->Position();
-    EXPECT_GT(played, 0);
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->tracker.state.instrument_edit, 1) << "Play switches the instrument editor on";
+    }
+    ASSERT_TRUE(run_until([&] {
+        f.on_display_tick();
+        return seek->Position() > 10;
+    })) << "the score plays on the sound thread";
     EXPECT_FALSE(shows_text(f.panel(QStringLiteral("VexaPanel11")), 4, 2, QStringLiteral("00:00:00")));
 
     f.button(QStringLiteral("SpeedButton18"))->click();   // Pause
     const int paused_at = seek->Position();
-    run_events(200);
-    f.Timer1Timer();
+    const uint64_t frames_at_pause = frames_rendered();
+    ASSERT_TRUE(run_until([&] { return frames_rendered() > frames_at_pause + 10; })) << "the sound goes on";
+    f.on_display_tick();
     EXPECT_EQ(seek->Position(), paused_at);
     EXPECT_TRUE(seek->isEnabled());
 
     f.button(QStringLiteral("SpeedButton17"))->click();   // Stop
-    f.Timer1Timer();
+    f.on_display_tick();
     EXPECT_EQ(seek->Position(), 0);
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel11")), 4, 2, QStringLiteral("00:00:00")));
     std::lock_guard lock(engine->mutex);
-    EXPECT_EQ(engine->chip.playing, 0);
+    EXPECT_EQ(engine->chip.playing, PlayState::Stopped);
     for (unsigned r : {8u, 9u, 10u}) {
         engine->chip.select_register(r);
         EXPECT_EQ(engine->chip.read_register() & 15, 0) << "silent after Stop, register " << r;
@@ -233,21 +225,20 @@ TEST_F(Shell, LoadedScorePlaysPausesAndStops)
 
 TEST_F(Shell, SaveWritesTheOwnFileAndAsksBeforeOverwriting)
 {
-    const std::string path = fixture("ym3b-monty.ym");
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
-    TForm1& f = open_form();
+    const std::string path = dir.write("loop-tune.ym", looping_ym3b());
+    MainWindow& f = open_form();
     ASSERT_TRUE(f.player().LoadYMFile(path));
-    const std::string saved = dir.path() + "/monty.ymk";
+    const std::string saved = dir.path() + "/looping.ymk";
     dialogs.save_answer = QString::fromStdString(saved);
-    f.Save1Click();
+    f.save_score();
     ASSERT_EQ(dialogs.count("save"), 1);
-    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("ym3b-monty")) << "the proposed name";
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("loop-tune")) << "the proposed name";
     EXPECT_EQ(dialogs.calls.back().default_ext, QStringLiteral("ymk"));
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(read_text(saved).substr(0, 4), "ABE!");
 
     dialogs.ask_answer = false;
-    f.Save1Click();
+    f.save_score();
     ASSERT_EQ(dialogs.count("ask"), 1);
     EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Save Ym Score"));
     EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Overwrite old file                  "));
@@ -255,14 +246,14 @@ TEST_F(Shell, SaveWritesTheOwnFileAndAsksBeforeOverwriting)
 
 TEST_F(Shell, MenuLoadsAPlaylist)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     PlaylistEntry entry;
     entry.set_path("/music/a.ym");
     entry.repeats = 2;
     const std::string pls = dir.path() + "/list.pls";
     std::ofstream(pls, std::ios::binary).write(reinterpret_cast<const char*>(&entry), sizeof entry);
     dialogs.open_answer = QString::fromStdString(pls);
-    f.LoadPlaylistClick();
+    f.load_playlist();
     ASSERT_EQ(dialogs.count("open"), 1);
     EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Playlist|*.pls"));
     std::lock_guard lock(engine->mutex);
@@ -273,17 +264,16 @@ TEST_F(Shell, MenuLoadsAPlaylist)
 
 TEST_F(Shell, FileOnTheCommandLineStartsPlaying)
 {
-    TForm1& f = open_form();
+    MainWindow& f = open_form();
     f.start_with_file(dir.path() + "/missing.ym");
     EXPECT_EQ(dialogs.count("inform"), 1) << "a missing file is reported and the program goes on";
     EXPECT_FALSE(f.button(QStringLiteral("SpeedButton15"))->Down());
 
-    const std::string path = fixture("ym5-times-of-lore-intro-4.ym");
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
-    f.start_with_file(path);
+    f.start_with_file(dir.write("intro.ym", intro_ym5()));
     EXPECT_TRUE(f.button(QStringLiteral("SpeedButton15"))->Down());
     std::lock_guard lock(engine->mutex);
-    EXPECT_EQ(engine->chip.playing, 1);
+    EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+    EXPECT_EQ(engine->tracker.state.instrument_edit, 1);
 }
 
 }  // namespace

@@ -1,107 +1,37 @@
 #pragma once
-// What the window tests share: one QApplication for the test program, a
-// scripted stand-in for dialogs and message boxes, a main window on the
-// disk sound driver with its settings file in a fresh folder, and a check
-// that a text stands on a panel where it was drawn.
+// The main window on the disk sound driver with its settings file in a
+// fresh folder, read at the start as the program does.
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QFontMetrics>
-#include <QPainter>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/about_window.h"
-#include "app/controls.h"
-#include "app/dialogs.h"
-#include "app/look.h"
 #include "app/main_window.h"
-#include "app/settings_file.h"
-#include "app/vexa_panel.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
-#include "tests/app/temp_dir.h"
+#include "engine/settings_file.h"
+#include "tests/temp_dir.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/controls.h"
+#include "ui/windows.h"
 
 namespace korvel::test {
 
-using namespace korvel::ui;
-
-inline void ensure_qt_app()
+// Lets the window thread run (timers, queued calls) until `done` holds;
+// false when it still does not after `ms` milliseconds.
+inline bool run_until(const std::function<bool()>& done, int ms = 10000)
 {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "korvel_app_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-struct DialogCall {
-    std::string kind;   // "open", "save", "inform", "ask"
-    QString filter, default_ext, folder, caption, text;
-};
-
-class ScriptedDialogs : public Dialogs {
-public:
-    QString open_answer;
-    QString save_answer;
-    bool ask_answer = true;
-    std::vector<DialogCall> calls;
-
-    QString open_file(QWidget*, const QString& filter, const QString& ext, const QString& folder) override
-    {
-        calls.push_back({"open", filter, ext, folder, {}, {}});
-        return open_answer;
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    QString save_file(QWidget*, const QString& filter, const QString& ext, const QString& folder,
-                      const QString& proposed) override
-    {
-        calls.push_back({"save", filter, ext, folder, {}, proposed});
-        return save_answer;
-    }
-    void inform(QWidget*, const QString& text, const QString& caption) override
-    {
-        calls.push_back({"inform", {}, {}, {}, caption, text});
-    }
-    bool ask(QWidget*, const QString& text, const QString& caption) override
-    {
-        calls.push_back({"ask", {}, {}, {}, caption, text});
-        return ask_answer;
-    }
-    int count(const std::string& kind) const
-    {
-        int n = 0;
-        for (const DialogCall& c : calls) n += c.kind == kind;
-        return n;
-    }
-};
-
-// Whether `text` stands at (x, y) on the panel's canvas exactly as text_out
-// draws it there, blanks included.
-inline ::testing::AssertionResult shows_text(TVexaPanel* p, int x, int y, const QString& text)
-{
-    const QImage& canvas = p->Canvas();
-    QImage expected(canvas.size(), canvas.format());
-    expected.fill(p->color());
-    {
-        QPainter q(&expected);
-        q.setFont(p->font());
-        q.setPen(p->fontColor());
-        q.setBackground(p->color());
-        text_out(q, x, y, text);
-    }
-    const QFontMetrics m(p->font());
-    const QRect area = QRect(x, y, m.horizontalAdvance(text), m.height()) & canvas.rect();
-    for (int yy = area.top(); yy <= area.bottom(); ++yy)
-        for (int xx = area.left(); xx <= area.right(); ++xx)
-            if (canvas.pixel(xx, yy) != expected.pixel(xx, yy))
-                return ::testing::AssertionFailure() << p->objectName().toStdString() << " does not show \""
-                                                     << text.toStdString() << "\" at " << x << ", " << y
-                                                     << " (first difference at " << xx << ", " << yy << ")";
-    return ::testing::AssertionSuccess();
+    return true;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -116,16 +46,18 @@ protected:
 
     std::string ini_path() const { return dir.path() + "/" + kSettingsFileName; }
 
-    // Creates the engine and the main window (with the other windows as
-    // shells), reading the settings file of this test's folder.
-    TForm1& open_form()
+    // Reads the settings file of this test's folder, creates the engine and
+    // the main window (with the other windows as shells).
+    MainWindow& open_form()
     {
-        engine = std::make_unique<Engine>(1);
+        Settings stored;
+        load_settings_file(ini_path(), stored);
+        engine = std::make_unique<Engine>(stored, 1);
         device = std::make_unique<SdlWaveDevice>();
         StartOptions options;
         options.settings_path = ini_path();
-        form = std::make_unique<TForm1>(*engine, *device, options, dialogs);
-        about = std::make_unique<TForm2>();
+        form = std::make_unique<MainWindow>(*engine, *device, options, dialogs);
+        about = std::make_unique<AboutWindow>();
         score_info = std::make_unique<ShellWindow>(QStringLiteral("Edit....."), QSize(524, 190));
         playlist = std::make_unique<ShellWindow>(QStringLiteral("Playlist"), QSize(569, 286));
         tracker = std::make_unique<ShellWindow>(QStringLiteral("Tracker"), QSize(640, 480));
@@ -156,18 +88,24 @@ protected:
         std::lock_guard lock(engine->mutex);
         engine->chip.write(r, v);
     }
-    void set_playing(uint8_t state)
+    void set_playing(PlayState state)
     {
         std::lock_guard lock(engine->mutex);
         engine->chip.playing = state;
+    }
+    // Frames the sound thread has rendered so far.
+    uint64_t frames_rendered()
+    {
+        std::lock_guard lock(engine->mutex);
+        return form->audio().frames_rendered();
     }
 
     TempDir dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<SdlWaveDevice> device;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm2> about;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<AboutWindow> about;
     std::unique_ptr<ShellWindow> score_info, playlist, tracker;
 };
 

@@ -31,17 +31,13 @@ TEST(Allocation, NoneWhileTheRingRuns)
     for (const FrequencySetupRow& row : kFrequencySetups) {
         SCOPED_TRACE(row.caption);
         Engine engine(2);
-        use_rate(engine, row.sample_rate, 30);
-        engine.settings.oversampling_code = row.oversampling_code;
-        engine.settings.noise_divider_reload = row.noise_divider_reload;
-        engine.settings.clock_skip = row.clock_skip_bound;
+        use_setup(engine, row, 30);
         write_test_tune(engine.chip);
         CountingListener listener;
         engine.frame_listener = &listener;
         FakeWaveDevice device;
         device.record = false;
-        FakeWindow window(engine);
-        AudioOutput output(engine, device, window);
+        AudioOutput output(engine, device);
         output.prepare_wave_output();
         output.fill_ring();
         const uint64_t before = allocations.load();

@@ -1,6 +1,6 @@
 #pragma once
-// A wave device and a main window that record what the audio output does
-// with them, and a second chip that renders the frames to expect.
+// A wave device that records what the audio output does with it, and a
+// second chip that renders the frames to expect.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,48 +126,6 @@ private:
     WaveQueueTracker inflight_;
 };
 
-// TrackBar2 as a bounded position whose moves set clock_skip; every call
-// is written to `events`.
-class FakeWindow final : public AudioWindowSide {
-public:
-    explicit FakeWindow(Engine& engine) : engine_(engine) {}
-
-    int32_t bound = 45;
-    int32_t position = 45;
-    std::vector<std::string> events;
-    std::vector<std::string> messages;
-    std::optional<FrequencySetup> checked;
-
-    // A move of the slider by the user.
-    void move_slider(int32_t p)
-    {
-        position = std::clamp(p, 1, bound);
-        std::lock_guard lock(engine_.mutex);
-        engine_.settings.clock_skip = position;
-    }
-
-    void stop_display_timer() override { events.push_back("timer off"); }
-    void start_display_timer() override { events.push_back("timer on"); }
-    void check_frequency_item(FrequencySetup s) override
-    {
-        checked = s;
-        events.push_back(std::string("check ") + frequency_setup_row(s).caption);
-    }
-    void set_clock_skip_bound(int32_t b) override
-    {
-        events.push_back("bound " + std::to_string(b));
-        bound = b;
-        if (position > bound)
-            move_slider(bound);
-    }
-    int32_t clock_skip_position() const override { return position; }
-    void draw_clock_skip_label(int32_t p) override { events.push_back("label " + std::to_string(p)); }
-    void audio_message(const std::string& text) override { messages.push_back(text); }
-
-private:
-    Engine& engine_;
-};
-
 // A square wave on A and noise on B: every frame differs from the last.
 inline void write_test_tune(Chip& chip)
 {
@@ -180,13 +138,31 @@ inline void write_test_tune(Chip& chip)
 // no thread: tests then drive fill_ring themselves.
 inline void use_rate(Engine& engine, int32_t rate, int32_t buffers)
 {
-    engine.settings.sample_rate = rate;
-    engine.settings.oversampling_code = 0;
-    engine.settings.noise_divider_reload = 0;
-    engine.settings.clock_skip = rate == 11025 ? 44 : 45;
+    ChipSettings output;
+    output.sample_rate = rate;
+    output.clock_skip = rate == 11025 ? 44 : 45;
+    engine.set_output_locked(output);
     engine.settings.buffer_count = buffers;
     engine.chip.render_settings.samples_per_frame = rate / 50;
-    engine.chip.render_settings.units_per_sample = kUnitsPerSecond / rate;
+}
+
+// Output as a frequency setup leaves it, with no thread.
+inline void use_setup(Engine& engine, const FrequencySetupRow& row, int32_t buffers)
+{
+    engine.set_output_locked(output_of(row, row.clock_skip_bound));
+    engine.settings.buffer_count = buffers;
+    engine.chip.render_settings.samples_per_frame = row.samples_per_frame;
+}
+
+// Stored settings naming a rate and an oversampling code, as the settings
+// file gives them to a new engine.
+inline void store_output(Engine& engine, int32_t rate, int32_t code, int32_t clock_skip = 45)
+{
+    ChipSettings output;
+    output.sample_rate = rate;
+    output.oversampling_code = code;
+    output.clock_skip = clock_skip;
+    engine.set_output_locked(output);
 }
 
 // The frames an identical engine renders, one after the other.

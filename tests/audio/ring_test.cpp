@@ -39,8 +39,7 @@ protected:
     Engine engine{7};
     CountingListener listener;
     FakeWaveDevice device;
-    FakeWindow window{engine};
-    AudioOutput output{engine, device, window};
+    AudioOutput output{engine, device};
     std::unique_ptr<ReferenceFrames> reference;
 };
 
@@ -64,7 +63,7 @@ TEST_F(RingTest, BufferLengthFollowsTheRate)
 {
     for (int32_t rate : {11025, 22050, 44100}) {
         FakeWaveDevice dev;
-        AudioOutput out(engine, dev, window);
+        AudioOutput out(engine, dev);
         use_rate(engine, rate, 3);
         out.prepare_wave_output();
         out.fill_ring();
@@ -147,9 +146,8 @@ TEST(DeviceChoice, FirstDeviceTakingStereo16At44kElseTheDefault)
         Engine engine(1);
         FakeWaveDevice device;
         device.devices = c.devices;
-        FakeWindow window(engine);
-        AudioOutput output(engine, device, window);
-        output.open_wave_device();
+        AudioOutput output(engine, device);
+        EXPECT_EQ(output.open_wave_device(), "") << c.name;
         EXPECT_EQ(device.opened_index, c.opened) << c.name;
         EXPECT_EQ(device.opened_rate, 44100) << c.name;
         EXPECT_FALSE(output.silent()) << c.name;
@@ -164,12 +162,12 @@ TEST(NoDevice, SaysSoOnceAndThePlayGoesOnInSilence)
     engine.frame_listener = &listener;
     FakeWaveDevice device;
     device.open_error = "no card";
-    FakeWindow window(engine);
-    AudioOutput output(engine, device, window);
-    output.prepare_wave_output();
+    AudioOutput output(engine, device);
+    EXPECT_EQ(output.prepare_wave_output(), "no audio output device: no card; playing silently");
     EXPECT_TRUE(output.silent());
-    output.Ost44100();   // restarts: a second failed open, no second message
-    EXPECT_EQ(window.messages, std::vector<std::string>{"no audio output device: no card; playing silently"});
+    const std::optional<SetupResult> setup = output.apply_stored_setup();
+    ASSERT_TRUE(setup);
+    EXPECT_EQ(setup->notice, "") << "restarted: a second failed open, no second message";
     EXPECT_TRUE(output.sound_running());
 
     // The null device takes buffers back in real time: the music advances
@@ -186,7 +184,7 @@ TEST(NoDevice, SaysSoOnceAndThePlayGoesOnInSilence)
     EXPECT_EQ(device.queued.size(), 0u);
 
     device.open_error.clear();
-    output.N22050Click();
+    EXPECT_EQ(output.apply(FrequencySetup::Hz22050, 45).notice, "");
     EXPECT_FALSE(output.silent()) << "a device that opens again is used again";
     output.stop();
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "audio/sdl_wave_device.h"
+#include "engine/manual_controls.h"
 
 namespace korvel::test {
 namespace {
@@ -81,18 +82,15 @@ TEST_F(DiskAudioTest, DeviceMarksBuffersDoneOnceItHasTakenThem)
 TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
 {
     Engine engine(9);
-    engine.settings.sample_rate = 11025;
-    engine.settings.clock_skip = 44;
+    store_output(engine, 11025, 0, 44);
     engine.settings.buffer_count = 5;
     engine.chip.Reset_Ym2149();
     write_test_tune(engine.chip);
     SdlWaveDevice device;
-    FakeWindow window(engine);
-    window.position = 44;
     {
-        AudioOutput output(engine, device, window);
+        AudioOutput output(engine, device);
         output.prepare_wave_output();
-        output.Ost11025();
+        ASSERT_TRUE(output.apply_stored_setup());
         EXPECT_FALSE(output.silent());
         // Until 25 frames are written; the disk driver's thread may be slow
         // on a busy machine.
@@ -128,36 +126,33 @@ TEST_F(DiskAudioTest, WindowSideChangesSettingsWhilePlaying)
     CountingListener listener;
     engine.frame_listener = &listener;
     SdlWaveDevice device;
-    FakeWindow window(engine);
-    AudioOutput output(engine, device, window);
+    AudioOutput output(engine, device);
     output.prepare_wave_output();
-    output.Ost44100();
+    ASSERT_TRUE(output.apply_stored_setup());
 
-    // The window thread: sliders, register writes and menu picks.
+    // The window thread: sliders, register writes and menu picks, through
+    // the core's commands only.
     std::thread window_thread([&] {
         const FrequencySetup picks[] = {FrequencySetup::Hz44100Ox2, FrequencySetup::Hz44100,
                                         FrequencySetup::Hz22050, FrequencySetup::Hz44100Ox4};
+        int32_t bound = 45;
         for (int i = 0; i < 40; ++i) {
-            window.move_slider(1 + i % 10);
-            {
-                std::lock_guard lock(engine.mutex);
-                engine.chip.write(0, uint8_t(i * 7));
-                engine.chip.write(8, uint8_t(i % 16));
-            }
+            output.set_clock_skip(std::min(1 + i % 10, bound));
+            set_register_field(engine, RegisterField::TonePeriod, 0, i * 7);
+            set_register_field(engine, RegisterField::Volume, 8, i % 16);
             output.set_buffer_count(3 + i % 5);
             if (i % 10 == 9)
-                output.menu_setup(picks[i / 10]);
+                bound = output.apply(picks[i / 10], 1 + i % 10).clock_skip_bound;
             std::this_thread::sleep_for(10ms);
         }
     });
-    // Meanwhile the display reads the last frame.
+    // Meanwhile the display takes its snapshots.
     int64_t sum = 0;
+    DisplaySnapshot shot;
     for (int i = 0; i < 25; ++i) {
-        {
-            std::lock_guard lock(engine.mutex);
-            for (int16_t v : output.last_frame())
-                sum += v;
-        }
+        output.take_display_snapshot(shot, true);
+        for (int k = 0; k < shot.frame_samples; ++k)
+            sum += shot.frame[k];
         std::this_thread::sleep_for(15ms);
     }
     window_thread.join();

@@ -1,4 +1,5 @@
-// The frequency setups: what they set, and when they restart device and thread.
+// The frequency setups: what they set, what they leave for the window to
+// show, and when they restart device and thread.
 #include "audio_fixture.h"
 
 #include <chrono>
@@ -14,24 +15,25 @@ protected:
     SetupTest() { device.done_per_collect = 1; }
 
     // Starts as the program does with these stored settings.
-    bool start_with(int32_t rate, int32_t code, int32_t clock_skip = 45)
+    std::optional<SetupResult> start_with(int32_t rate, int32_t code, int32_t clock_skip = 45)
     {
-        engine.settings.sample_rate = rate;
-        engine.settings.oversampling_code = code;
-        engine.settings.clock_skip = clock_skip;
-        window.position = clock_skip;
+        store_output(engine, rate, code, clock_skip);
         output.prepare_wave_output();
-        return output.apply_stored_setup();
+        const std::optional<SetupResult> r = output.apply_stored_setup();
+        if (r) slider = r->clock_skip;
+        return r;
     }
     void start_in(FS setup)
     {
         const FrequencySetupRow& row = frequency_setup_row(setup);
         ASSERT_TRUE(start_with(row.sample_rate, row.oversampling_code));
     }
-    void pick(FS setup)
+    // A menu pick with the clock-skip slider where the last setup left it.
+    SetupResult pick(FS setup)
     {
-        window.events.clear();
-        output.menu_setup(setup);
+        const SetupResult r = output.apply(setup, slider);
+        slider = r.clock_skip;
+        return r;
     }
     int32_t clock_skip()
     {
@@ -41,8 +43,8 @@ protected:
 
     Engine engine{5};
     FakeWaveDevice device;
-    FakeWindow window{engine};
-    AudioOutput output{engine, device, window};
+    AudioOutput output{engine, device};
+    int32_t slider = 45;
 };
 
 TEST_F(SetupTest, MenuSetupsSetRateFrameOversamplingAndBound)
@@ -65,25 +67,21 @@ TEST_F(SetupTest, MenuSetupsSetRateFrameOversamplingAndBound)
         SCOPED_TRACE(c.name);
         FakeWaveDevice dev;
         dev.done_per_collect = 1;
-        FakeWindow win(engine);
-        AudioOutput out(engine, dev, win);
+        AudioOutput out(engine, dev);
         const FrequencySetupRow& from = frequency_setup_row(c.from);
-        engine.settings.sample_rate = from.sample_rate;
-        engine.settings.oversampling_code = from.oversampling_code;
-        engine.settings.clock_skip = 45;
+        store_output(engine, from.sample_rate, from.oversampling_code);
         out.prepare_wave_output();
-        ASSERT_TRUE(out.apply_stored_setup());
+        const std::optional<SetupResult> started = out.apply_stored_setup();
+        ASSERT_TRUE(started);
         const int opens = dev.opens;
         const uint32_t starts = out.thread_starts();
-        win.events.clear();
 
-        out.menu_setup(c.pick);
+        const SetupResult r = out.apply(c.pick, started->clock_skip);
 
-        ASSERT_FALSE(win.events.empty());
-        EXPECT_EQ(win.events.front(), "timer off");
-        EXPECT_EQ(win.events.back(), "timer on");
-        EXPECT_EQ(win.checked, c.pick);
-        EXPECT_EQ(win.bound, c.bound);
+        EXPECT_EQ(r.setup, c.pick);
+        EXPECT_EQ(r.clock_skip_bound, c.bound);
+        EXPECT_EQ(r.clock_skip, c.clock_skip);
+        EXPECT_EQ(r.notice, "");
         EXPECT_EQ(dev.opens - opens, c.restarts ? 1 : 0);
         EXPECT_EQ(out.thread_starts() - starts, c.restarts ? 1u : 0u);
         EXPECT_TRUE(out.sound_running());
@@ -95,6 +93,12 @@ TEST_F(SetupTest, MenuSetupsSetRateFrameOversamplingAndBound)
         EXPECT_EQ(engine.settings.oversampling_code, c.code);
         EXPECT_EQ(engine.settings.noise_divider_reload, c.reload);
         EXPECT_EQ(engine.settings.clock_skip, c.clock_skip);
+        // The chip renders with its own copy: the same four values.
+        const ChipSettings& chip = engine.chip.settings;
+        EXPECT_EQ(chip.sample_rate, c.rate);
+        EXPECT_EQ(chip.oversampling_code, c.code);
+        EXPECT_EQ(chip.noise_divider_reload, c.reload);
+        EXPECT_EQ(chip.clock_skip, c.clock_skip);
         EXPECT_EQ(dev.violations.load(), 0);
     }
 }
@@ -104,31 +108,33 @@ TEST_F(SetupTest, The44100SetupsNeverRestartAndClockSkipStaysLowered)
     start_in(FS::Hz44100);
     EXPECT_EQ(clock_skip(), 45);
     const int opens = device.opens;
-    pick(FS::Hz44100Ox8);
-    EXPECT_EQ(window.position, 5);
+    EXPECT_EQ(pick(FS::Hz44100Ox8).clock_skip, 5);
     EXPECT_EQ(clock_skip(), 5);
-    pick(FS::Hz44100);
-    EXPECT_EQ(window.bound, 45);
-    EXPECT_EQ(clock_skip(), 5) << "raising the bound leaves the slider where it is";
+    const SetupResult back = pick(FS::Hz44100);
+    EXPECT_EQ(back.clock_skip_bound, 45);
+    EXPECT_EQ(back.clock_skip, 5) << "raising the bound leaves the slider where it is";
+    EXPECT_EQ(clock_skip(), 5);
     for (FS s : {FS::Hz44100Ox2, FS::Hz44100Ox4, FS::Hz44100Ox8, FS::Hz44100, FS::Hz44100Ox4, FS::Hz44100Ox2})
         pick(s);
     EXPECT_EQ(device.opens, opens);
     EXPECT_EQ(output.thread_starts(), 1u);
 }
 
-TEST_F(SetupTest, SaetSampleTakesTheSliderAndTheLabelFollows)
+TEST_F(SetupTest, ClockSkipMovesWithoutARestartAndASetupTakesTheSlider)
 {
     start_in(FS::Hz22050);
-    window.move_slider(17);
-    window.events.clear();
-    output.SaetSample1();
-    EXPECT_EQ(window.events, std::vector<std::string>{"label 17"});
-    EXPECT_EQ(clock_skip(), 17);
     const int opens = device.opens;
-    output.SaetSample();
+    output.set_clock_skip(17);
+    EXPECT_EQ(clock_skip(), 17);
+    EXPECT_EQ(engine.chip.settings.clock_skip, 17);
+    EXPECT_EQ(device.opens, opens) << "a slider move restarts nothing";
+    const SetupResult r = output.apply(FS::Hz22050, 17);
+    EXPECT_EQ(r.clock_skip, 17);
     EXPECT_EQ(device.opens, opens + 1);
     EXPECT_EQ(output.thread_starts(), 2u);
     EXPECT_EQ(clock_skip(), 17);
+    EXPECT_EQ(output.apply(FS::Hz11025, 45).clock_skip, 44) << "a slider above the bound is brought down";
+    EXPECT_EQ(clock_skip(), 44);
 }
 
 TEST_F(SetupTest, StoredSettingsPickTheStartUpSetup)
@@ -151,20 +157,22 @@ TEST_F(SetupTest, StoredSettingsPickTheStartUpSetup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Settings s;
+        ChipSettings s;
         s.sample_rate = c.rate;
         s.oversampling_code = c.code;
         EXPECT_EQ(stored_frequency_setup(s), c.setup);
 
         FakeWaveDevice dev;
-        FakeWindow win(engine);
-        AudioOutput out(engine, dev, win);
-        engine.settings = s;
+        AudioOutput out(engine, dev);
+        store_output(engine, c.rate, c.code);
         out.prepare_wave_output();
-        EXPECT_EQ(out.apply_stored_setup(), c.setup.has_value());
+        const std::optional<SetupResult> r = out.apply_stored_setup();
+        EXPECT_EQ(r.has_value(), c.setup.has_value());
         EXPECT_EQ(out.sound_running(), c.setup.has_value());
         EXPECT_EQ(out.thread_starts(), c.setup ? 1u : 0u);
-        EXPECT_EQ(win.checked, c.setup);
+        if (r) {
+            EXPECT_EQ(r->setup, *c.setup);
+        }
         out.stop();
         EXPECT_EQ(engine.settings.sample_rate, c.rate_after);
         if (c.setup) {

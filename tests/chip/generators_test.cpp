@@ -214,7 +214,7 @@ TEST_F(ChipTest, NoiseDividerThinsAdvances)
 {
     struct Case { int32_t reload; int every; };
     for (const Case c : {Case{0, 1}, Case{2, 3}, Case{4, 5}, Case{7, 8}}) {
-        engine.settings.noise_divider_reload = c.reload;
+        chip.settings.noise_divider_reload = c.reload;
         chip.write(6, 1);   // 15 clock units: shorter than every step
         st.noise_divider = 0;
         std::vector<int> advances;

@@ -145,11 +145,11 @@ TEST_F(ChipTest, ResetValues)
 TEST_F(ChipTest, ResetSetsSamplesPerFrameFromTheRate)
 {
     for (auto [rate, samples] : {std::pair{11025, 220}, {22050, 441}, {44100, 882}}) {
-        engine.settings.sample_rate = rate;
+        chip.settings.sample_rate = rate;
         chip.Reset_Ym2149();
         EXPECT_EQ(chip.render_settings.samples_per_frame, samples) << rate;
     }
-    engine.settings.sample_rate = 48000;   // not one of ours: left alone
+    chip.settings.sample_rate = 48000;   // not one of ours: left alone
     chip.Reset_Ym2149();
     EXPECT_EQ(chip.render_settings.samples_per_frame, 882);
 }
@@ -160,11 +160,11 @@ TEST_F(ChipTest, ResetIsIgnoredWhilePlayingAndRunsWhilePaused)
     chip.write(13, 10);
     chip.chip_step();
     const ChipState before = st;
-    chip.playing = 1;
+    chip.playing = PlayState::Playing;
     chip.Reset_Ym2149();
     EXPECT_EQ(std::memcmp(&before, &st, sizeof st), 0);
 
-    chip.playing = 3;
+    chip.playing = PlayState::Paused;
     chip.Reset_Ym2149();
     EXPECT_EQ(st.registers[8], 0);
     EXPECT_EQ(st.registers[13], 0);

@@ -102,15 +102,11 @@ TEST_F(ChipTest, ConsecutiveFramesJoinWithoutASeam)
     chip.write(0, 100);
     chip.write(7, 0x3E);
     chip.write(8, 14);
-    Engine twin(12345);
-    twin.settings = engine.settings;
-    twin.chip.render_settings = chip.render_settings;
-    twin.chip.state = st;
-    twin.chip.render = chip.render;
+    Chip twin = chip;   // the chip is a plain value
     // One long frame against many short ones.
     std::vector<int16_t> whole(700), parts(700);
-    twin.chip.render_settings.samples_per_frame = 700;
-    twin.chip.render_frame(whole.data());
+    twin.render_settings.samples_per_frame = 700;
+    twin.render_frame(whole.data());
     chip.render_settings.samples_per_frame = 7;
     for (int i = 0; i < 100; ++i)
         chip.render_frame(parts.data() + 7 * i);

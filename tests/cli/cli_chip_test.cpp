@@ -21,9 +21,9 @@ TEST(CliChip, RendersTheRegisterSettingAsTheEngineDoes)
     ASSERT_EQ(s.samples.size(), 88200u);
 
     Engine e(9);
-    e.settings.oversampling_code = 12;
-    e.settings.noise_divider_reload = 7;
-    e.settings.clock_skip = 5;
+    e.chip.settings.oversampling_code = 12;
+    e.chip.settings.noise_divider_reload = 7;
+    e.chip.settings.clock_skip = 5;
     e.chip.Reset_Ym2149();
     for (auto [reg, v] : {std::pair{0, 28}, {1, 1}, {7, 0x3e}, {8, 15}})
         e.chip.write(unsigned(reg), uint8_t(v));

@@ -1,10 +1,12 @@
 // korvel-cli info, render, convert and play on YM files, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "../player/ym_builders.h"
 #include "cli_support.h"
+#include "korvel_version.h"
 
 namespace korvel::test {
 namespace {
@@ -31,6 +33,13 @@ protected:
         const std::string p = (dir / name).string();
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
         return p;
+    }
+
+    // `korvel-cli play ARGS` through the disk driver; q arrives after a second.
+    CliResult play_for_a_second(const std::string& args)
+    {
+        return run_shell("(sleep 1; printf q) | SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + (dir / "sound.raw").string() +
+                         " " + KORVEL_CLI + " play " + args + " 2>&1");
     }
 
     std::filesystem::path dir = temp_dir("player-cli");
@@ -159,22 +168,69 @@ TEST_F(CliPlayer, ConvertWarnsAboutWhatTheOwnFileCannotHold)
     EXPECT_EQ(r.output, "");
 }
 
+// 0.5 s of 1000 Hz at 8000 samples a second, then the same at 4000 twice.
+Bytes two_rate_mix()
+{
+    return make_mix1(square_wave(8, 500), {{0, 4000, 1, 8000}, {0, 4000, 2, 4000}});
+}
+
+TEST_F(CliPlayer, InfoOverManyFilesEndsWithASummary)
+{
+    Bytes recovered = make_lha_stored(make_ym56(korvel_test_matrix(20)), 0);
+    recovered[0] = recovered[1] = 'x';
+    Bytes short_tail = make_ym56(korvel_test_matrix(20));
+    short_tail.resize(short_tail.size() - 4 - 16);   // "End!" and 16 bytes of register 15
+    TrackerSpec tracker;
+    tracker.voices = 2;
+    tracker.samples = {{square_wave(16, 1)}};
+    tracker.lines.assign(100, {TrackerCell{0, 0x40 | 63, 8000}});
+    const std::string files = tune + " " + broken + " " + write("recovered.ym", recovered) + " " +
+                              write("short.ym", short_tail) + " " + write("mix.ym", two_rate_mix()) + " " +
+                              write("tracker.ym", make_ymt(tracker)) + " " + write("text.ym", {'h', 'e', 'l', 'l', 'o'});
+    const CliResult r = run_cli("info " + files);
+    EXPECT_EQ(r.exit_code, 1);
+    for (const char* text :
+         {"  warning      recovered a damaged archive header\n",
+          "  warning      the register data is 16 bytes short of 20 frames: the missing bytes of registers 14 and 15 "
+          "are read as 0\n",
+          "  format       MIX1, not packed\n  samples      4000 bytes in 2 blocks, played at 4000 to 8000 samples per "
+          "second\n  frames       125\n",
+          "  format       YMT1, not packed\n  tracker      2 voices, 100 lines at 50 per second, 1 samples (16 bytes)\n"
+          "  frames       100\n",
+          "\n7 files: 5 loaded (1 with a recovered archive header, 1 with short register data), 2 refused (1 data cut "
+          "short, 1 not a score file)\n"})
+        EXPECT_NE(r.output.find(text), std::string::npos) << text << "in\n" << r.output;
+}
+
+TEST_F(CliPlayer, RenderPlaysASampleSongAndConvertRefusesIt)
+{
+    const std::string mix = write("mix.ym", two_rate_mix());
+    const std::string wav = (dir / "mix.wav").string();
+    CliResult r = run_cli("render " + mix + " -o " + wav);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const Sound s = read_sound(wav);
+    ASSERT_EQ(s.samples.size(), size_t(125) * 882);
+    EXPECT_EQ(*std::max_element(s.samples.begin(), s.samples.end()), 12400);
+
+    r = run_cli("convert " + mix + " -o " + (dir / "mix.ymk").string());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find(mix + ": a song of samples (MIX1) has no register stream"), std::string::npos) << r.output;
+
+    // What had to be mended is said once, on stderr.
+    Bytes short_tail = make_ym56(korvel_test_matrix(20));
+    short_tail.resize(short_tail.size() - 4 - 3);
+    const std::string path = write("short.ym", short_tail);
+    r = run_cli("render " + path + " -o " + wav);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find(path + ": the register data is 3 bytes short of 20 frames"), std::string::npos)
+        << r.output;
+}
+
 TEST_F(CliPlayer, PlayRunsTheListUntilQ)
 {
-    const std::string raw = (dir / "sound.raw").string();
-    const std::string env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw + " ";
-    // q arrives after a second on standard input.
-    const std::string command = "sh -c '(sleep 1; printf q) | " + env + std::string(KORVEL_CLI) + " play " + tune +
-                                " " + broken + " 2>&1'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const CliResult played = play_for_a_second(tune + " " + broken);
+    const std::string& out = played.output;
+    EXPECT_EQ(played.exit_code, 0) << out;
     EXPECT_NE(out.find("[1/2] Tiny / Korvel"), std::string::npos) << out;
     // The 10-frame tune ends within the second: the broken entry is reported.
     EXPECT_NE(out.find(broken + ": "), std::string::npos) << out;
@@ -182,6 +238,61 @@ TEST_F(CliPlayer, PlayRunsTheListUntilQ)
     const CliResult r = run_cli("play " + broken + " < /dev/null");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.output.find("none of the files could be played"), std::string::npos) << r.output;
+}
+
+TEST_F(CliPlayer, PlayTakesPlaylistsForTheirEntries)
+{
+    // Relative entries count from the list's folder; a missing one stays in
+    // the list and is reported when its turn comes.
+    {
+        std::ofstream(dir / "mix.m3u8") << "#EXTM3U\n#EXTINF:1,Tiny\ntiny.ym\nmissing.ym\n";
+        std::ofstream(dir / "broken.m3u") << "#EXTM3U\nmissing.ym\n" << broken << "\n";
+    }
+    const CliResult played = play_for_a_second((dir / "mix.m3u8").string());
+    const std::string& out = played.output;
+    EXPECT_EQ(played.exit_code, 0) << out;
+    EXPECT_NE(out.find("[1/2] Tiny / Korvel"), std::string::npos) << out;
+    EXPECT_NE(out.find((dir / "missing.ym").string() + ": No such file"), std::string::npos) << out;
+
+    const CliResult none = run_cli("play " + (dir / "broken.m3u").string() + " < /dev/null");
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_NE(none.output.find((dir / "missing.ym").string() + ": "), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find(broken + ": "), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("none of the files could be played"), std::string::npos) << none.output;
+}
+
+TEST_F(CliPlayer, PlayRefusesWhatAnEntryCannotHold)
+{
+    std::ofstream(dir / "long.m3u") << "#EXTM3U\n/" << std::string(300, 'x') << ".ym\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"playlist with a long entry", (dir / "long.m3u").string(),
+         (dir / "long.m3u").string() + ": line 2: the path /xxx"},
+        {"file name too long", "/" + std::string(300, 'y') + ".ym",
+         "/" + std::string(39, 'y') + "...: the path is 304 bytes long; a playlist entry holds at most 255"},
+        {"missing playlist", (dir / "none.pls").string(), (dir / "none.pls").string() + ": No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = run_cli("play " + c.args + " < /dev/null");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.output.find("korvel-cli play: " + c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST(Cli, VersionComesFromTheProjectOnStandardOutput)
+{
+    FILE* pipe = popen((std::string(KORVEL_CLI) + " --version 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buf[256] = {};
+    const size_t n = fread(buf, 1, sizeof buf - 1, pipe);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::string(buf, n), "korvel-cli " KORVEL_VERSION "\n");
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ struct CliResult {
     std::string output;   // stdout and stderr together
 };
 
-inline CliResult run_cli(const std::string& args)
+// Runs a shell command line and collects what it prints.
+inline CliResult run_shell(const std::string& command)
 {
     CliResult r;
-    const std::string command = std::string(KORVEL_CLI) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return r;
@@ -31,6 +31,11 @@ inline CliResult run_cli(const std::string& args)
     const int status = pclose(pipe);
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+inline CliResult run_cli(const std::string& args)
+{
+    return run_shell(std::string(KORVEL_CLI) + " " + args + " 2>&1");
 }
 
 struct Sound {

@@ -8,8 +8,7 @@
 
 #include "cli_support.h"
 #include "engine/engine.h"
-#include "tracker/instrument_file.h"
-#include "tracker/score_file.h"
+#include "tracker/file_commands.h"
 
 namespace korvel::test {
 namespace {

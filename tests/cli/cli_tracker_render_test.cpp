@@ -8,8 +8,7 @@
 #include "../tracker/demo_song.h"
 #include "cli_support.h"
 #include "engine/engine.h"
-#include "tracker/instrument_file.h"
-#include "tracker/score_file.h"
+#include "tracker/file_commands.h"
 #include "tracker/sequencer.h"
 
 namespace korvel::test {
@@ -19,7 +18,6 @@ namespace {
 std::filesystem::path write_demo_song(const std::filesystem::path& dir, const std::string& name)
 {
     auto engine = std::make_unique<Engine>(uint64_t{1});
-    set_up_tracker_start(*engine);
     make_demo_instruments(engine->tracker);
     make_demo_score(engine->tracker);
     const auto score = dir / (name + ".Sco");
@@ -34,7 +32,6 @@ std::vector<int16_t> render_in_process(const std::filesystem::path& score, const
                                        uint64_t seed, int frames)
 {
     auto engine = std::make_unique<Engine>(seed);
-    set_up_tracker_start(*engine);
     engine->chip.hook.tracker_mode = 1;
     EXPECT_TRUE(tracker::load_score_file(*engine, score.string()).ok());
     EXPECT_TRUE(tracker::load_bank_file(*engine, bank.string()).ok());

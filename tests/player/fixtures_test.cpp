@@ -77,7 +77,7 @@ TEST_F(RealFixtures, LoadWithTheIndexedCountsClockNamesAndMatrix)
         EXPECT_EQ(s.unpacked_size, std::stoul(row.at("unpacked_size")));
 
         // The matrix as the loader sees it, frames x 16 in frame order.
-        const std::vector<uint8_t> bytes = read_whole_file(path);
+        const std::vector<uint8_t> bytes = read_or_refuse(path);
         std::vector<uint8_t> unpacked = looks_like_lha(bytes) ? unpack_lha(bytes, path).data : bytes;
         LoadedScore header;
         const RegisterMatrix m = parse_ym_header(unpacked, path, header);
@@ -89,6 +89,29 @@ TEST_F(RealFixtures, LoadWithTheIndexedCountsClockNamesAndMatrix)
         ++checked;
     }
     EXPECT_GE(checked, 9);
+}
+
+// Their level-0 headers overwritten as in archives found damaged: the
+// header size, the checksum and the packed size's low bytes read "x".
+TEST_F(RealFixtures, OverwrittenHeadersAreRecoveredToTheSameScore)
+{
+    int checked = 0;
+    for (const Row& row : rows_) {
+        if (row.at("packed") != "yes" || row.at("sha256_frames16").empty())
+            continue;
+        const std::string path = dir_ + "/" + row.at("file");
+        SCOPED_TRACE(row.at("file"));
+        std::vector<uint8_t> bytes = read_or_refuse(path);
+        const LoadedScore intact = parse_score(bytes, path);
+        for (size_t i : {0, 1, 7, 8})
+            bytes[i] = 'x';
+        const LoadedScore s = parse_score(bytes, path);
+        EXPECT_TRUE(s.recovered_header);
+        EXPECT_EQ(s.frame_count, intact.frame_count);
+        EXPECT_EQ(s.stream, intact.stream);
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
 }
 
 TEST_F(RealFixtures, TheDamagedArchiveIsRefused)

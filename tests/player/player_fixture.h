@@ -18,24 +18,14 @@ public:
         std::string caption, text;
     };
     std::vector<Message> messages;
+    std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answer = true;
     std::optional<std::string> open_choice, save_choice;
     std::string proposed_name;
-    int32_t bars = -1, range = -1, machine = -1;
-    bool bar_enabled = true;
-    bool names_in_playlist = false;
-    std::string caption;
-    int redraws = 0;
 
-    void seek_bars_moved(int32_t p) override { bars = p; }
-    void seek_range_changed(int32_t m) override { range = m; }
-    void seek_bar_enabled(bool e) override { bar_enabled = e; }
-    void format_caption_changed(const std::string& c) override { caption = c; }
-    void names_changed(const PlayerState&, bool in_playlist) override { names_in_playlist = in_playlist; }
-    void machine_changed(int32_t m) override { machine = m; }
-    void loop_or_length_changed() override { ++redraws; }
     void message(std::string_view c, std::string_view t) override { messages.push_back({std::string(c), std::string(t)}); }
+    void load_warning(std::string_view t) override { warnings.emplace_back(t); }
     bool ask(std::string_view, std::string_view q) override
     {
         questions.emplace_back(q);

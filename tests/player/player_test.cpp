@@ -20,20 +20,20 @@ TEST_F(Loading, KeepsTheRunState)
     const std::string a = tune("a.ym", 60), b = tune("b.ym", 40);
     // Stopped: silent afterwards (the reset state).
     ASSERT_TRUE(player->LoadYMFile(a));
-    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(chip().playing, PlayState::Stopped);
     EXPECT_EQ(chip().state.registers[7], 0xFF);
     EXPECT_EQ(chip().state.registers[8], 0);
     // Paused: stays paused, holding record 0.
-    chip().playing = 3;
+    chip().playing = PlayState::Paused;
     ASSERT_TRUE(player->LoadYMFile(b));
-    EXPECT_EQ(chip().playing, 3);
+    EXPECT_EQ(chip().playing, PlayState::Paused);
     EXPECT_EQ(chip().state.registers[7], 0x38);
     EXPECT_EQ(chip().state.registers[4], 200);
     // Playing: the new score plays from frame 0.
     player->play();
     steps(7);
     ASSERT_TRUE(player->LoadYMFile(a));
-    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
     EXPECT_EQ(ps().position, 0);
     steps(3);
     EXPECT_EQ(ps().position, 3);
@@ -44,9 +44,9 @@ TEST_F(Loading, SetsMachineClockCaptionNamesAndTitle)
 {
     ASSERT_TRUE(player->LoadYMFile(tune("amstrad.ym", 10, 0, 1000000)));
     EXPECT_EQ(ps().machine, 1);
-    EXPECT_EQ(view.machine, 1);
+    EXPECT_EQ(ps().load_count, 1u);
     EXPECT_EQ(chip().state.chip_clock, 1000000u);
-    EXPECT_EQ(view.caption, "YM:YM5!");
+    EXPECT_EQ(ps().format_tag, "YM5!");
     ASSERT_TRUE(player->LoadYMFile(tune("two-mhz.ym", 10, 0, 2000000)));
     EXPECT_EQ(ps().machine, 1);   // not a machine's clock: unchanged
     EXPECT_EQ(chip().state.chip_clock, 2000000u);
@@ -102,7 +102,7 @@ TEST_F(Loading, RefusedFileLeavesEverythingAsItWas)
     EXPECT_EQ(ps().song_name, before.song_name);
     EXPECT_EQ(ps().format_tag, before.format_tag);
     EXPECT_EQ(ps().machine, before.machine);
-    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
     EXPECT_EQ(0, std::memcmp(&chip_before.registers, &chip().state.registers, sizeof chip_before.registers));
     EXPECT_EQ(chip().state.chip_clock, 1773400u);
 }
@@ -110,14 +110,14 @@ TEST_F(Loading, RefusedFileLeavesEverythingAsItWas)
 TEST_F(Loading, OpenChecksTheFileExistsAndRemembersTheFolder)
 {
     view.open_choice = dir.file("missing.ym");
-    EXPECT_FALSE(player->Open1Click());
+    EXPECT_FALSE(player->open_score());
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].text, "file was not found                   ");
     view.open_choice = tune("here.ym", 5);
-    EXPECT_TRUE(player->Open1Click());
+    EXPECT_TRUE(player->open_score());
     EXPECT_EQ(engine.settings.ym_files_dir, std::filesystem::path(*view.open_choice).parent_path().string());
     view.open_choice.reset();
-    EXPECT_FALSE(player->Open1Click());
+    EXPECT_FALSE(player->open_score());
 }
 
 class Transport : public test::PlayerFixture {};
@@ -125,8 +125,8 @@ class Transport : public test::PlayerFixture {};
 TEST_F(Transport, WithoutPlaylistTheScoreLoopsForEverFromItsLoopFrame)
 {
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 30, 10)));
-    player->play();
-    EXPECT_FALSE(view.bar_enabled);
+    EXPECT_TRUE(player->play());
+    EXPECT_FALSE(ps().seek_enabled);
     steps(29);
     EXPECT_EQ(ps().position, 29);
     steps(1);   // frame 30 = N: back to the loop frame
@@ -134,7 +134,7 @@ TEST_F(Transport, WithoutPlaylistTheScoreLoopsForEverFromItsLoopFrame)
     EXPECT_EQ(ps().stream_position, record_offset(ps(), 11));
     steps(20);
     EXPECT_EQ(ps().position, 10);
-    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
 }
 
 TEST_F(Transport, LoopFrameAtTheEndStartsOverFromFrameZero)
@@ -153,8 +153,8 @@ TEST_F(Transport, PauseResumesWhereItWasAndStopStartsAgainAtZero)
     player->play();
     steps(40);
     player->pause();
-    EXPECT_EQ(chip().playing, 3);
-    EXPECT_TRUE(view.bar_enabled);
+    EXPECT_EQ(chip().playing, PlayState::Paused);
+    EXPECT_TRUE(ps().seek_enabled);
     EXPECT_EQ(chip().state.registers[7], 0xFF);   // silent
     steps(10);
     EXPECT_EQ(ps().position, 40);
@@ -162,9 +162,9 @@ TEST_F(Transport, PauseResumesWhereItWasAndStopStartsAgainAtZero)
     steps(1);
     EXPECT_EQ(ps().position, 41);
     player->stop();
-    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(chip().playing, PlayState::Stopped);
     EXPECT_EQ(ps().position, 0);
-    EXPECT_EQ(view.bars, 0);
+    EXPECT_TRUE(ps().seek_enabled);
     EXPECT_EQ(chip().state.registers[7], 0xFF);
     player->play();
     steps(2);
@@ -205,7 +205,7 @@ TEST_F(Transport, PlaylistEntryWithTwoRepeatsPlaysThreeTimes)
     EXPECT_EQ(ps().position, 0);
     EXPECT_EQ(engine.playlist.playlist_index, 1);
     EXPECT_EQ(ps().refresh_after_load, 1);
-    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
 }
 
 TEST_F(Transport, NormalModeWrapsToTheFirstEntry)
@@ -268,7 +268,7 @@ TEST_F(Transport, PreviousNearTheStartGoesBackAnEntryLaterItRestarts)
     EXPECT_EQ(engine.playlist.playlist_index, 1);
     EXPECT_EQ(ps().position, 0);
     EXPECT_EQ(ps().stream_position, 0);
-    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
 }
 
 TEST_F(Transport, NextStepsThroughTheListKeepingTheRunState)
@@ -277,12 +277,12 @@ TEST_F(Transport, NextStepsThroughTheListKeepingTheRunState)
     add_to_playlist(tune("b.ym", 20));
     player->next();
     EXPECT_EQ(ps().display_name, "b.ym");
-    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(chip().playing, PlayState::Stopped);
     player->play();
     steps(4);
     player->next();
     EXPECT_EQ(ps().display_name, "a.ym");
-    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
     EXPECT_EQ(ps().position, 0);
 }
 
@@ -300,7 +300,7 @@ TEST_F(Transport, UnreadableEntriesAreSkippedAndAllUnreadableStops)
     std::filesystem::remove(dir.file("a.ym"));
     std::filesystem::remove(dir.file("c.ym"));
     steps(5);   // every entry refused: stopped, silent
-    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(chip().playing, PlayState::Stopped);
     EXPECT_EQ(chip().state.registers[7], 0xFF);
     EXPECT_EQ(view.messages.size(), 4u);
 }
@@ -319,19 +319,19 @@ TEST_F(Transport, TrackerModeHandsTheButtonsToTheTracker)
     FakeTracker tracker;
     player->set_tracker(&tracker);
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 10)));
-    player->play();
+    EXPECT_TRUE(player->play());
     EXPECT_EQ(tracker.calls, "");
-    EXPECT_EQ(engine.tracker.state.instrument_edit, 1);
+    EXPECT_EQ(engine.tracker.state.instrument_edit, 0) << "the player leaves the tracker's state alone";
     chip().hook.tracker_mode = 1;
     steps(3);
     EXPECT_EQ(ps().position, 0);   // the player step stands aside
-    player->play();
+    EXPECT_FALSE(player->play()) << "handed to the tracker";
     player->pause();
     player->previous();
     player->next();
     player->stop();
     EXPECT_EQ(tracker.calls, "play pause previous stop ");
-    EXPECT_EQ(chip().playing, 0);
+    EXPECT_EQ(chip().playing, PlayState::Stopped);
 }
 
 class BackgroundAdvance : public test::PlayerFixture {

@@ -56,7 +56,7 @@ TEST_F(Stream, SeekReplaysTheMatrixUpToThePositionAndRefusesWhilePlaying)
         }
         EXPECT_EQ(ps().stream_position, record_offset(ps(), p + 1));
     }
-    chip().playing = 1;
+    chip().playing = PlayState::Playing;
     ps().position = 5;
     Update_Player_register(ps(), chip());
     EXPECT_EQ(ps().stream_position, record_offset(ps(), 120));
@@ -66,8 +66,7 @@ TEST_F(Stream, SeekReplaysTheMatrixUpToThePositionAndRefusesWhilePlaying)
 std::array<int, 16> state_at(const PlayerState& p, int k)
 {
     PlayerState copy = p;
-    Settings s;
-    Chip c(s);
+    Chip c;
     copy.position = k;
     Update_Player_register(copy, c);
     std::array<int, 16> out{};
@@ -98,7 +97,6 @@ TEST_F(Stream, CuttingMakesThePositionTheFirstFrame)
         EXPECT_EQ(ps().frame_count, c.frames_after);
         EXPECT_EQ(ps().loop_frame, c.loop_after);
         EXPECT_EQ(ps().position, 0);
-        EXPECT_EQ(view.range, c.frames_after);
         EXPECT_EQ(ps().stream[0] | (ps().stream[1] << 8), 0xFFFF);
         EXPECT_EQ(record_offset(ps(), c.frames_after + 1), ps().stream_length);
         for (int k : {0, 1, 2, 500, c.frames_after - 1, c.frames_after})
@@ -113,7 +111,7 @@ TEST_F(Stream, CuttingWhilePlayingStillBuildsTheFirstRecordFromThePosition)
     player->play();
     steps(137);
     player->cut_before_position();
-    EXPECT_EQ(chip().playing, 1);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
     EXPECT_EQ(ps().frame_count, 300 - 137);
     EXPECT_EQ(state_at(ps(), 0), state_at(before, 137));
     steps(1);   // plays on from the new record 1
@@ -146,7 +144,6 @@ TEST_F(Stream, LengthPastTheRecordsHeldPlaysNothingAndSavesEmptyRecords)
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 20)));
     player->length_plus_11();
     EXPECT_EQ(ps().frame_count, 31);
-    EXPECT_EQ(view.range, 31);
     player->play();
     steps(20);
     uint8_t regs[16];
@@ -187,7 +184,6 @@ TEST_F(Stream, LoopButtonsStayWithinTheScore)
     player->seek(12);
     player->loop_to_position();
     EXPECT_EQ(ps().loop_frame, 12);
-    EXPECT_EQ(view.redraws, 3);
 }
 
 TEST_F(Stream, SaveProposesTheNameAsksBeforeOverwritingAndWritesTheFile)
@@ -195,7 +191,7 @@ TEST_F(Stream, SaveProposesTheNameAsksBeforeOverwritingAndWritesTheFile)
     ASSERT_TRUE(player->LoadYMFile(tune("my.tune.ym", 30)));
     const std::string target = dir.file("out.ymk");
     view.save_choice = target;
-    ASSERT_TRUE(player->Save1Click());
+    ASSERT_TRUE(player->save_score());
     EXPECT_EQ(view.proposed_name, "my");
     EXPECT_TRUE(view.questions.empty());
     EXPECT_EQ(test::read_bytes(target), build_own_file(ps()));
@@ -203,7 +199,7 @@ TEST_F(Stream, SaveProposesTheNameAsksBeforeOverwritingAndWritesTheFile)
 
     view.answer = false;
     ps().song_name = "changed";
-    EXPECT_FALSE(player->Save1Click());
+    EXPECT_FALSE(player->save_score());
     ASSERT_EQ(view.questions.size(), 1u);
     EXPECT_EQ(view.questions[0], "Overwrite old file                  ");
     EXPECT_NE(test::read_bytes(target), build_own_file(ps()));
@@ -219,20 +215,20 @@ TEST(OwnFileWriter, FailedWriteLeavesTheOldFileAndNoTemporary)
 {
     test::TempDir dir;
     const std::string target = dir.write("kept.ymk", {1, 2, 3});
-    write_file_atomically(target, std::vector<uint8_t>{9, 8});
+    write_or_throw(target, std::vector<uint8_t>{9, 8});
     EXPECT_EQ(test::read_bytes(target), (test::Bytes{9, 8}));
     // A folder in the way: the rename fails, nothing is left behind.
     const std::string blocked = dir.file("blocked");
     std::filesystem::create_directory(blocked);
     std::filesystem::create_directory(blocked + "/inside");
-    EXPECT_THROW(write_file_atomically(blocked, std::vector<uint8_t>{7}), std::runtime_error);
+    EXPECT_THROW(write_or_throw(blocked, std::vector<uint8_t>{7}), std::runtime_error);
     EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file("")))
         ++entries;
     EXPECT_EQ(entries, 2);
     try {
-        write_file_atomically("/nonexistent/korvel/x.ymk", std::vector<uint8_t>{1});
+        write_or_throw("/nonexistent/korvel/x.ymk", std::vector<uint8_t>{1});
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "/nonexistent/korvel/x.ymk: No such file or directory");

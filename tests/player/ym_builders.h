@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "player/lha.h"
+#include "tests/temp_dir.h"
 
 namespace korvel::test {
 
@@ -154,6 +155,101 @@ inline Bytes make_ym56(const Matrix& m, const HeaderOptions& o = {}, const std::
     return b;
 }
 
+// A MIX1 sample song: blocks of (start, length, plays, rate) over `samples`,
+// stored signed or unsigned (centred on 0x80) as `is_signed` says.
+struct MixBlockSpec {
+    uint32_t start, length;
+    uint16_t plays, rate;
+};
+inline Bytes make_mix1(const std::vector<int8_t>& samples, const std::vector<MixBlockSpec>& blocks,
+                       bool is_signed = true, const std::string& song = "Mix", const std::string& author = "Me")
+{
+    Bytes b;
+    append(b, "MIX1LeOnArD!");
+    be32(b, is_signed ? 1 : 0);
+    be32(b, uint32_t(samples.size()));
+    be32(b, uint32_t(blocks.size()));
+    for (const MixBlockSpec& k : blocks) {
+        be32(b, k.start);
+        be32(b, k.length);
+        be16(b, k.plays);
+        be16(b, k.rate);
+    }
+    names(b, song, author, "");
+    for (int8_t v : samples)
+        b.push_back(is_signed ? uint8_t(v) : uint8_t(uint8_t(v) ^ 0x80));
+    return b;
+}
+
+// One sample of a tracker song: signed values, stored unsigned; the last
+// loop_length samples repeat (YMT2 only; YMT1 loops all of it).
+struct TrackerSampleSpec {
+    std::vector<int8_t> data;
+    uint16_t loop_length = 0;
+};
+// One voice of one line: note (0xFF none), volume byte, frequency.
+struct TrackerCell {
+    uint8_t note = 0xFF;
+    uint8_t volume = 63;
+    uint16_t frequency = 0;
+};
+struct TrackerSpec {
+    std::string tag = "YMT1";
+    int voices = 1;
+    uint16_t line_rate = 50;
+    uint32_t loop = 0;
+    uint32_t shift = 0;            // YMT2
+    bool interleaved = false;
+    std::vector<TrackerSampleSpec> samples;
+    std::vector<std::vector<TrackerCell>> lines;   // [line][voice]
+};
+inline Bytes make_ymt(const TrackerSpec& t)
+{
+    Bytes b;
+    append(b, t.tag + "LeOnArD!");
+    be16(b, uint32_t(t.voices));
+    be16(b, t.line_rate);
+    be32(b, uint32_t(t.lines.size()));
+    be32(b, t.loop);
+    be16(b, uint32_t(t.samples.size()));
+    be32(b, (t.interleaved ? 1u : 0u) | (t.shift << 28));
+    names(b, "Tracker", "Me", "");
+    for (const TrackerSampleSpec& s : t.samples) {
+        be16(b, uint32_t(s.data.size()));
+        if (t.tag == "YMT2") {
+            be16(b, s.loop_length);
+            be16(b, 0);
+        }
+        for (int8_t v : s.data)
+            b.push_back(uint8_t(uint8_t(v) ^ 0x80));
+    }
+    Bytes rows;
+    for (const auto& line : t.lines)
+        for (int v = 0; v < t.voices; ++v) {
+            const TrackerCell c = v < int(line.size()) ? line[size_t(v)] : TrackerCell{};
+            rows.insert(rows.end(), {c.note, c.volume, uint8_t(c.frequency >> 8), uint8_t(c.frequency)});
+        }
+    if (t.interleaved) {
+        const size_t row = size_t(t.voices) * 4, n = t.lines.size();
+        Bytes columns(rows.size());
+        for (size_t l = 0; l < n; ++l)
+            for (size_t c = 0; c < row; ++c)
+                columns[c * n + l] = rows[l * row + c];
+        rows = columns;
+    }
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+// `cycles` periods of a square wave of `period` samples at ±level.
+inline std::vector<int8_t> square_wave(int period, int cycles, int8_t level = 100)
+{
+    std::vector<int8_t> s;
+    for (int i = 0; i < period * cycles; ++i)
+        s.push_back(i % period < period / 2 ? level : int8_t(-level));
+    return s;
+}
+
 // A stored (-lh0-) LHA archive of one file, with header level 0, 1 or 2.
 inline Bytes make_lha_stored(const Bytes& data, int level, const std::string& name = "tune.ym")
 {
@@ -207,35 +303,30 @@ inline Bytes make_lha_stored(const Bytes& data, int level, const std::string& na
     return out;
 }
 
-// A folder of its own under the system's temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const Bytes& b) const
-    {
-        const std::string p = file(name);
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-        return p;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
 inline Bytes read_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
+
+}  // namespace korvel::test
+
+namespace korvel::test {
+
+// Whole scores for the window tests. A YM3b of 600 frames looping from
+// frame 100, without names:
+inline Bytes looping_ym3b() { return make_ym3b(korvel_test_matrix(600, 14), 100); }
+
+// A YM5! of 2400 frames (48 s) looping from frame 240, with names.
+inline HeaderOptions intro_names()
+{
+    HeaderOptions o;
+    o.loop = 240;
+    o.song = "Intro part 4";
+    o.author = "A. Composer";
+    o.converter = "Converted by the tests";
+    return o;
+}
+inline Bytes intro_ym5() { return make_ym56(korvel_test_matrix(2400), intro_names()); }
 
 }  // namespace korvel::test

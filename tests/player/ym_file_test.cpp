@@ -7,6 +7,7 @@
 #include "player/load_error.h"
 #include "player/register_stream.h"
 #include "player/score_file.h"
+#include "refusal.h"
 #include "ym_builders.h"
 
 namespace korvel {
@@ -248,7 +249,7 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
 {
     const Matrix m = test::korvel_test_matrix(10);
     Bytes too_many_frames = test::make_ym56(m);
-    too_many_frames[15] = 11;   // frame count 11, data for 10 (and "End!")
+    too_many_frames[15] = 20;   // frame count 20, data for 10 (and "End!")
     too_many_frames.resize(too_many_frames.size() - 4);
     HeaderOptions unterminated;
     unterminated.converter = "cut";
@@ -280,7 +281,7 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
         {"shorter than a tag", {'Y', 'M'}, "too short to be a YM file"},
         {"YM3b without its loop", {'Y', 'M', '3', 'b', 1}, "too short to hold the loop frame"},
         {"YM4 header cut", {'Y', 'M', '4', '!', 'L', 'e'}, "too short for the YM4! header"},
-        {"frame count larger than the data", too_many_frames, "11 frames of 16 registers need 176 bytes"},
+        {"frame count larger than the data", too_many_frames, "20 frames of 16 registers need 320 bytes"},
         {"unterminated names", cut_names, "the converter name is not terminated"},
         {"digidrum past the end", drum_past_end, "digidrum sample 1 (1048580 bytes) runs past the end"},
         {"clock too slow", test::make_ym56(m, slow), "chip clock 1000 Hz is below"},
@@ -297,14 +298,7 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            parse_score(c.file, "bad.ym");
-            ADD_FAILURE() << "accepted";
-        } catch (const LoadError& e) {
-            const std::string what = e.what();
-            EXPECT_EQ(what.rfind("bad.ym: ", 0), 0u) << what;
-            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
-        }
+        test::expect_refused(c.file, c.problem);
     }
 }
 
@@ -325,6 +319,116 @@ TEST(YmLayouts, MissingFileIsRefusedWithItsName)
         ADD_FAILURE() << "accepted";
     } catch (const LoadError& e) {
         EXPECT_STREQ(e.what(), "/nonexistent/korvel/tune.ym: No such file or directory");
+    }
+}
+
+// The damage seen in real archives: header bytes overwritten with "x".
+struct Damage {
+    const char* name;
+    std::vector<size_t> bytes;
+};
+const Damage kHeaderDamage[] = {
+    {"header size", {0}},
+    {"checksum", {1}},
+    {"packed size", {7, 8}},
+    {"all three", {0, 1, 7, 8}},
+};
+
+Bytes damaged(Bytes b, const Damage& d)
+{
+    for (size_t i : d.bytes)
+        b[i] = 'x';
+    return b;
+}
+
+TEST(DamagedArchives, RebuiltHeadersRecoverIntactDataAndNothingElse)
+{
+    const Bytes lh5 = test::read_bytes(std::string(KORVEL_TEST_DATA) + "/korvel-ym5-lh5-level0.lzh");
+    ASSERT_FALSE(lh5.empty());
+    struct Archive {
+        const char* name;
+        Bytes bytes;
+    };
+    const Archive archives[] = {
+        {"lh5 level 0", lh5},
+        {"stored level 0", test::make_lha_stored(test::make_ym56(test::korvel_test_matrix(40)), 0)},
+        {"stored level 1", test::make_lha_stored(test::make_ym2(test::korvel_test_matrix(40, 14)), 1, "a.ym")},
+    };
+    for (const Archive& a : archives) {
+        SCOPED_TRACE(a.name);
+        const LoadedScore intact = parse_score(a.bytes, "intact.ym");
+        EXPECT_FALSE(intact.recovered_header);
+        EXPECT_TRUE(intact.warnings.empty());
+        for (const Damage& d : kHeaderDamage) {
+            SCOPED_TRACE(d.name);
+            Bytes file = damaged(a.bytes, d);
+            const LoadedScore s = parse_score(file, "tune.ym");
+            EXPECT_TRUE(s.recovered_header);
+            EXPECT_EQ(s.warnings, std::vector<std::string>{"recovered a damaged archive header"});
+            EXPECT_EQ(s.stream, intact.stream);
+            EXPECT_EQ(s.song_name, intact.song_name);
+
+            // One byte of the packed data changed: no header makes it prove
+            // itself, and the archive is refused.
+            file[file.size() / 2 + 20] ^= 0x21;
+            test::expect_refused(file, "the packed archive", LoadProblem::DamagedArchive, "tune.ym");
+        }
+    }
+}
+
+TEST(ShortTails, InterleavedTailsReadZerosFrameByFrameTailsDropTheLastFrame)
+{
+    Matrix m = test::korvel_test_matrix(60);
+    for (int f = 0; f < 60; ++f) {
+        m.at(f, 14) = 5;
+        m.at(f, 15) = 7;
+    }
+    struct Case {
+        const char* name;
+        bool interleaved;
+        size_t missing;
+        bool end_mark;
+        int32_t frames;   // -1: refused
+    };
+    const Case cases[] = {
+        {"16 bytes of register 15, end mark kept", true, 16, true, 60},
+        {"85 bytes into register 14", true, 85, false, 60},
+        {"all of registers 14 and 15", true, 120, true, 60},
+        {"one byte of register 13 too", true, 121, false, -1},
+        {"part of the last frame", false, 5, true, 59},
+        {"the whole last frame", false, 16, false, 59},
+        {"more than a frame", false, 17, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeaderOptions o;
+        o.interleaved = c.interleaved;
+        o.end_marker = false;
+        Bytes file = test::make_ym56(m, o);
+        file.resize(file.size() - c.missing);
+        if (c.end_mark)
+            test::append(file, "End!");
+        if (c.frames < 0) {
+            test::expect_refused(file, "bytes of register data, but only", LoadProblem::ShortData, "short.ym");
+            continue;
+        }
+        const LoadedScore s = parse_score(file, "short.ym");
+        EXPECT_TRUE(s.short_tail);
+        ASSERT_EQ(s.warnings.size(), 1u);
+        EXPECT_EQ(s.warnings[0].rfind("the register data is " + std::to_string(c.missing) + " bytes short of 60 frames: ", 0),
+                  0u)
+            << s.warnings[0];
+        // What plays: the frames kept, the missing bytes as 0.
+        Matrix expected(c.frames, 16);
+        for (int f = 0; f < c.frames; ++f)
+            for (int r = 0; r < 16; ++r)
+                expected.at(f, r) = m.at(f, r);
+        if (c.interleaved)
+            for (size_t k = 0; k < c.missing; ++k) {
+                const size_t at = 16 * 60 - 1 - k;   // column r15, then r14, from the end
+                expected.at(int(at % 60), int(at / 60)) = 0;
+            }
+        expect_stream_matches(s, expected);
     }
 }
 

@@ -189,11 +189,8 @@ public:
     bool answer = true;
     std::vector<std::string> scores;
     std::optional<std::string> load_choice, save_choice;
-    int changes = 0;
-    int32_t mode = -1;
+    std::string scores_folder;
 
-    void list_changed() override { ++changes; }
-    void play_mode_changed(int32_t m) override { mode = m; }
     void message(std::string_view caption, std::string_view text) override
     {
         messages.push_back(std::string(caption) + "|" + std::string(text));
@@ -203,7 +200,11 @@ public:
         questions.push_back(std::string(caption) + "|" + std::string(text));
         return answer;
     }
-    std::vector<std::string> choose_scores() override { return scores; }
+    std::vector<std::string> choose_scores(const std::string& folder) override
+    {
+        scores_folder = folder;
+        return scores;
+    }
     std::optional<std::string> choose_playlist_to_load(const std::string&) override { return load_choice; }
     std::optional<std::string> choose_playlist_to_save(const std::string&) override { return save_choice; }
 };
@@ -220,13 +221,15 @@ protected:
 TEST_F(Commands, AddRefusesAFullListWithItsMessage)
 {
     ASSERT_TRUE(insert_entries(pl, numbered(0, 1022)));
+    engine.settings.ym_files_dir = "/music";
     view.scores = numbered(0, 3);
-    commands.add_score();
+    EXPECT_FALSE(commands.add_score());
+    EXPECT_EQ(view.scores_folder, "/music") << "the dialog starts in the score folder";
     EXPECT_EQ(pl.playlist_count, 1022);
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0], "Add file to Playlist|Playlist full                 ");
     view.scores = numbered(0, 2);
-    commands.add_score();
+    EXPECT_TRUE(commands.add_score());
     EXPECT_EQ(pl.playlist_count, 1024);
     commands.add_score();
     EXPECT_EQ(view.messages.size(), 2u);
@@ -289,7 +292,7 @@ TEST_F(Commands, ClearAsksAndModesAreSet)
     EXPECT_EQ(view.questions.back(), "Clear Playlist|Clear Playlist            ");
     commands.set_play_mode(2);
     EXPECT_EQ(pl.play_mode, 2);
-    EXPECT_EQ(view.mode, 2);
+    EXPECT_EQ(commands.play_mode(), 2);
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ TEST_F(CommandsTest, NewScoreKeepsSpeedsBlockAndBank)
     t.names.song_name.assign("Song");
     t.names.composer.assign("Me");
     t.instrument(4).attack = 3;
-    chip.playing = 1;
+    chip.playing = PlayState::Playing;
 
     tk::ScoreReset reset = tk::new_score(t, chip);
-    EXPECT_EQ(chip.playing, 0);
+    EXPECT_EQ(chip.playing, PlayState::Stopped);
     EXPECT_EQ(s.score_length, 64);
     EXPECT_EQ(s.cursor_line, 0);
     EXPECT_EQ(reset.scroll_line, 0);
@@ -345,7 +345,7 @@ TEST_F(CommandsTest, CutAtCursor)
     s.play_range_end = 9;
     s.play_line = 7;
     s.cursor_line = 5;
-    chip.playing = 1;
+    chip.playing = PlayState::Playing;
     tk::cut_at_cursor(t, chip);
     EXPECT_EQ(s.play_line, 0);
     EXPECT_EQ(s.play_range_end, 5);

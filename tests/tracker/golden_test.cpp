@@ -20,7 +20,6 @@ constexpr int kFrames = 200;   // four seconds
 std::string render_log()
 {
     auto engine = std::make_unique<Engine>(uint64_t{0x2149});
-    set_up_tracker_start(*engine);
     Tracker& t = engine->tracker;
     Chip& chip = engine->chip;
     make_demo_instruments(t);

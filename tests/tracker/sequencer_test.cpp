@@ -64,7 +64,7 @@ TEST_F(SequencerTest, PlayRangesWrap)
         s.play_range_start = c.start;
         s.play_range_end = c.end;
         s.play_line = c.line;
-        chip.playing = 1;
+        chip.playing = PlayState::Playing;
         EXPECT_EQ(lines_read(t, chip, int(c.read.size())), c.read) << c.name;
     }
 }
@@ -346,7 +346,7 @@ TEST_F(SequencerTest, PlayCommandsSetTheRange)
         {"cursor mark, no block", PlayFrom::CursorMark, 0, 0, 10, 40},
     };
     for (const Case& c : cases) {
-        chip.playing = 0;
+        chip.playing = PlayState::Stopped;
         s.score_length = 40;
         s.cursor_line = 10;
         s.block_start = 8;
@@ -356,7 +356,7 @@ TEST_F(SequencerTest, PlayCommandsSetTheRange)
         EXPECT_EQ(s.play_range_start, c.start) << c.name;
         EXPECT_EQ(s.play_line, c.line) << c.name;
         EXPECT_EQ(s.play_range_end, c.end) << c.name;
-        EXPECT_EQ(chip.playing, 1) << c.name;
+        EXPECT_EQ(chip.playing, PlayState::Playing) << c.name;
         EXPECT_EQ(s.override_pending, 1) << c.name;
     }
 }
@@ -374,7 +374,7 @@ TEST_F(SequencerTest, PlayButtons)
     EXPECT_EQ(play_button(t, chip), -1);
     EXPECT_EQ(s.play_line, 10) << "while playing: from the cursor";
 
-    chip.playing = 0;
+    chip.playing = PlayState::Stopped;
     main_play_button(t, chip);
     EXPECT_EQ(s.play_range_start, 10);
     EXPECT_EQ(s.play_line, 0);
@@ -391,14 +391,14 @@ TEST_F(SequencerTest, StopRewindAndPause)
         frame();
     s.score_follow = 1;
     EXPECT_EQ(stop_score_playing(t, chip), 5);
-    EXPECT_EQ(chip.playing, 0);
+    EXPECT_EQ(chip.playing, PlayState::Stopped);
 
     play_score(t, chip, PlayFrom::Start);
     for (int f = 0; f < 5; ++f)
         frame();
     rewind_score(t, chip);
     EXPECT_EQ(s.play_line, 0);
-    EXPECT_EQ(chip.playing, 1) << "a playing score goes on from the new line";
+    EXPECT_EQ(chip.playing, PlayState::Playing) << "a playing score goes on from the new line";
     s.block_state = 2;
     s.block_start = 7;
     rewind_score(t, chip);
@@ -406,7 +406,7 @@ TEST_F(SequencerTest, StopRewindAndPause)
 
     // A paused score stands still and sounds only its live line.
     main_pause_button(t, chip);
-    EXPECT_EQ(chip.playing, 3);
+    EXPECT_EQ(chip.playing, PlayState::Paused);
     const int line = s.play_line;
     for (int f = 0; f < 5; ++f)
         frame();
@@ -451,7 +451,7 @@ TEST_F(SequencerTest, ScoreFollowAndTheEndOfAFullScore)
     s.score_follow = 1;
     s.play_line = 9;
     EXPECT_FALSE(score_follow_step(t, chip, 3)) << "not playing";
-    chip.playing = 1;
+    chip.playing = PlayState::Playing;
     EXPECT_FALSE(score_follow_step(t, chip, 9));
     EXPECT_TRUE(score_follow_step(t, chip, 3));
     EXPECT_EQ(s.cursor_line, 9);

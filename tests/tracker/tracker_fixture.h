@@ -18,11 +18,7 @@ protected:
     Chip& chip = engine->chip;
     TrackerState& s = engine->tracker.state;
 
-    TrackerTest()
-    {
-        set_up_tracker_start(*engine);
-        chip.hook.tracker_mode = 1;
-    }
+    TrackerTest() { chip.hook.tracker_mode = 1; }
 
     InstrumentRecord& inst(unsigned n) { return t.instrument(n); }
     ChannelRuntime& run(int c) { return t.channel_runtime[c]; }

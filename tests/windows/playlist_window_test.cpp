@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <fstream>
 
+#include "base/files.h"
 #include "tests/windows/windows_fixture.h"
 
 namespace korvel::test {
@@ -29,23 +30,23 @@ QString row_text(const std::string& path)
     return QString::fromStdString(shown);
 }
 
-int row_top(int row) { return TForm4::kRedrawTop + TForm4::kRowPitch * row; }
+int row_top(int row) { return ui::PlaylistWindow::kRedrawTop + ui::PlaylistWindow::kRowPitch * row; }
 // A pointer height that lands on `row` (0..12).
-int click_y(int row) { return 2 + TForm4::kRowPitch * row + 5; }
+int click_y(int row) { return 2 + ui::PlaylistWindow::kRowPitch * row + 5; }
 
-QImage list_canvas(TForm4& f) { return static_cast<TVexaPanel*>(f.list())->Canvas(); }
+QImage list_canvas(ui::PlaylistWindow& f) { return static_cast<Panel*>(f.list())->Canvas(); }
 
 TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithTheNamesEndBlanked)
 {
     open();
     const std::vector<std::string> paths = named_entries(10);
     set_playlist(paths, 2);
-    auto* list = static_cast<TVexaPanel*>(form4->list());
+    auto* list = static_cast<Panel*>(form4->list());
     const QImage img = list->Canvas();
     for (int row = 0; row < 13; ++row) {
         const int entry = 2 - 6 + row;
         const bool current = row == 6;
-        EXPECT_TRUE(pixel_is(img, 400, row_top(row) + 6, current ? TForm4::kCurrentRow : kBlack)) << "row " << row;
+        EXPECT_TRUE(pixel_is(img, 400, row_top(row) + 6, current ? ui::PlaylistWindow::kCurrentRow : kBlack)) << "row " << row;
         if (entry >= 0 && entry < 10 && !current) {
             EXPECT_TRUE(shows_text(list, 4, row_top(row), row_text(paths[size_t(entry)]))) << "row " << row;
         }
@@ -58,7 +59,7 @@ TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithTheNamesEndBlanked)
 
     // An empty list keeps a red current row.
     set_playlist({}, 0);
-    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, TForm4::kCurrentRow));
+    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
     EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(5) + 6, kBlack));
 }
 
@@ -67,11 +68,11 @@ TEST_F(PlaylistWindow, PaintEventDrawsFourteenRowsThreePixelsHigher)
     open();
     set_playlist(named_entries(20), 10);
     form4->show();
-    auto* list = static_cast<TVexaPanel*>(form4->list());
+    auto* list = static_cast<Panel*>(form4->list());
     list->Invalidate();
     const QImage img = list->grab().toImage();
-    EXPECT_TRUE(pixel_is(img, 400, TForm4::kPaintTop + TForm4::kRowPitch * 6 + 1, TForm4::kCurrentRow));
-    EXPECT_TRUE(shows_text(list, 4, TForm4::kPaintTop + TForm4::kRowPitch * 13, row_text("/MUSIC/ENTRY27.BIN")))
+    EXPECT_TRUE(pixel_is(img, 400, ui::PlaylistWindow::kPaintTop + ui::PlaylistWindow::kRowPitch * 6 + 1, ui::PlaylistWindow::kCurrentRow));
+    EXPECT_TRUE(shows_text(list, 4, ui::PlaylistWindow::kPaintTop + ui::PlaylistWindow::kRowPitch * 13, row_text("/MUSIC/ENTRY27.BIN")))
         << "the fourteenth row shows entry index + 7";
 }
 
@@ -91,7 +92,7 @@ TEST_F(PlaylistWindow, AddInsertsBeforeTheCurrentEntry)
     for (int i = 5; i < 10; ++i) EXPECT_EQ(now[size_t(i + 2)], before[size_t(i)]) << "former entry " << i;
     EXPECT_EQ(playlist_index(), 5);
     EXPECT_EQ(form4->scroll_bar()->maximum(), 11);
-    EXPECT_TRUE(shows_text(static_cast<TVexaPanel*>(form4->list()), 4, row_top(7), row_text("/NEW/TWO.BIN")));
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(7), row_text("/NEW/TWO.BIN")));
 
     // Cancel adds nothing.
     dialogs.files_answer.clear();
@@ -148,7 +149,7 @@ TEST_F(PlaylistWindow, DeleteAndClearKeepTheCurrentEntryInsideTheList)
         EXPECT_EQ(int(entries().size()), c.want_count);
         EXPECT_EQ(playlist_index(), c.want_index);
         EXPECT_EQ(form4->scroll_bar()->maximum(), std::max(c.want_count - 1, 0));
-        EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, TForm4::kCurrentRow));
+        EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
     }
     // Adding after the last entry went keeps the new file inside the list.
     set_playlist(named_entries(3), 2);
@@ -188,7 +189,7 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
     // Saving again over it asks; No keeps the file as it was.
     set_playlist(named_entries(1), 0);
     dialogs.ask_answer = false;
-    form1->SavePlaylistClick();
+    form1->save_playlist();
     EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Save Playlist"));
     EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Overwrite old file                  "));
     EXPECT_EQ(std::filesystem::file_size(pls), 3u * 260u);
@@ -197,14 +198,14 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
     dialogs.calls.clear();
     dialogs.ask_answer = true;
     dialogs.open_answer = QString::fromStdString(pls);
-    form1->LoadPlaylistClick();
+    form1->load_playlist();
     ASSERT_EQ(dialogs.count("ask"), 1);
     EXPECT_EQ(dialogs.calls[0].caption, QStringLiteral("Load Playlist"));
     EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Clear Playlist            "));
     EXPECT_EQ(dialogs.calls[1].folder, QString::fromStdString(dir.path())) << "the folder of the last save";
     EXPECT_EQ(entries(), named_entries(3));
     EXPECT_EQ(playlist_index(), 0);
-    EXPECT_TRUE(shows_text(static_cast<TVexaPanel*>(form4->list()), 4, row_top(7), row_text(named_entries(3)[1])));
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(7), row_text(named_entries(3)[1])));
 
     // A missing file, and one cut short, are refused; the list stays.
     const struct {
@@ -331,8 +332,7 @@ void person_double_click(QWidget* w, QPoint at)
 
 TEST_F(PlaylistWindow, DoubleClickLoadsTheEntryAndKeepsTheRunState)
 {
-    const std::vector<std::string> scores = loadable_fixtures();
-    if (scores.size() < 8) GTEST_SKIP() << "no YM fixtures";
+    const std::vector<std::string> scores = this->scores();
     const struct {
         const char* name;
         bool playing;
@@ -354,14 +354,14 @@ TEST_F(PlaylistWindow, DoubleClickLoadsTheEntryAndKeepsTheRunState)
         else QTest::mouseDClick(form4->list(), Qt::LeftButton, {}, at);
         EXPECT_EQ(playlist_index(), 5);
         const PlayerState ps = player_state();
-        EXPECT_EQ(ps.display_name, bare_file_name(scores[5]));
+        EXPECT_EQ(ps.display_name, file_name_of(scores[5]));
         {
             std::lock_guard lock(engine->mutex);
-            EXPECT_EQ(engine->chip.playing, c.playing ? 1 : 0);
+            EXPECT_EQ(engine->chip.playing, c.playing ? PlayState::Playing : PlayState::Stopped);
         }
         tick();
-        EXPECT_EQ(form4->field(0)->text(), QString::fromLatin1(ps.song_name.c_str())) << "its names show here";
-        EXPECT_TRUE(pixel_is(list_canvas(*form4), 400, row_top(6) + 6, TForm4::kCurrentRow));
+        EXPECT_EQ(form4->name_field(0)->text(), QString::fromLatin1(ps.song_name.c_str())) << "its names show here";
+        EXPECT_TRUE(pixel_is(list_canvas(*form4), 400, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
     }
     form1->player().stop();
     // A double click below the last entry loads nothing.
@@ -374,16 +374,15 @@ TEST_F(PlaylistWindow, DoubleClickLoadsTheEntryAndKeepsTheRunState)
 
 TEST_F(PlaylistWindow, NamesShowOnlyWithAPlaylist)
 {
-    const std::string path = ym_fixture("ym5-times-of-lore-intro-4.ym");
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    const std::string path = intro();
     open();
     ASSERT_TRUE(load(path));
-    EXPECT_EQ(form4->field(0)->text(), QStringLiteral(" "));
-    EXPECT_EQ(form3->field(0)->text(), QStringLiteral("Times of Lore - Intro part 4"));
+    EXPECT_EQ(form4->name_field(0)->text(), QStringLiteral(" "));
+    EXPECT_EQ(form3->name_field(0)->text(), QStringLiteral("Intro part 4"));
     set_playlist({path}, 0);
     ASSERT_TRUE(load(path));
-    EXPECT_EQ(form4->field(0)->text(), QStringLiteral("Times of Lore - Intro part 4"));
-    EXPECT_TRUE(form4->field(0)->isReadOnly());
+    EXPECT_EQ(form4->name_field(0)->text(), QStringLiteral("Intro part 4"));
+    EXPECT_TRUE(form4->name_field(0)->isReadOnly());
 }
 
 TEST_F(PlaylistWindow, MainMenuShowsTheWindowAtItsPlaces)
@@ -404,7 +403,7 @@ TEST_F(PlaylistWindow, MainMenuShowsTheWindowAtItsPlaces)
     for (const auto& p : places) EXPECT_EQ(form4->panel(QString::fromLatin1(p.name))->geometry(), p.place) << p.name;
     EXPECT_EQ(form4->scroll_bar()->geometry(), QRect(548, 32, 10, 173));
     EXPECT_EQ(form4->button(QStringLiteral("SpeedButton4"))->geometry(), QRect(86, 3, 12, 12));
-    EXPECT_EQ(form4->field(2)->geometry(), QRect(114, 259, 425, 21));
+    EXPECT_EQ(form4->name_field(2)->geometry(), QRect(114, 259, 425, 21));
 }
 
 }  // namespace

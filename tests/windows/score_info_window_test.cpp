@@ -9,8 +9,6 @@ namespace {
 
 using ScoreInfo = WindowsTest;
 
-constexpr const char* kLore = "ym5-times-of-lore-intro-4.ym";   // 2400 frames, loop 240
-
 void set_score(Engine& e, int32_t loop, int32_t position)
 {
     std::lock_guard lock(e.mutex);
@@ -20,12 +18,11 @@ void set_score(Engine& e, int32_t loop, int32_t position)
 
 TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
 {
-    const std::string path = ym_fixture(kLore);
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    const std::string path = intro();   // 2400 frames, loop 240
     open();
     ASSERT_TRUE(load(path));
-    EXPECT_EQ(form3->field(0)->text(), QStringLiteral("Times of Lore - Intro part 4"));
-    EXPECT_EQ(form3->field(2)->text(), QStringLiteral("Converted by Stefan Lindberg"));
+    EXPECT_EQ(form3->name_field(0)->text(), QStringLiteral("Intro part 4"));
+    EXPECT_EQ(form3->name_field(2)->text(), QStringLiteral("Converted by the tests"));
     form3->show();
 
     const struct {
@@ -38,7 +35,7 @@ TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
         {2, &PlayerState::converter_name, "korvel"},
     };
     for (const auto& c : cases) {
-        NameEdit* f = form3->field(c.field);
+        NameEdit* f = form3->name_field(c.field);
         f->clear();
         QTest::keyClick(f, c.typed[0]);
         EXPECT_EQ(player_state().*c.name, std::string(1, c.typed[0])) << "stored at the first key release";
@@ -49,7 +46,7 @@ TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
 
     const std::string saved = dir.path() + "/typed.ymk";
     dialogs.save_answer = QString::fromStdString(saved);
-    form1->Save1Click();
+    form1->save_score();
     const LoadedScore back = read_score(saved);
     EXPECT_EQ(back.song_name, "Lore Ab");
     EXPECT_EQ(back.author, "Stef\xe9");
@@ -58,8 +55,7 @@ TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
 
 TEST_F(ScoreInfo, LoopAndLengthButtons)
 {
-    const std::string path = ym_fixture(kLore);
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    const std::string path = intro();   // 2400 frames, loop 240
     const struct {
         const char* name;
         int32_t loop, position;   // before
@@ -86,7 +82,7 @@ TEST_F(ScoreInfo, LoopAndLengthButtons)
         const PlayerState ps = player_state();
         EXPECT_EQ(ps.loop_frame, c.want_loop);
         EXPECT_EQ(ps.frame_count, c.want_count);
-        EXPECT_EQ(form3->trackbar()->Max(), c.want_count) << "the bar's range follows at once";
+        EXPECT_EQ(form3->seek_bar()->Max(), c.want_count) << "the bar's range follows at once";
         EXPECT_EQ(form3->loop_text(), QString::fromStdString(frame_time_text(c.want_loop)));
         EXPECT_TRUE(shows_text(form3->panel(QStringLiteral("VexaPanel3")), 43, 2, form3->loop_text()));
         EXPECT_TRUE(shows_text(form3->panel(QStringLiteral("VexaPanel2")), 35, 2,
@@ -96,8 +92,7 @@ TEST_F(ScoreInfo, LoopAndLengthButtons)
 
 TEST_F(ScoreInfo, CutMakesThePositionFrameZeroWithEveryRegisterSet)
 {
-    const std::string path = ym_fixture(kLore);
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    const std::string path = intro();   // 2400 frames, loop 240
     open();
     ASSERT_TRUE(load(path));
     form1->player().seek(1000);
@@ -109,13 +104,13 @@ TEST_F(ScoreInfo, CutMakesThePositionFrameZeroWithEveryRegisterSet)
     for (unsigned r = 0; r < 14; ++r)
         EXPECT_EQ(ps.stream[2 + r], before.register_cache[r] & 0xFF) << "register " << r;
     EXPECT_EQ(ps.position, 0);
-    EXPECT_EQ(form3->trackbar()->Position(), 0);
+    EXPECT_EQ(form3->seek_bar()->Position(), 0);
 }
 
 TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
 {
-    EXPECT_EQ(TForm3::marker_x(0, 473, 0), 15);
-    EXPECT_EQ(TForm3::marker_x(2400, 473, 2400), 473) << "k = round(458 / 2401 * 10000) = 1908";
+    EXPECT_EQ(ScoreInfoWindow::marker_x(0, 473, 0), 15);
+    EXPECT_EQ(ScoreInfoWindow::marker_x(2400, 473, 2400), 473) << "k = round(458 / 2401 * 10000) = 1908";
     open();
     form3->show();
     // No score yet: 0 frames, loop 0; both markers at x = 15.
@@ -126,12 +121,11 @@ TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
             EXPECT_TRUE(pixel_is(empty, x, 30, kBlack)) << "x " << x;
         }
 
-    const std::string path = ym_fixture(kLore);
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    const std::string path = intro();   // 2400 frames, loop 240
     ASSERT_TRUE(load(path));
     const QImage loaded = form3->panel(QStringLiteral("VexaPanel1"))->Canvas();
-    const int loop_x = TForm3::marker_x(240, 473, 2400);
-    const int end_x = TForm3::marker_x(2400, 473, 2400);
+    const int loop_x = ScoreInfoWindow::marker_x(240, 473, 2400);
+    const int end_x = ScoreInfoWindow::marker_x(2400, 473, 2400);
     EXPECT_EQ(loop_x, 61);
     EXPECT_TRUE(pixel_is(loaded, loop_x, 30, kBrightGreen));
     EXPECT_TRUE(pixel_is(loaded, end_x, 30, kBrightGreen));
@@ -140,20 +134,19 @@ TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
 
 TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
 {
-    const std::string path = ym_fixture(kLore);
-    if (path.empty()) GTEST_SKIP() << "no YM fixtures";
+    const std::string path = intro();   // 2400 frames, loop 240
     open();
     ASSERT_TRUE(load(path));
     form1->player().seek(500);
     tick();
-    EXPECT_EQ(form3->trackbar()->Max(), 2400);
-    EXPECT_EQ(form3->trackbar()->Position(), 500);
-    EXPECT_EQ(form3->position_panel()->text(), QStringLiteral("00:10:00"));
+    EXPECT_EQ(form3->seek_bar()->Max(), 2400);
+    EXPECT_EQ(form3->seek_bar()->Position(), 500);
+    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:10:00"));
 
     // Stopped: the move seeks, and the chip is left sounding frame 1500.
-    form3->trackbar()->setPosition(1500);
+    form3->seek_bar()->setPosition(1500);
     EXPECT_EQ(player_state().position, 1500);
-    EXPECT_EQ(form3->position_panel()->text(), QStringLiteral("00:30:00"));
+    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:30:00"));
     {
         std::lock_guard lock(engine->mutex);
         engine->chip.select_register(7);
@@ -165,10 +158,10 @@ TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
 
     // Paused: nothing else changes, and the next tick puts the bar back.
     form1->player().pause();
-    form3->trackbar()->setPosition(100);
+    form3->seek_bar()->setPosition(100);
     EXPECT_EQ(player_state().position, 1500);
     tick();
-    EXPECT_EQ(form3->trackbar()->Position(), 1500);
+    EXPECT_EQ(form3->seek_bar()->Position(), 1500);
 }
 
 TEST_F(ScoreInfo, MainMenuShowsTheWindow)
@@ -178,10 +171,10 @@ TEST_F(ScoreInfo, MainMenuShowsTheWindow)
     form1->action(QStringLiteral("&Edit YM Score"))->trigger();
     EXPECT_TRUE(form3->isVisible());
     EXPECT_EQ(form3->windowTitle(), QStringLiteral("Edit....."));
-    EXPECT_EQ(form3->position_panel()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(form3->panel(QStringLiteral("VexaPanel1"))->geometry(), QRect(13, 93, 489, 41));
-    EXPECT_EQ(form3->trackbar()->geometry(), QRect(8, 8, 473, 17));
-    EXPECT_EQ(form3->field(1)->geometry(), QRect(108, 40, 393, 21));
+    EXPECT_EQ(form3->seek_bar()->geometry(), QRect(8, 8, 473, 17));
+    EXPECT_EQ(form3->name_field(1)->geometry(), QRect(108, 40, 393, 21));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Pictures of the two windows with a score loaded and a playlist of the
-// fixtures, written into the build folder for a person to look at.
+// Pictures of the two windows with a score loaded and a playlist, written
+// into the build folder for a person to look at; each is checked for what it
+// must show.
 #include "tests/windows/windows_fixture.h"
 
 namespace korvel::test {
@@ -9,10 +10,8 @@ using Screenshots = WindowsTest;
 
 TEST_F(Screenshots, BothWindowsWithAScoreAndAPlaylist)
 {
-    const std::vector<std::string> scores = loadable_fixtures();
-    if (scores.empty()) GTEST_SKIP() << "no YM fixtures";
     open();
-    set_playlist(scores, 0);
+    set_playlist(scores(), 0);
     dialogs.files_answer.clear();
     {
         std::lock_guard lock(engine->mutex);
@@ -20,10 +19,10 @@ TEST_F(Screenshots, BothWindowsWithAScoreAndAPlaylist)
         engine->playlist.playlist[4].repeats = 7;
     }
     ASSERT_TRUE(form1->player().load_current_entry());
-    form1->player().seek(1200);
+    form1->player().seek(400);
     tick();
-    form1->EditYMScoreClick();
-    form1->PlayListClick();
+    form1->show_score_info();
+    form1->show_playlist();
     click(form4->button(QStringLiteral("SpeedButton13")));   // Repeat play
     tick();
     QCoreApplication::processEvents();
@@ -36,12 +35,31 @@ TEST_F(Screenshots, BothWindowsWithAScoreAndAPlaylist)
         {form3.get(), "score_information_window.png", QSize(518, 166)},
         {form4.get(), "playlist_window.png", QSize(569, 286)},
     };
+    std::vector<QImage> images;
     for (const auto& s : shots) {
         const QImage image = s.window->grab().toImage();
         EXPECT_EQ(image.size(), s.size);
         const QString path = QStringLiteral(KORVEL_SCREENSHOT_DIR "/") + QString::fromLatin1(s.file);
         EXPECT_TRUE(image.save(path)) << path.toStdString();
+        images.push_back(image);
     }
+
+    // The score information window: the entry's name in its field, and the
+    // end marker below the seek bar (700 frames).
+    EXPECT_EQ(form3->name_field(0)->text(), QStringLiteral("Tune 4"));
+    const QRect seek_box = form3->panel(QStringLiteral("VexaPanel1"))->geometry();
+    const int end_x = ScoreInfoWindow::marker_x(700, form3->seek_bar()->width(), 700);
+    EXPECT_TRUE(pixel_is(images[0], seek_box.x() + end_x, seek_box.y() + 30, kBrightGreen));
+    EXPECT_TRUE(shows_text(form3->position_label(), form3->position_label()->text_origin().x(),
+                           form3->position_label()->text_origin().y(), QStringLiteral("00:08:00")));
+
+    // The playlist window: the current entry's red row in the middle of the
+    // list, with its repeat count beside the list.
+    const QRect list = form4->list()->geometry().translated(form4->panel(QStringLiteral("VexaPanel2"))->pos());
+    EXPECT_TRUE(pixel_is(images[1], list.x() + 400, list.y() + PlaylistWindow::kRedrawTop + 6 * PlaylistWindow::kRowPitch + 6,
+                         PlaylistWindow::kCurrentRow));
+    EXPECT_EQ(form4->caption_panel(QStringLiteral("Panel5"))->text(), QStringLiteral("Repeats : 07        "));
+    EXPECT_TRUE(form4->button(QStringLiteral("SpeedButton13"))->Down());
 }
 
 }  // namespace

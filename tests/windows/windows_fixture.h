@@ -1,7 +1,7 @@
 #pragma once
 // The main window with the real score information and playlist windows
-// beside it, on the disk sound driver, with scripted dialogs; and the YM
-// fixtures they load.
+// beside it, on the disk sound driver, with scripted dialogs; and the small
+// scores they load, built for each test.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "player/window/score_info_window.h"
-#include "player/window/window_parts.h"
 #include "playlist/window/playlist_window.h"
 #include "tests/app/window_fixture.h"
+#include "tests/player/ym_builders.h"
 
 namespace korvel::test {
 
@@ -28,26 +28,6 @@ public:
         return files_answer;
     }
 };
-
-// A YM fixture by name, or empty when the fixtures are absent.
-inline std::string ym_fixture(const char* name)
-{
-    const std::string path = std::string(KORVEL_FIXTURES_YM) + "/" + name;
-    return std::filesystem::exists(path) ? path : std::string();
-}
-
-// Every fixture that loads, in name order.
-inline std::vector<std::string> loadable_fixtures()
-{
-    std::vector<std::string> paths;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(KORVEL_FIXTURES_YM, ec)) return paths;
-    for (const auto& e : std::filesystem::directory_iterator(KORVEL_FIXTURES_YM))
-        if (e.path().extension() == ".ym" && e.path().filename().string().rfind("bad-", 0) != 0)
-            paths.push_back(e.path().string());
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
 
 class WindowsTest : public ::testing::Test {
 protected:
@@ -66,12 +46,12 @@ protected:
         device = std::make_unique<SdlWaveDevice>();
         StartOptions options;
         options.settings_path = dir.path() + "/" + kSettingsFileName;
-        form1 = std::make_unique<TForm1>(*engine, *device, options, dialogs);
+        form1 = std::make_unique<MainWindow>(*engine, *device, options, dialogs);
         // Ticks come from the tests, not from the clock.
-        form1->timer1()->stop();
-        form2 = std::make_unique<TForm2>();
-        form3 = std::make_unique<TForm3>(*engine, form1->player());
-        form4 = std::make_unique<TForm4>(*engine, form1->player(), dialogs);
+        form1->display_timer()->stop();
+        form2 = std::make_unique<AboutWindow>();
+        form3 = std::make_unique<ScoreInfoWindow>(form1->player());
+        form4 = std::make_unique<PlaylistWindow>(*engine, form1->player(), dialogs);
         displays.add(form3.get());
         displays.add(form4.get());
         form1->set_other_windows({form2.get(), form3.get(), form4.get(), nullptr, &displays, form4.get()});
@@ -89,7 +69,11 @@ protected:
     }
 
     // One display tick of the main window.
-    void tick() { form1->Timer1Timer(); form1->timer1()->stop(); }
+    void tick()
+    {
+        form1->on_display_tick();
+        form1->display_timer()->stop();
+    }
 
     // Loads a score as the menu does and lets the next tick show it.
     bool load(const std::string& path)
@@ -97,6 +81,24 @@ protected:
         const bool loaded = form1->player().LoadYMFile(path);
         tick();
         return loaded;
+    }
+
+    // The intro score: 2400 frames, loop 240, with names (intro_names()).
+    std::string intro() { return dir.write("intro.ym", intro_ym5()); }
+
+    // Eight small scores of several layouts, in name order.
+    std::vector<std::string> scores()
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 8; ++i) {
+            HeaderOptions o;
+            o.song = "Tune " + std::to_string(i);
+            const char* layout = i % 2 ? "ym3b" : i % 4 ? "ym6" : "ym5";
+            const Bytes b = i % 2 ? make_ym3b(korvel_test_matrix(300 + 100 * i, 14), uint32_t(10 * i))
+                                  : make_ym56(korvel_test_matrix(300 + 100 * i), o, i % 4 ? "YM6!" : "YM5!");
+            paths.push_back(dir.write("tune-" + std::to_string(i) + "-" + layout + ".ym", b));
+        }
+        return paths;
     }
 
     // Replaces the playlist by `paths`, entry `index` current.
@@ -108,7 +110,7 @@ protected:
             insert_entries(engine->playlist, paths);
             engine->playlist.playlist_index = index;
         }
-        form4->scroll_playlist();
+        form4->redraw_list();
     }
 
     std::vector<std::string> entries()
@@ -138,14 +140,11 @@ protected:
     ScriptedFileDialogs dialogs;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<SdlWaveDevice> device;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm3> form3;
-    std::unique_ptr<TForm4> form4;
+    std::unique_ptr<MainWindow> form1;
+    std::unique_ptr<AboutWindow> form2;
+    std::unique_ptr<ScoreInfoWindow> form3;
+    std::unique_ptr<PlaylistWindow> form4;
     DisplayList displays;
 };
-
-// Whether the pixel at (x, y) of an image has exactly this colour.
-inline bool pixel_is(const QImage& img, int x, int y, const QColor& c) { return QColor(img.pixel(x, y)) == c; }
 
 }  // namespace korvel::test

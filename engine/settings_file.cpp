@@ -1,0 +1,287 @@
+#include "engine/settings_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "base/files.h"
+
+namespace korvel {
+
+namespace {
+
+enum class Kind { Int, Text };
+
+struct KeyRow {
+    const char* section;
+    const char* key;
+    Kind kind;
+    int32_t Settings::*int_field;
+    std::string Settings::*text_field;
+};
+
+// The thirteen keys, in the order they are read and written.
+const KeyRow kKeys[] = {
+    {"AudioSettings", "SampleRate", Kind::Int, &Settings::sample_rate, nullptr},
+    {"AudioSettings", "OverSamples", Kind::Int, &Settings::oversampling_code, nullptr},
+    {"AudioSettings", "OverSamples1", Kind::Int, &Settings::noise_divider_reload, nullptr},
+    {"AudioSettings", "Buffers", Kind::Int, &Settings::buffer_count, nullptr},
+    {"AudioSettings", "Clock Skips", Kind::Int, &Settings::clock_skip, nullptr},
+    {"Tracker Init", "Score Windows Dim", Kind::Int, &Settings::score_dim_level, nullptr},
+    {"Tracker Init", "Instruments Windows Dim", Kind::Int, &Settings::list_dim_level, nullptr},
+    {"Directorys", "Ym Files", Kind::Text, nullptr, &Settings::ym_files_dir},
+    {"Directorys", "PlayList", Kind::Text, nullptr, &Settings::playlist_dir},
+    {"Directorys", "Tracker", Kind::Text, nullptr, &Settings::tracker_dir},
+    {"Directorys", "Instruments Bank", Kind::Text, nullptr, &Settings::instruments_bank_dir},
+    {"Directorys", "Instrument", Kind::Text, nullptr, &Settings::instrument_dir},
+    {"Directorys", "Sample", Kind::Text, nullptr, &Settings::sample_dir},
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// A "[name]" line gives its trimmed name.
+bool section_name(std::string_view line, std::string_view& name)
+{
+    line = trim(line);
+    if (line.size() < 2 || line.front() != '[') return false;
+    const size_t close = line.find(']');
+    if (close == std::string_view::npos) return false;
+    name = trim(line.substr(1, close - 1));
+    return true;
+}
+
+// A "key=value" line gives its trimmed key and value.
+bool key_line(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    const std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[') return false;
+    const size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = trim(t.substr(0, eq));
+    value = trim(t.substr(eq + 1));
+    return true;
+}
+
+// Values written with surrounding quotes (to keep outer blanks) lose them.
+std::string_view unquote(std::string_view v)
+{
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool parse_int(std::string_view v, int32_t& out)
+{
+    bool negative = false;
+    if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    if (v.empty() || v.size() > 11) return false;
+    int64_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (negative) n = -n;
+    if (n < INT32_MIN || n > INT32_MAX) return false;
+    out = static_cast<int32_t>(n);
+    return true;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The first value of `key` in the first `section`, if any.
+bool find_value(const std::vector<std::string_view>& lines, const char* section, const char* key,
+                std::string_view& value)
+{
+    size_t i = 0;
+    for (std::string_view name; i < lines.size(); ++i)
+        if (section_name(lines[i], name) && same_name(name, section)) break;
+    for (++i; i < lines.size(); ++i) {
+        std::string_view name;
+        if (section_name(lines[i], name)) return false;
+        std::string_view k;
+        std::string_view v;
+        if (key_line(lines[i], k, v) && same_name(k, key)) {
+            value = unquote(v);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string value_text(const KeyRow& row, const Settings& s)
+{
+    if (row.kind == Kind::Int) return std::to_string(s.*row.int_field);
+    const std::string& v = s.*row.text_field;
+    // A line break cannot be stored in a key line; such a folder is forgotten.
+    if (v.find_first_of("\r\n") != std::string::npos) return std::string();
+    const bool needs_quotes = !v.empty() && (is_blank(v.front()) || is_blank(v.back()) ||
+                                             (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+    return needs_quotes ? "\"" + v + "\"" : v;
+}
+
+}  // namespace
+
+Settings parse_settings(std::string_view text)
+{
+    Settings s;
+    const std::vector<std::string_view> lines = split_lines(text);
+    for (const KeyRow& row : kKeys) {
+        std::string_view v;
+        if (!find_value(lines, row.section, row.key, v)) continue;
+        if (row.kind == Kind::Int) {
+            int32_t n = 0;
+            if (parse_int(v, n)) s.*row.int_field = n;
+        } else {
+            s.*row.text_field = std::string(v);
+        }
+    }
+    return s;
+}
+
+std::string update_settings_text(std::string_view old_text, const Settings& s)
+{
+    const std::string eol = old_text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    std::vector<std::string> lines;
+    for (std::string_view l : split_lines(old_text)) lines.emplace_back(l);
+
+    for (const KeyRow& row : kKeys) {
+        const std::string line = std::string(row.key) + "=" + value_text(row, s);
+        size_t header = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string_view name;
+            if (section_name(lines[i], name) && same_name(name, row.section)) {
+                header = i;
+                break;
+            }
+        }
+        if (header == lines.size()) {
+            lines.push_back("[" + std::string(row.section) + "]");
+            lines.push_back(line);
+            continue;
+        }
+        size_t end = header + 1;
+        size_t insert_at = header + 1;
+        bool replaced = false;
+        for (; end < lines.size(); ++end) {
+            std::string_view name;
+            if (section_name(lines[end], name)) break;
+            std::string_view k;
+            std::string_view v;
+            if (key_line(lines[end], k, v) && same_name(k, row.key)) {
+                lines[end] = line;
+                replaced = true;
+                break;
+            }
+            if (!trim(lines[end]).empty()) insert_at = end + 1;
+        }
+        if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), line);
+    }
+
+    std::string out;
+    for (const std::string& l : lines) out += l + eol;
+    return out;
+}
+
+bool load_settings_file(const std::string& path, Settings& out)
+{
+    out = Settings();
+    std::vector<uint8_t> bytes;
+    if (read_whole_file(path, kMaxSettingsFileBytes, bytes))
+        return false;
+    out = parse_settings({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return true;
+}
+
+namespace {
+
+bool make_folders(const std::string& dir)
+{
+    if (dir.empty()) return true;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::string parent = folder_of(dir);
+    if (parent != dir && !make_folders(parent)) return false;
+    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+bool save_settings_file(const std::string& path, const Settings& s, std::string& error)
+{
+    // An existing file we cannot read is left alone rather than replaced
+    // by one that has lost its other lines.
+    std::vector<uint8_t> old_bytes;
+    const FileError read = read_whole_file(path, kMaxSettingsFileBytes, old_bytes);
+    if (read && read.kind != FileError::Kind::NotFound) {
+        error = path + ": " + (read.kind == FileError::Kind::TooLarge ? "too large for a settings file"
+                               : read.kind == FileError::Kind::NotRegular ? "is a folder"
+                                                                           : read.system_text());
+        return false;
+    }
+    const std::string dir = folder_of(path);
+    if (!make_folders(dir)) {
+        error = dir + ": cannot create the folder";
+        return false;
+    }
+    const std::string text =
+        update_settings_text({reinterpret_cast<const char*>(old_bytes.data()), old_bytes.size()}, s);
+    if (const FileError e = write_file_atomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
+        error = path + ": " + e.system_text();
+        return false;
+    }
+    return true;
+}
+
+std::string settings_file_path(const std::string& program_dir, const std::string& xdg_config_home,
+                               const std::string& home)
+{
+    struct stat st {};
+    if (!program_dir.empty() && ::stat(program_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        ::access(program_dir.c_str(), W_OK) == 0)
+        return join_path(program_dir, kSettingsFileName);
+    std::string config;
+    if (!xdg_config_home.empty() && xdg_config_home.front() == '/')
+        config = xdg_config_home;
+    else if (!home.empty())
+        config = join_path(home, ".config");
+    else
+        return join_path(program_dir.empty() ? std::string(".") : program_dir, kSettingsFileName);
+    return join_path(join_path(config, "korvel"), kSettingsFileName);
+}
+
+}  // namespace korvel

@@ -1,0 +1,48 @@
+#pragma once
+// The settings file "YM2149.INI": a text file of [sections] and key=value
+// lines holding the thirteen values of Settings between runs.
+//
+// Reading is forgiving: a missing file, section or key, or an integer that
+// does not parse, yields the default. Sections and keys match without regard
+// to case; the first occurrence wins. Writing rewrites each key in place,
+// adds missing sections and keys, keeps every other line, and replaces the
+// file through a temporary so that a failed write leaves the old one intact.
+//
+// No Qt here: the window code and the tools share this.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/settings.h"
+
+namespace korvel {
+
+inline constexpr const char* kSettingsFileName = "YM2149.INI";
+// A settings file is small; anything larger is not one of ours.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+
+// Fills `out` from the text of a settings file, starting from the defaults.
+Settings parse_settings(std::string_view text);
+
+// Returns `old_text` with the thirteen keys set to the values of `s`, in the
+// order of the file's table; every other line is kept as it was.
+std::string update_settings_text(std::string_view old_text, const Settings& s);
+
+// Reads the file at `path` into `out` (defaults when it is missing, cannot
+// be read or is larger than kMaxSettingsFileBytes). Returns true when the
+// file was there and read.
+bool load_settings_file(const std::string& path, Settings& out);
+
+// Writes `s` into the file at `path` (creating it and its folder when
+// needed) through a temporary file and a rename. On failure returns false,
+// leaves the old file as it was and puts the reason into `error`.
+bool save_settings_file(const std::string& path, const Settings& s, std::string& error);
+
+// Where the settings file lives: beside the program when `program_dir` is a
+// writable folder, otherwise $XDG_CONFIG_HOME/korvel/ (an unset or relative
+// XDG_CONFIG_HOME means `home`/.config). Empty arguments count as unset.
+std::string settings_file_path(const std::string& program_dir, const std::string& xdg_config_home,
+                               const std::string& home);
+
+}  // namespace korvel

@@ -1,0 +1,221 @@
+// The settings file: forgiving reads, in-place writes, safe replacement.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/settings_file.h"
+#include "tests/temp_dir.h"
+
+namespace korvel::test {
+namespace {
+
+const char kFullDefaults[] =
+    "[AudioSettings]\n"
+    "SampleRate=44100\n"
+    "OverSamples=0\n"
+    "OverSamples1=0\n"
+    "Buffers=30\n"
+    "Clock Skips=45\n"
+    "[Tracker Init]\n"
+    "Score Windows Dim=2\n"
+    "Instruments Windows Dim=2\n"
+    "[Directorys]\n"
+    "Ym Files=\n"
+    "PlayList=\n"
+    "Tracker=\n"
+    "Instruments Bank=\n"
+    "Instrument=\n"
+    "Sample=\n";
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SettingsFile, ReadsAreForgiving)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t sample_rate, oversampling, buffers, clock_skip, list_dim;
+        const char* ym_dir;
+    };
+    const Case cases[] = {
+        {"empty file gives the defaults", "", 44100, 0, 30, 45, 2, ""},
+        {"keys and sections of any case, blanks around",
+         "[audiosettings]\n  samplerate = 22050 \nOVERSAMPLES=8\r\n[TRACKER INIT]\n"
+         "instruments windows dim=3\n[directorys]\nym files = /music/ym \n",
+         22050, 8, 30, 45, 3, "/music/ym"},
+        {"numbers that do not parse keep the default",
+         "[AudioSettings]\nSampleRate=44k\nBuffers=\nClock Skips=99999999999\nOverSamples=-4\n",
+         44100, -4, 30, 45, 2, ""},
+        {"a key outside its section is not taken",
+         "Buffers=5\n[Tracker Init]\nBuffers=7\nSampleRate=11025\n", 44100, 0, 30, 45, 2, ""},
+        {"the first occurrence wins",
+         "[AudioSettings]\nBuffers=12\nBuffers=99\n[AudioSettings]\nBuffers=77\n", 44100, 0, 12, 45, 2, ""},
+        {"comments and junk lines are skipped",
+         "; a comment\n[AudioSettings]\n;Buffers=9\ngarbage\n=5\nBuffers=+9\n", 44100, 0, 9, 45, 2, ""},
+        {"values out of the sliders' ranges are read as they stand",
+         "[AudioSettings]\nBuffers=500\nClock Skips=0\n", 44100, 0, 500, 0, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const Settings s = parse_settings(c.text);
+        EXPECT_EQ(s.sample_rate, c.sample_rate) << c.name;
+        EXPECT_EQ(s.oversampling_code, c.oversampling) << c.name;
+        EXPECT_EQ(s.buffer_count, c.buffers) << c.name;
+        EXPECT_EQ(s.clock_skip, c.clock_skip) << c.name;
+        EXPECT_EQ(s.list_dim_level, c.list_dim) << c.name;
+        EXPECT_EQ(s.ym_files_dir, c.ym_dir) << c.name;
+    }
+}
+
+TEST(SettingsFile, WritesEveryKeyInOrderIntoAnEmptyFile)
+{
+    EXPECT_EQ(update_settings_text("", Settings()), kFullDefaults);
+}
+
+TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
+{
+    const std::string old_text =
+        "; written by hand\r\n"
+        "[Window]\r\n"
+        "Left=10\r\n"
+        "[audiosettings]\r\n"
+        "BUFFERS = 7\r\n"
+        "Colour=red\r\n"
+        "\r\n"
+        "[Directorys]\r\n"
+        "Sample=/old\r\n";
+    Settings s;
+    s.buffer_count = 64;
+    s.sample_dir = "/new";
+    const std::string expected =
+        "; written by hand\r\n"
+        "[Window]\r\n"
+        "Left=10\r\n"
+        "[audiosettings]\r\n"
+        "Buffers=64\r\n"
+        "Colour=red\r\n"
+        "SampleRate=44100\r\n"
+        "OverSamples=0\r\n"
+        "OverSamples1=0\r\n"
+        "Clock Skips=45\r\n"
+        "\r\n"
+        "[Directorys]\r\n"
+        "Sample=/new\r\n"
+        "Ym Files=\r\n"
+        "PlayList=\r\n"
+        "Tracker=\r\n"
+        "Instruments Bank=\r\n"
+        "Instrument=\r\n"
+        "[Tracker Init]\r\n"
+        "Score Windows Dim=2\r\n"
+        "Instruments Windows Dim=2\r\n";
+    EXPECT_EQ(update_settings_text(old_text, s), expected);
+}
+
+TEST(SettingsFile, WrittenValuesReadBackUnchanged)
+{
+    Settings s;
+    s.sample_rate = 11025;
+    s.oversampling_code = 12;
+    s.noise_divider_reload = 7;
+    s.buffer_count = 3;
+    s.clock_skip = 1;
+    s.score_dim_level = 0;
+    s.list_dim_level = 3;
+    s.ym_files_dir = "/home/me/ym files/";
+    s.playlist_dir = " leading and trailing blanks ";
+    s.tracker_dir = "\"quoted\"";
+    s.instruments_bank_dir = "a=b;c[d]";
+    s.instrument_dir = "/x";
+    s.sample_dir = "line\nbreak";
+    const Settings r = parse_settings(update_settings_text("", s));
+    EXPECT_EQ(r.sample_rate, 11025);
+    EXPECT_EQ(r.oversampling_code, 12);
+    EXPECT_EQ(r.noise_divider_reload, 7);
+    EXPECT_EQ(r.buffer_count, 3);
+    EXPECT_EQ(r.clock_skip, 1);
+    EXPECT_EQ(r.score_dim_level, 0);
+    EXPECT_EQ(r.list_dim_level, 3);
+    EXPECT_EQ(r.ym_files_dir, s.ym_files_dir);
+    EXPECT_EQ(r.playlist_dir, s.playlist_dir);
+    EXPECT_EQ(r.tracker_dir, s.tracker_dir);
+    EXPECT_EQ(r.instruments_bank_dir, s.instruments_bank_dir);
+    EXPECT_EQ(r.instrument_dir, "/x");
+    EXPECT_EQ(r.sample_dir, "") << "a folder with a line break cannot be stored and is forgotten";
+}
+
+TEST(SettingsFile, SaveCreatesTheFolderAndLoadReadsItBack)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/config/korvel/" + kSettingsFileName;
+    Settings s;
+    s.list_dim_level = 1;
+    std::string error;
+    ASSERT_TRUE(save_settings_file(path, s, error)) << error;
+    Settings r;
+    ASSERT_TRUE(load_settings_file(path, r));
+    EXPECT_EQ(r.list_dim_level, 1);
+    EXPECT_EQ(read_file(path), update_settings_text("", s));
+
+    write_file(path, read_file(path) + "[Mine]\nkeep=me\n");
+    s.list_dim_level = 0;
+    ASSERT_TRUE(save_settings_file(path, s, error)) << error;
+    EXPECT_NE(read_file(path).find("[Mine]\nkeep=me\n"), std::string::npos);
+    EXPECT_EQ(parse_settings(read_file(path)).list_dim_level, 0);
+}
+
+TEST(SettingsFile, MissingFileLoadsDefaults)
+{
+    TempDir dir;
+    Settings r;
+    r.buffer_count = 99;
+    EXPECT_FALSE(load_settings_file(dir.path() + "/none.ini", r));
+    EXPECT_EQ(r.buffer_count, 30);
+    EXPECT_EQ(r.sample_rate, 44100);
+}
+
+TEST(SettingsFile, FailedSaveLeavesNoTrace)
+{
+    TempDir dir;
+    const std::string blocker = dir.path() + "/not-a-folder";
+    write_file(blocker, "x");
+    std::string error;
+    EXPECT_FALSE(save_settings_file(blocker + "/" + kSettingsFileName, Settings(), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read_file(blocker), "x");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"not-a-folder"}) << "no temporary left behind";
+}
+
+TEST(SettingsFile, LivesBesideTheProgramWhenThatFolderIsWritable)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string program_dir, xdg, home, expected;
+    };
+    const Case cases[] = {
+        {"writable program folder", dir.path(), "/xdg", "/home/u", dir.path() + "/YM2149.INI"},
+        {"program folder missing, XDG set", dir.path() + "/gone", "/xdg", "/home/u", "/xdg/korvel/YM2149.INI"},
+        {"XDG unset", dir.path() + "/gone", "", "/home/u", "/home/u/.config/korvel/YM2149.INI"},
+        {"XDG relative counts as unset", dir.path() + "/gone", "rel/cfg", "/home/u/",
+         "/home/u/.config/korvel/YM2149.INI"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings_file_path(c.program_dir, c.xdg, c.home), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace korvel::test

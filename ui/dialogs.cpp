@@ -1,0 +1,101 @@
+#include "ui/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace korvel::ui {
+
+QString qt_filter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = p.trimmed();
+        out << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString from_text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString from_path(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
+
+std::optional<std::string> to_path(const QString& chosen)
+{
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toLocal8Bit().toStdString();
+}
+
+namespace {
+
+QString run(QFileDialog& d)
+{
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+    return d.selectedFiles().first();
+}
+
+void set_folder(QFileDialog& d, const QString& folder)
+{
+    // An empty or vanished folder leaves the dialog in its own default.
+    if (!folder.isEmpty()) d.setDirectory(folder);
+}
+
+}  // namespace
+
+QString QtDialogs::open_file(QWidget* parent, const QString& filter, const QString& default_ext,
+                             const QString& folder)
+{
+    QFileDialog d(parent);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    // Any name is accepted here; the command itself reports a missing file.
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setNameFilter(qt_filter(filter));
+    d.setDefaultSuffix(default_ext);
+    set_folder(d, folder);
+    return run(d);
+}
+
+QString QtDialogs::save_file(QWidget* parent, const QString& filter, const QString& default_ext,
+                             const QString& folder, const QString& proposed_name)
+{
+    QFileDialog d(parent);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    // The command asks its own question before overwriting.
+    d.setOption(QFileDialog::DontConfirmOverwrite);
+    d.setNameFilter(qt_filter(filter));
+    d.setDefaultSuffix(default_ext);
+    set_folder(d, folder);
+    if (!proposed_name.isEmpty()) d.selectFile(proposed_name);
+    return run(d);
+}
+
+QStringList QtDialogs::open_files(QWidget* parent, const QString& filter, const QString& folder)
+{
+    QFileDialog d(parent);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    d.setNameFilter(qt_filter(filter));
+    set_folder(d, folder);
+    if (d.exec() != QDialog::Accepted) return {};
+    return d.selectedFiles();
+}
+
+void QtDialogs::inform(QWidget* parent, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtDialogs::ask(QWidget* parent, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,136 @@
+#include "ui/panel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+#include "ui/look.h"
+
+namespace korvel::ui {
+
+Panel::Panel(QWidget* parent)
+    : QWidget(parent), color_(kBlack), font_color_(kBrightGreen)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(panel_font());
+}
+
+QImage& Panel::Canvas()
+{
+    if (canvas_.size() != size()) repaint_canvas();
+    return canvas_;
+}
+
+void Panel::setColor(const QColor& c)
+{
+    color_ = c;
+    Invalidate();
+}
+
+void Panel::setFontColor(const QColor& c)
+{
+    font_color_ = c;
+    Invalidate();
+}
+
+void Panel::setCaption(const QString& caption)
+{
+    if (caption == caption_) return;
+    caption_ = caption;
+    Invalidate();
+}
+
+void Panel::setBevelOuter(Bevel b)
+{
+    outer_ = b;
+    Invalidate();
+}
+
+void Panel::setBevelInner(Bevel b)
+{
+    inner_ = b;
+    Invalidate();
+}
+
+void Panel::setBevelWidth(int w)
+{
+    bevel_width_ = w;
+    Invalidate();
+}
+
+void Panel::Invalidate()
+{
+    dirty_ = true;
+    update();
+}
+
+void Panel::present()
+{
+    if (!painting_) update();
+}
+
+void Panel::paintEvent(QPaintEvent*)
+{
+    if (dirty_ || canvas_.size() != size()) repaint_canvas();
+    QPainter p(this);
+    p.drawImage(0, 0, canvas_);
+}
+
+void Panel::showEvent(QShowEvent*) { dirty_ = true; }
+
+void Panel::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::EnabledChange) Invalidate();
+    QWidget::changeEvent(e);
+}
+
+void Panel::draw_bevel(QPainter& p, QRect& r, Bevel b) const
+{
+    if (b == Bevel::None) return;
+    const QColor top_left = b == Bevel::Lowered ? kBevelShadow : kBevelLight;
+    const QColor bottom_right = b == Bevel::Lowered ? kBevelLight : kBevelShadow;
+    for (int i = 0; i < bevel_width_ && r.width() > 1 && r.height() > 1; ++i) {
+        p.fillRect(r.left(), r.top(), r.width(), 1, top_left);
+        p.fillRect(r.left(), r.top(), 1, r.height(), top_left);
+        p.fillRect(r.left(), r.bottom(), r.width(), 1, bottom_right);
+        p.fillRect(r.right(), r.top(), 1, r.height(), bottom_right);
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+void Panel::repaint_canvas()
+{
+    if (canvas_.size() != size()) canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    dirty_ = false;
+    {
+        QPainter p(&canvas_);
+        p.fillRect(canvas_.rect(), color_);
+        QRect r = canvas_.rect();
+        draw_bevel(p, r, outer_);
+        draw_bevel(p, r, inner_);
+        if (!caption_.isEmpty()) {
+            p.setFont(font());
+            p.setPen(font_color_);
+            p.drawText(r, Qt::AlignCenter, caption_);
+        }
+    }
+    if (OnPaint) {
+        painting_ = true;
+        OnPaint(this);
+        painting_ = false;
+    }
+}
+
+CanvasPainter::CanvasPainter(Panel* panel) : QPainter(&panel->Canvas()), panel_(panel)
+{
+    setFont(panel->font());
+    setPen(panel->fontColor());
+    setBackground(panel->color());
+}
+
+CanvasPainter::~CanvasPainter()
+{
+    end();
+    panel_->present();
+}
+
+}  // namespace korvel::ui
