@@ -13,31 +13,35 @@ namespace korvel {
 
 namespace {
 
-enum class Kind { Int, Text };
+enum class Kind { Int, Text, Flag };
 
 struct KeyRow {
     const char* section;
     const char* key;
     Kind kind;
-    int32_t Settings::*int_field;
-    std::string Settings::*text_field;
+    int32_t Settings::*int_field = nullptr;
+    std::string Settings::*text_field = nullptr;
+    bool Settings::*flag_field = nullptr;   // written 1 or 0; any other number reads as 1
 };
 
-// The thirteen keys, in the order they are read and written.
+// The keys, in the order they are read and written: the thirteen of the
+// settings file, then the chip's two options.
 const KeyRow kKeys[] = {
-    {"AudioSettings", "SampleRate", Kind::Int, &Settings::sample_rate, nullptr},
-    {"AudioSettings", "OverSamples", Kind::Int, &Settings::oversampling_code, nullptr},
-    {"AudioSettings", "OverSamples1", Kind::Int, &Settings::noise_divider_reload, nullptr},
-    {"AudioSettings", "Buffers", Kind::Int, &Settings::buffer_count, nullptr},
-    {"AudioSettings", "Clock Skips", Kind::Int, &Settings::clock_skip, nullptr},
-    {"Tracker Init", "Score Windows Dim", Kind::Int, &Settings::score_dim_level, nullptr},
-    {"Tracker Init", "Instruments Windows Dim", Kind::Int, &Settings::list_dim_level, nullptr},
+    {"AudioSettings", "SampleRate", Kind::Int, &Settings::sample_rate},
+    {"AudioSettings", "OverSamples", Kind::Int, &Settings::oversampling_code},
+    {"AudioSettings", "OverSamples1", Kind::Int, &Settings::noise_divider_reload},
+    {"AudioSettings", "Buffers", Kind::Int, &Settings::buffer_count},
+    {"AudioSettings", "Clock Skips", Kind::Int, &Settings::clock_skip},
+    {"Tracker Init", "Score Windows Dim", Kind::Int, &Settings::score_dim_level},
+    {"Tracker Init", "Instruments Windows Dim", Kind::Int, &Settings::list_dim_level},
     {"Directorys", "Ym Files", Kind::Text, nullptr, &Settings::ym_files_dir},
     {"Directorys", "PlayList", Kind::Text, nullptr, &Settings::playlist_dir},
     {"Directorys", "Tracker", Kind::Text, nullptr, &Settings::tracker_dir},
     {"Directorys", "Instruments Bank", Kind::Text, nullptr, &Settings::instruments_bank_dir},
     {"Directorys", "Instrument", Kind::Text, nullptr, &Settings::instrument_dir},
     {"Directorys", "Sample", Kind::Text, nullptr, &Settings::sample_dir},
+    {"AudioSettings", "Exact Chip Timing", Kind::Flag, nullptr, nullptr, &Settings::exact_chip_timing},
+    {"AudioSettings", "Play YM Effects", Kind::Flag, nullptr, nullptr, &Settings::play_ym_effects},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -146,6 +150,7 @@ bool find_value(const std::vector<std::string_view>& lines, const char* section,
 std::string value_text(const KeyRow& row, const Settings& s)
 {
     if (row.kind == Kind::Int) return std::to_string(s.*row.int_field);
+    if (row.kind == Kind::Flag) return s.*row.flag_field ? "1" : "0";
     const std::string& v = s.*row.text_field;
     // A line break cannot be stored in a key line; such a folder is forgotten.
     if (v.find_first_of("\r\n") != std::string::npos) return std::string();
@@ -166,6 +171,9 @@ Settings parse_settings(std::string_view text)
         if (row.kind == Kind::Int) {
             int32_t n = 0;
             if (parse_int(v, n)) s.*row.int_field = n;
+        } else if (row.kind == Kind::Flag) {
+            int32_t n = 0;
+            if (parse_int(v, n)) s.*row.flag_field = n != 0;
         } else {
             s.*row.text_field = std::string(v);
         }

@@ -1,6 +1,8 @@
 #pragma once
 // The settings file "YM2149.INI": a text file of [sections] and key=value
-// lines holding the thirteen values of Settings between runs.
+// lines holding the values of Settings between runs: the thirteen keys of
+// the file, then "Exact Chip Timing" and "Play YM Effects" (1 or 0) in
+// [AudioSettings].
 //
 // Reading is forgiving: a missing file, section or key, or an integer that
 // does not parse, yields the default. Sections and keys match without regard
@@ -25,7 +27,7 @@ inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 // Fills `out` from the text of a settings file, starting from the defaults.
 Settings parse_settings(std::string_view text);
 
-// Returns `old_text` with the thirteen keys set to the values of `s`, in the
+// Returns `old_text` with every key set to the values of `s`, in the
 // order of the file's table; every other line is kept as it was.
 std::string update_settings_text(std::string_view old_text, const Settings& s);
 

@@ -1,6 +1,8 @@
 // The program's shell: settings between runs, the menu and its shortcuts,
 // the other windows, loading and playing a score through the window.
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QElapsedTimer>
 #include <QTest>
 #include <filesystem>
@@ -68,6 +70,58 @@ TEST_F(Shell, StoredSettingsPickTheSetupAndSurviveTheRun)
     std::lock_guard lock(engine->mutex);
     EXPECT_EQ(engine->settings.list_dim_level, 3);
     EXPECT_EQ(engine->settings.clock_skip, 10);
+}
+
+TEST_F(Shell, ChipOptionsAreOptionMenuCheckItemsKeptBetweenRuns)
+{
+    MainWindow& f = open_form();
+    QMenu* option = nullptr;
+    for (QAction* a : f.menuBar()->actions())
+        if (a->text() == QStringLiteral("&Option")) option = a->menu();
+    ASSERT_NE(option, nullptr);
+    QStringList items;
+    for (QAction* a : option->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"Sound Tracker", "&Edit YM Score", "PlayList", "Exact Chip Timing", "Play YM Effects",
+                                  "Freque&ncy"}));
+
+    // First run: exact timing off, effects on.
+    QAction* exact = f.action(QStringLiteral("Exact Chip Timing"));
+    QAction* effects = f.action(QStringLiteral("Play YM Effects"));
+    ASSERT_TRUE(exact && effects);
+    EXPECT_TRUE(exact->isCheckable());
+    EXPECT_TRUE(effects->isCheckable());
+    EXPECT_FALSE(exact->isChecked());
+    EXPECT_TRUE(effects->isChecked());
+
+    // Each click switches the chip at once, while the sound runs.
+    exact->trigger();
+    effects->trigger();
+    EXPECT_TRUE(exact->isChecked());
+    EXPECT_FALSE(effects->isChecked());
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_TRUE(engine->chip.options.exact_timing);
+        EXPECT_FALSE(engine->chip.options.play_effects);
+    }
+    close_form();
+    const std::string text = read_text(ini_path());
+    EXPECT_NE(text.find("Clock Skips=45\nExact Chip Timing=1\nPlay YM Effects=0\n"), std::string::npos) << text;
+
+    // The next run starts with them, checked as stored.
+    MainWindow& again = open_form();
+    exact = again.action(QStringLiteral("Exact Chip Timing"));
+    effects = again.action(QStringLiteral("Play YM Effects"));
+    EXPECT_TRUE(exact->isChecked());
+    EXPECT_FALSE(effects->isChecked());
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_TRUE(engine->chip.options.exact_timing);
+        EXPECT_FALSE(engine->chip.options.play_effects);
+    }
+    exact->trigger();
+    effects->trigger();
+    close_form();
+    EXPECT_EQ(read_text(ini_path()), update_settings_text("", Settings())) << "back to the defaults";
 }
 
 TEST_F(Shell, SettingsThatMatchNoSetupStartSilentUntilARateIsChosen)

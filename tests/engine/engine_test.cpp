@@ -57,6 +57,31 @@ TEST(EngineStart, StoredSettingsAreClampedAndHandedToTheChip)
     }
 }
 
+TEST(EngineStart, StoredChipOptionsAreTheChipsAndTheirCommandsStoreThem)
+{
+    for (const bool exact : {false, true}) {
+        for (const bool effects : {false, true}) {
+            SCOPED_TRACE(std::to_string(exact) + " " + std::to_string(effects));
+            Settings stored;
+            stored.exact_chip_timing = exact;
+            stored.play_ym_effects = effects;
+            auto engine = std::make_unique<Engine>(stored, 3);
+            EXPECT_EQ(engine->chip.options.exact_timing, exact);
+            EXPECT_EQ(engine->chip.options.play_effects, effects);
+            EXPECT_EQ(engine->exact_chip_timing(), exact);
+            EXPECT_EQ(engine->play_ym_effects(), effects);
+
+            engine->set_exact_chip_timing(!exact);
+            engine->set_play_ym_effects(!effects);
+            EXPECT_EQ(engine->chip.options.exact_timing, !exact);
+            EXPECT_EQ(engine->chip.options.play_effects, !effects);
+            const Settings saved = engine->settings_copy();
+            EXPECT_EQ(saved.exact_chip_timing, !exact) << "written to the settings file at the end";
+            EXPECT_EQ(saved.play_ym_effects, !effects);
+        }
+    }
+}
+
 TEST(EngineStart, TheTrackerIsReadyAndTheChipReset)
 {
     auto engine = std::make_unique<Engine>(1);

@@ -19,6 +19,8 @@ const char kFullDefaults[] =
     "OverSamples1=0\n"
     "Buffers=30\n"
     "Clock Skips=45\n"
+    "Exact Chip Timing=0\n"
+    "Play YM Effects=1\n"
     "[Tracker Init]\n"
     "Score Windows Dim=2\n"
     "Instruments Windows Dim=2\n"
@@ -80,6 +82,29 @@ TEST(SettingsFile, ReadsAreForgiving)
     }
 }
 
+TEST(SettingsFile, ChipOptionsReadAsNumbersAndKeepTheirDefaultsOtherwise)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool exact, effects;
+    };
+    const Case cases[] = {
+        {"absent: exact timing off, effects on", "[AudioSettings]\nBuffers=9\n", false, true},
+        {"switched", "[AudioSettings]\nExact Chip Timing=1\nPlay YM Effects=0\n", true, false},
+        {"any other number is on, any case, blanks around",
+         "[audiosettings]\n exact chip timing = 7 \nPLAY YM EFFECTS=-1\n", true, true},
+        {"words and empty values keep the defaults",
+         "[AudioSettings]\nExact Chip Timing=yes\nPlay YM Effects=\n", false, true},
+        {"only in their section", "[Directorys]\nExact Chip Timing=1\nPlay YM Effects=0\n", false, true},
+    };
+    for (const Case& c : cases) {
+        const Settings s = parse_settings(c.text);
+        EXPECT_EQ(s.exact_chip_timing, c.exact) << c.name;
+        EXPECT_EQ(s.play_ym_effects, c.effects) << c.name;
+    }
+}
+
 TEST(SettingsFile, WritesEveryKeyInOrderIntoAnEmptyFile)
 {
     EXPECT_EQ(update_settings_text("", Settings()), kFullDefaults);
@@ -111,6 +136,8 @@ TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
         "OverSamples=0\r\n"
         "OverSamples1=0\r\n"
         "Clock Skips=45\r\n"
+        "Exact Chip Timing=0\r\n"
+        "Play YM Effects=1\r\n"
         "\r\n"
         "[Directorys]\r\n"
         "Sample=/new\r\n"
@@ -141,7 +168,11 @@ TEST(SettingsFile, WrittenValuesReadBackUnchanged)
     s.instruments_bank_dir = "a=b;c[d]";
     s.instrument_dir = "/x";
     s.sample_dir = "line\nbreak";
+    s.exact_chip_timing = true;
+    s.play_ym_effects = false;
     const Settings r = parse_settings(update_settings_text("", s));
+    EXPECT_TRUE(r.exact_chip_timing);
+    EXPECT_FALSE(r.play_ym_effects);
     EXPECT_EQ(r.sample_rate, 11025);
     EXPECT_EQ(r.oversampling_code, 12);
     EXPECT_EQ(r.noise_divider_reload, 7);

@@ -164,6 +164,39 @@ TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
     EXPECT_EQ(form3->seek_bar()->Position(), 1500);
 }
 
+TEST_F(ScoreInfo, TimesOfA200HzScoreFollowItsRateInBothWindows)
+{
+    // 1000 records at 200 Hz: 5 s, looping from record 400 (2 s in).
+    HeaderOptions o;
+    o.rate = 200;
+    o.loop = 400;
+    const std::string path = dir.write("fast.ym", make_ym56(korvel_test_matrix(1000), o, "YM6!"));
+    open();
+    ASSERT_TRUE(load(path));
+    Panel* times = form1->panel(QStringLiteral("VexaPanel11"));
+    EXPECT_TRUE(shows_text(times, 4, 13, QStringLiteral("00:05:00"))) << "the main window's length";
+    EXPECT_EQ(form1->trackbar(QStringLiteral("TrackBar1"))->Max(), 1000) << "the seek bar counts records";
+    EXPECT_EQ(form3->length_text(), QStringLiteral("00:05:00"));
+    EXPECT_EQ(form3->loop_text(), QStringLiteral("00:02:00"));
+    EXPECT_EQ(form3->seek_bar()->Max(), 1000);
+
+    form1->player().seek(300);   // 1.5 s in
+    tick();
+    EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:01:25")));
+    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:01:25"));
+    form1->button(QStringLiteral("SpeedButton12"))->click();   // remaining time
+    tick();
+    EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:03:25")));
+    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:03:25"));
+
+    // The score information window's own seek bar shows its move at the rate too.
+    form3->seek_bar()->setPosition(999);
+    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:00:00")) << "0.005 s left: no whole frame";
+    form1->button(QStringLiteral("SpeedButton12"))->click();
+    form3->seek_bar()->setPosition(200);
+    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:01:00"));
+}
+
 TEST_F(ScoreInfo, MainMenuShowsTheWindow)
 {
     open();
