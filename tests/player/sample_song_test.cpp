@@ -7,6 +7,7 @@
 
 #include "player/load_error.h"
 #include "player/score_file.h"
+#include "player/time_text.h"
 #include "player_fixture.h"
 #include "refusal.h"
 
@@ -61,19 +62,6 @@ protected:
         return render(frames);
     }
 
-    std::vector<int16_t> render(int frames)
-    {
-        std::vector<int16_t> out;
-        std::vector<int16_t> frame(kMaxSamplesPerFrame);
-        for (int i = 0; i < frames; ++i) {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            chip().render_frame(frame.data());
-            player->after_frame();
-            out.insert(out.end(), frame.begin(), frame.begin() + chip().render_settings.samples_per_frame);
-        }
-        return out;
-    }
-
     void set_rate(int32_t rate)
     {
         ChipSettings output = engine.chip.settings;
@@ -102,6 +90,22 @@ TEST_F(SampleSongs, MixPlaysEachBlockAtItsOwnRateAtEveryOutputRate)
         EXPECT_EQ(*std::max_element(s.begin(), s.end()), 12400);
         EXPECT_EQ(*std::min_element(s.begin(), s.end()), -12400);
     }
+}
+
+TEST_F(SampleSongs, AfterA200HzScoreASampleSongStillCountsFiftyFramesASecond)
+{
+    test::HeaderOptions o;
+    o.rate = 200;
+    play(test::make_ym56(test::korvel_test_matrix(400), o, "YM6!"), 10, "fast.ym");
+    EXPECT_EQ(ps().position, 40) << "four records a frame";
+
+    // Loaded while playing: the mix plays from its frame 0, one frame a frame.
+    ASSERT_TRUE(player->LoadYMFile(dir.write("mix.ym", two_rate_mix())));
+    EXPECT_EQ(ps().record_rate, 50u);
+    EXPECT_EQ(Print_len(ps()), "00:02:25");
+    const std::vector<int16_t> s = render(100);
+    EXPECT_EQ(ps().position, 100);
+    EXPECT_NEAR(crossings(s, 0, 25 * spf()), 1000, 2) << "1000 Hz in the first half second";
 }
 
 TEST_F(SampleSongs, UnsignedMixSamplesSoundTheSameAsSigned)
