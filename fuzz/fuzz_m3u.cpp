@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/files.h"
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
 #include "player/score_file.h"
@@ -52,7 +53,8 @@ private:
         check(pl.playlist_count >= 0 && pl.playlist_count <= kPlaylistMaxEntries, "entry count out of range");
         const std::vector<PlaylistEntry> loaded(pl.playlist, pl.playlist + pl.playlist_count);
         check(!commands_.write_playlist_file(output.path()), "a loaded playlist could not be written");
-        const Bytes written = read_whole_file(output.path());
+        Bytes written;
+        check(!read_whole_file(output.path(), std::size_t{1} << 24, written), "a written playlist cannot be read back");
         std::vector<PlaylistEntry> again;
         try {
             again = read_playlist_entries(output.path());
