@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #if KORVEL_HAVE_ALSA
@@ -21,11 +22,12 @@ void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 // Without a sound card ALSA prints a dozen lines of its own ("cannot find
 // card '0'", "Unknown PCM default") while SDL tries it; why no device opened
 // reaches the user once, in the sound output's own message. The handler is
-// the library's, for the whole process: set before any sound thread runs.
+// the library's, for the whole process: set once, before SDL first starts.
 void keep_alsa_quiet()
 {
 #if KORVEL_HAVE_ALSA
-    snd_lib_error_set_handler(&ignore_alsa_error);
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(&ignore_alsa_error); });
 #endif
 }
 

@@ -270,8 +270,9 @@ TEST_F(Shell, DroppedFilesLoadAndPlay)
 {
     MainWindow& f = open_form();
     const std::string tune = dir.write("loop-tune.ym", looping_ym3b());
-    // Of several files the first plays.
-    EXPECT_TRUE(drag_and_drop(&f, local_files({tune, dir.write("other.ym", intro_ym5())})));
+    // Of several files the first plays; dropped anywhere on the window.
+    EXPECT_TRUE(drag_and_drop(f.panel(QStringLiteral("VexaPanel1")),
+                              local_files({tune, dir.write("other.ym", intro_ym5())})));
     f.on_display_tick();
     EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("loop-tune.ym")));
     EXPECT_TRUE(f.button(QStringLiteral("SpeedButton15"))->Down());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,9 +91,13 @@ private:
 
 // What a desktop session without a display would pass on: a home, a path, a
 // language, and nothing that names a display or a Qt platform.
+// A sanitizer's options reach the program too.
 std::vector<std::string> bare_environment(const TempDir& dir)
 {
-    return {"HOME=" + dir.path(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    std::vector<std::string> env = {"HOME=" + dir.path(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
 }
 
 // The program copied into a bin folder of `dir`, as installed: its settings
