@@ -68,18 +68,9 @@ void MainWindow::drop_files(const std::vector<std::string>& paths)
     sync_player();
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* e)
-{
-    if (!dropped_files(e->mimeData()).empty()) e->acceptProposedAction();
-}
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) { take_dropped_files(e); }
 
-void MainWindow::dropEvent(QDropEvent* e)
-{
-    const std::vector<std::string> paths = dropped_files(e->mimeData());
-    if (paths.empty()) return;
-    e->acceptProposedAction();
-    drop_files(paths);
-}
+void MainWindow::dropEvent(QDropEvent* e) { drop_files(take_dropped_files(e)); }
 
 // ---- Transport ----------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "ui/drops.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -14,6 +15,13 @@ std::vector<std::string> dropped_files(const QMimeData* data)
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
             if (std::optional<std::string> path = to_path(url.toLocalFile())) paths.push_back(*path);
+    return paths;
+}
+
+std::vector<std::string> take_dropped_files(QDropEvent* e)
+{
+    std::vector<std::string> paths = dropped_files(e->mimeData());
+    if (!paths.empty()) e->acceptProposedAction();
     return paths;
 }
 

@@ -144,18 +144,9 @@ void PlaylistWindow::drop_files(const std::vector<std::string>& paths)
     if (commands_->add_files(paths)) redraw_list();
 }
 
-void PlaylistWindow::dragEnterEvent(QDragEnterEvent* e)
-{
-    if (!dropped_files(e->mimeData()).empty()) e->acceptProposedAction();
-}
+void PlaylistWindow::dragEnterEvent(QDragEnterEvent* e) { take_dropped_files(e); }
 
-void PlaylistWindow::dropEvent(QDropEvent* e)
-{
-    const std::vector<std::string> paths = dropped_files(e->mimeData());
-    if (paths.empty()) return;
-    e->acceptProposedAction();
-    drop_files(paths);
-}
+void PlaylistWindow::dropEvent(QDropEvent* e) { drop_files(take_dropped_files(e)); }
 
 void PlaylistWindow::on_delete_score()
 {
