@@ -13,6 +13,37 @@ bool playlist_has_room(const PlaylistState& pl, int32_t k)
     return pl.playlist_count < kAddLimit && pl.playlist_count + k - 1 <= kAddLimit;
 }
 
+namespace {
+
+// Moves the entries from the current one on `k` slots up (the caller has
+// checked the room) and returns the first slot of the gap.
+int32_t open_gap(PlaylistState& pl, int32_t k)
+{
+    const int32_t at = std::clamp(pl.playlist_index, 0, pl.playlist_count);
+    for (int32_t i = pl.playlist_count - 1; i >= at; --i)
+        pl.playlist[i + k] = pl.playlist[i];
+    pl.playlist_count += k;
+    pl.playlist_index = at;
+    return at;
+}
+
+}  // namespace
+
+bool insert_entries(PlaylistState& pl, std::span<const std::string> paths)
+{
+    const int32_t k = static_cast<int32_t>(paths.size());
+    if (k == 0)
+        return true;
+    if (!playlist_has_room(pl, k))
+        return false;
+    const int32_t at = open_gap(pl, k);
+    for (int32_t j = 0; j < k; ++j) {
+        pl.playlist[at + j].set_path(paths[size_t(j)]);
+        pl.playlist[at + j].repeats = 0;
+    }
+    return true;
+}
+
 bool insert_entries(PlaylistState& pl, std::span<const PlaylistEntry> entries)
 {
     const int32_t k = static_cast<int32_t>(entries.size());
@@ -20,24 +51,8 @@ bool insert_entries(PlaylistState& pl, std::span<const PlaylistEntry> entries)
         return true;
     if (!playlist_has_room(pl, k))
         return false;
-    const int32_t at = std::clamp(pl.playlist_index, 0, pl.playlist_count);
-    for (int32_t i = pl.playlist_count - 1; i >= at; --i)
-        pl.playlist[i + k] = pl.playlist[i];
-    for (int32_t j = 0; j < k; ++j)
-        pl.playlist[at + j] = entries[size_t(j)];
-    pl.playlist_count += k;
-    pl.playlist_index = at;
+    std::copy(entries.begin(), entries.end(), pl.playlist + open_gap(pl, k));
     return true;
-}
-
-bool insert_entries(PlaylistState& pl, std::span<const std::string> paths)
-{
-    if (!playlist_has_room(pl, static_cast<int32_t>(paths.size())))
-        return paths.empty();
-    std::vector<PlaylistEntry> entries(paths.size());
-    for (size_t j = 0; j < paths.size(); ++j)
-        entries[j].set_path(paths[j]);
-    return insert_entries(pl, std::span<const PlaylistEntry>(entries));
 }
 
 void delete_current_entry(PlaylistState& pl)
@@ -96,7 +111,8 @@ int32_t current_repeats(const PlaylistState& pl)
 
 std::string without_extension(std::string_view path)
 {
-    const size_t name = path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string_view::npos ? 0 : slash + 1;
     const size_t dot = path.rfind('.');
     if (dot == std::string_view::npos || dot <= name)
         return std::string(path);
