@@ -78,10 +78,10 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
                  t.state.key_jump = 1;
              });
              type(keys::Z);           // "Y" on a German keyboard
-             type(keys::Y);           // "Z" on a German keyboard: A# above the upper C
+             type(keys::Y);           // "Z" on a German keyboard: the upper row's A
              type(keys::Semicolon);   // "Ö" on a German keyboard
              EXPECT_EQ(cell(0, 0).note, 1) << "C-0";
-             EXPECT_EQ(cell(1, 0).note, 22) << "A#1";
+             EXPECT_EQ(cell(1, 0).note, 22) << "A-1";
              EXPECT_EQ(cell(2, 0).note, 16) << "D#1";
          }},
         {"a held key writes once; the cursor steps on release, not with Shift",

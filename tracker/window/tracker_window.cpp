@@ -78,6 +78,7 @@ void TrackerWindow::showEvent(QShowEvent* e)
     tracker::window_shown(engine_);
     set_instrument_panels(true);
     scroll_to(snapshot_.tracker.cursor_line);
+    activateWindow();
     focus_score();
     redraw();
 }
