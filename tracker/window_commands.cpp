@@ -64,9 +64,12 @@ void set_fast_forward(Engine& engine, bool held)
     locked(engine, [held](Tracker& t, Chip&) { korvel::set_fast_forward(t, held); });
 }
 
-void step_sound_speed(Engine& engine, int delta)
+int step_sound_speed(Engine& engine, int delta)
 {
-    locked(engine, [delta](Tracker& t, Chip& chip) { change_sound_speed(t, chip, delta); });
+    return locked(engine, [delta](Tracker& t, Chip& chip) {
+        change_sound_speed(t, chip, delta);
+        return t.state.sound_speed;
+    });
 }
 
 void toggle_score_edit(Engine& engine)
@@ -144,7 +147,9 @@ void toggle_channel_mute(Engine& engine, int channel)
 {
     if (channel < 0 || channel > 2)
         return;
-    locked(engine, [channel](Tracker&, Chip& chip) { chip.channel_mute[channel] = toggled(chip.channel_mute[channel]); });
+    locked(engine, [channel](Tracker&, Chip& chip) {
+        chip.channel_mute[channel] = toggled(chip.channel_mute[channel]);
+    });
 }
 
 bool set_compact_layout(Engine& engine, bool compact)

@@ -41,8 +41,8 @@ int stop(Engine& engine);
 void rewind(Engine& engine);
 // The fast-forward button, held (true) and released (false).
 void set_fast_forward(Engine& engine, bool held);
-// The sound-speed buttons: one step within 1..6.
-void step_sound_speed(Engine& engine, int delta);
+// The sound-speed buttons: one step within 1..6; returns the new speed.
+int step_sound_speed(Engine& engine, int delta);
 
 // The mode buttons of "Editor functions".
 void toggle_score_edit(Engine& engine);

@@ -46,6 +46,11 @@ void text_out(QPainter& p, int x, int y, const QString& text)
     p.drawText(x, y + m.ascent(), text);
 }
 
+void title_out(QPainter& p, int width, int y, const QString& text)
+{
+    text_out(p, (width - QFontMetrics(p.font()).horizontalAdvance(text)) / 2, y, text);
+}
+
 void paint_background(QPainter& p, const QRect& r)
 {
     QLinearGradient g(0, r.top(), 0, r.bottom());

@@ -40,6 +40,9 @@ void grid_text(QPainter& p, int x, int y, const QString& text, const QColor& bac
 // drawn before it), in the painter's pen colour and font.
 void text_out(QPainter& p, int x, int y, const QString& text);
 
+// text_out centred across a panel `width` pixels wide: a panel's title.
+void title_out(QPainter& p, int width, int y, const QString& text);
+
 // The windows' background picture: a dark green sky with scan lines.
 void paint_background(QPainter& p, const QRect& r);
 

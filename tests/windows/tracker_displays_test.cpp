@@ -33,6 +33,15 @@ struct Registers {
     }
 };
 
+// Channel A on the envelope, of period 100 and this shape.
+Registers on_envelope(int shape)
+{
+    Registers r;
+    r.r[8] = 16;
+    r.envelope(100, shape);
+    return r;
+}
+
 // Band b is index b - 1.
 int band(const std::array<int, kSpectrumBands>& bands, int b) { return bands[size_t(b - 1)]; }
 
@@ -61,8 +70,8 @@ TEST(SpectrumAnalyser, WhatCountsAndWhatDoesNot)
         {"all tones off", Registers(), false},
         {"a tone switched off in the mixer", [] { Registers r; r.tone(1, 300, 15); r.r[7] = 0x3F; return r; }(), false},
         {"a tone at volume 0", Registers().tone(2, 300, 0), false},
-        {"envelope shape 13 (hold) on an envelope channel", [] { Registers r; r.r[8] = 16; r.envelope(100, 13); return r; }(), false},
-        {"envelope shape 10 (triangle) on an envelope channel", [] { Registers r; r.r[8] = 16; r.envelope(100, 10); return r; }(), true},
+        {"envelope shape 13 (hold) on an envelope channel", on_envelope(13), false},
+        {"envelope shape 10 (triangle) on an envelope channel", on_envelope(10), true},
         {"envelope shape 8 without an envelope channel", Registers().envelope(100, 8), false},
     };
     for (const Case& c : cases) {

@@ -145,7 +145,8 @@ protected:
         const LayoutKey& l = layout == KeyboardLayout::Us ? k.us : k.german;
         QString text = mods & Qt::ShiftModifier ? l.shifted : l.text;
         if (mods & Qt::ControlModifier) {   // X11 types control characters with Ctrl
-            text = l.qt_key >= Qt::Key_A && l.qt_key <= Qt::Key_Z ? QString(QChar(l.qt_key - Qt::Key_A + 1)) : QString();
+            const bool letter = l.qt_key >= Qt::Key_A && l.qt_key <= Qt::Key_Z;
+            text = letter ? QString(QChar(l.qt_key - Qt::Key_A + 1)) : QString();
         }
         const bool keypad = k.scan_code == 0x4E || k.scan_code == 0x4A;
         if (keypad) {

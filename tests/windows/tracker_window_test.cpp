@@ -19,7 +19,10 @@ namespace sc = score_colour;
 using TrackerShell = TrackerWindowTest;
 
 QWidget* child(TrackerWindow* w, const char* name) { return w->findChild<QWidget*>(QString::fromLatin1(name)); }
-SpeedButton* button(TrackerWindow* w, const char* name) { return w->findChild<SpeedButton*>(QString::fromLatin1(name)); }
+SpeedButton* button(TrackerWindow* w, const char* name)
+{
+    return w->findChild<SpeedButton*>(QString::fromLatin1(name));
+}
 
 TEST_F(TrackerShell, SoundTrackerShowsTheWindowInChargeOfTheChip)
 {

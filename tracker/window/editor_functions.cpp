@@ -1,8 +1,6 @@
 // "Editor functions": mode switches, block, and the editor's settings.
 #include "tracker/window/editor_functions.h"
 
-#include <QScrollBar>
-
 #include "tracker/window/tracker_window.h"
 #include "tracker/window_commands.h"
 #include "ui/controls.h"
@@ -22,10 +20,18 @@ constexpr int kToggleX = 180;
 constexpr int kMinusX = 172;
 constexpr int kPlusX = 191;
 
+// A -/+ button's command: one step of a setting, within its limits.
+using Step = int (*)(Engine&, int);
+
+// A row's action is one of: a handler of the panel, a command of the core,
+// or a step of a setting.
 struct EditorRow {
     ControlRow control;
-    void (EditorFunctions::*on_click)() = nullptr;
     int mode = -1;   // a mode switch: 0 score edit, 1 instrument edit, 2 score follow, 3 instrument follow
+    void (EditorFunctions::*on_click)() = nullptr;
+    void (*command)(Engine&) = nullptr;
+    Step step = nullptr;
+    int delta = 0;
 };
 
 constexpr Place toggle_at(int k) { return {kToggleX, kFirstRowY + kRowPitch * k, 28, 13}; }
@@ -35,23 +41,32 @@ constexpr Place plus_at(int k) { return {kPlusX, kFirstRowY + kRowPitch * k, 17,
 const EditorRow kLayout[] = {
     {{K::Panel, "VexaPanel10", "", {408, 303, 214, 157}}},
     {{K::LatchButton, "SpeedButton5", "VexaPanel10", toggle_at(0), {}, nullptr, "Score edit on or off (Backspace)",
-      Glyph::Dot, {1, true}}, &E::on_score_edit, 0},
+      Glyph::Dot, {1, true}}, 0, nullptr, tracker::toggle_score_edit},
     {{K::LatchButton, "SpeedButton6", "VexaPanel10", toggle_at(1), {}, nullptr, "Instrument panels on or off (Pause)",
-      Glyph::Dot, {2, true}}, &E::on_instrument_edit, 1},
+      Glyph::Dot, {2, true}}, 1, &E::on_instrument_edit},
     {{K::LatchButton, "SpeedButton7", "VexaPanel10", toggle_at(2), {}, nullptr,
-      "The score follows the music (Scroll Lock)", Glyph::Dot, {3, true}}, &E::on_score_follow, 2},
+      "The score follows the music (Scroll Lock)", Glyph::Dot, {3, true}}, 2, nullptr, tracker::toggle_score_follow},
     {{K::LatchButton, "SpeedButton8", "VexaPanel10", toggle_at(3), {}, nullptr,
-      "The instrument follows the music (Alt+Scroll Lock)", Glyph::Dot, {4, true}}, &E::on_instrument_follow, 3},
+      "The instrument follows the music (Alt+Scroll Lock)", Glyph::Dot, {4, true}},
+     3, nullptr, tracker::toggle_instrument_follow},
     {{K::Button, "SpeedButton9", "VexaPanel10", toggle_at(4), {}, nullptr, "Block begin, end, off", Glyph::Dot},
-     &E::on_block},
-    {{K::Button, "SpeedButton3", "VexaPanel10", minus_at(5), {}, "-", "Bar size down"}, &E::on_bar_size_minus},
-    {{K::Button, "SpeedButton4", "VexaPanel10", plus_at(5), {}, "+", "Bar size up"}, &E::on_bar_size_plus},
-    {{K::Button, "SpeedButton10", "VexaPanel10", minus_at(6), {}, "-", "Key jump down"}, &E::on_key_jump_minus},
-    {{K::Button, "SpeedButton11", "VexaPanel10", plus_at(6), {}, "+", "Key jump up"}, &E::on_key_jump_plus},
-    {{K::Button, "SpeedButton12", "VexaPanel10", minus_at(7), {}, "-", "Octave down"}, &E::on_octave_minus},
-    {{K::Button, "SpeedButton13", "VexaPanel10", plus_at(7), {}, "+", "Octave up"}, &E::on_octave_plus},
-    {{K::Button, "SpeedButton19", "VexaPanel10", minus_at(8), {}, "-", "Sound speed down"}, &E::on_sound_speed_minus},
-    {{K::Button, "SpeedButton21", "VexaPanel10", plus_at(8), {}, "+", "Sound speed up"}, &E::on_sound_speed_plus},
+     -1, nullptr, tracker::block_button},
+    {{K::Button, "SpeedButton3", "VexaPanel10", minus_at(5), {}, "-", "Bar size down"},
+     -1, nullptr, nullptr, tracker::step_bar_size, -1},
+    {{K::Button, "SpeedButton4", "VexaPanel10", plus_at(5), {}, "+", "Bar size up"},
+     -1, nullptr, nullptr, tracker::step_bar_size, +1},
+    {{K::Button, "SpeedButton10", "VexaPanel10", minus_at(6), {}, "-", "Key jump down"},
+     -1, nullptr, nullptr, tracker::step_key_jump, -1},
+    {{K::Button, "SpeedButton11", "VexaPanel10", plus_at(6), {}, "+", "Key jump up"},
+     -1, nullptr, nullptr, tracker::step_key_jump, +1},
+    {{K::Button, "SpeedButton12", "VexaPanel10", minus_at(7), {}, "-", "Octave down"},
+     -1, nullptr, nullptr, tracker::step_octave, -1},
+    {{K::Button, "SpeedButton13", "VexaPanel10", plus_at(7), {}, "+", "Octave up"},
+     -1, nullptr, nullptr, tracker::step_octave, +1},
+    {{K::Button, "SpeedButton19", "VexaPanel10", minus_at(8), {}, "-", "Sound speed down"},
+     -1, nullptr, nullptr, tracker::step_sound_speed, -1},
+    {{K::Button, "SpeedButton21", "VexaPanel10", plus_at(8), {}, "+", "Sound speed up"},
+     -1, nullptr, nullptr, tracker::step_sound_speed, +1},
 };
 
 const char* const kLabels[9] = {
@@ -61,7 +76,10 @@ const char* const kLabels[9] = {
 
 QString on_off(uint8_t flag) { return QString::fromLatin1(flag ? ":  ON " : ":  OFF"); }
 
-QString two_digits(int n) { return QStringLiteral(":  ") + (n < 10 ? QStringLiteral("0") : QString()) + QString::number(n); }
+QString two_digits(int n)
+{
+    return QStringLiteral(":  ") + (n < 10 ? QStringLiteral("0") : QString()) + QString::number(n);
+}
 
 }  // namespace
 
@@ -69,7 +87,11 @@ EditorFunctions::EditorFunctions(TrackerWindow& window) : window_(window)
 {
     ControlEvents events;
     events.clicked = [this](int row) {
-        if (kLayout[row].on_click) (this->*kLayout[row].on_click)();
+        const EditorRow& r = kLayout[row];
+        if (r.on_click) return (this->*r.on_click)();
+        if (r.command) r.command(window_.engine());
+        if (r.step) r.step(window_.engine(), r.delta);
+        window_.redraw();
     };
     controls_ = build_controls(window.client(), kLayout, events);
     panel_ = controls_.named<Panel>("VexaPanel10");
@@ -102,8 +124,7 @@ void EditorFunctions::draw_labels()
 {
     CanvasPainter c(panel_);
     c.setPen(kBrightGreen);
-    const QString title = QStringLiteral("Editor functions");
-    text_out(c, (panel_->width() - c.fontMetrics().horizontalAdvance(title)) / 2, 2, title);
+    title_out(c, panel_->width(), 2, QStringLiteral("Editor functions"));
     for (int k = 0; k < 9; ++k) text_out(c, kLabelX, row_y(k), QString::fromLatin1(kLabels[k]));
 }
 
@@ -119,83 +140,6 @@ void EditorFunctions::refresh(const DisplaySnapshot& s, bool)
     for (int m = 0; m < 4; ++m) mode_buttons_[m]->setDown(modes[m] != 0);
 }
 
-void EditorFunctions::after_command() { window_.redraw(); }
-
-void EditorFunctions::on_score_edit()
-{
-    tracker::toggle_score_edit(window_.engine());
-    after_command();
-}
-
-void EditorFunctions::on_instrument_edit()
-{
-    window_.set_instrument_panels(mode_buttons_[1]->Down());
-}
-
-void EditorFunctions::on_score_follow()
-{
-    tracker::toggle_score_follow(window_.engine());
-    after_command();
-}
-
-void EditorFunctions::on_instrument_follow()
-{
-    tracker::toggle_instrument_follow(window_.engine());
-    after_command();
-}
-
-void EditorFunctions::on_block()
-{
-    tracker::block_button(window_.engine());
-    after_command();
-}
-
-void EditorFunctions::on_bar_size_minus()
-{
-    window_.score_bar()->setPageStep(tracker::step_bar_size(window_.engine(), -1));
-    after_command();
-}
-
-void EditorFunctions::on_bar_size_plus()
-{
-    window_.score_bar()->setPageStep(tracker::step_bar_size(window_.engine(), +1));
-    after_command();
-}
-
-void EditorFunctions::on_key_jump_minus()
-{
-    tracker::step_key_jump(window_.engine(), -1);
-    after_command();
-}
-
-void EditorFunctions::on_key_jump_plus()
-{
-    tracker::step_key_jump(window_.engine(), +1);
-    after_command();
-}
-
-void EditorFunctions::on_octave_minus()
-{
-    tracker::step_octave(window_.engine(), -1);
-    after_command();
-}
-
-void EditorFunctions::on_octave_plus()
-{
-    tracker::step_octave(window_.engine(), +1);
-    after_command();
-}
-
-void EditorFunctions::on_sound_speed_minus()
-{
-    tracker::step_sound_speed(window_.engine(), -1);
-    after_command();
-}
-
-void EditorFunctions::on_sound_speed_plus()
-{
-    tracker::step_sound_speed(window_.engine(), +1);
-    after_command();
-}
+void EditorFunctions::on_instrument_edit() { window_.set_instrument_panels(mode_buttons_[1]->Down()); }
 
 }  // namespace korvel::ui

@@ -30,26 +30,13 @@ public:
     static QString value_text(int k, const TrackerView& view);
     Panel* panel() const { return panel_; }
 
-    // The buttons.
-    void on_score_edit();
+    // "Instrument Edit": the window's size follows.
     void on_instrument_edit();
-    void on_score_follow();
-    void on_instrument_follow();
-    void on_block();
-    void on_bar_size_minus();
-    void on_bar_size_plus();
-    void on_key_jump_minus();
-    void on_key_jump_plus();
-    void on_octave_minus();
-    void on_octave_plus();
-    void on_sound_speed_minus();
-    void on_sound_speed_plus();
 
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
 
 private:
     void draw_labels();
-    void after_command();
 
     TrackerWindow& window_;
     Controls controls_;

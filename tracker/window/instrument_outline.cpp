@@ -55,8 +55,7 @@ InstrumentOutline::InstrumentOutline(TrackerWindow& window)
         if (!title) continue;
         controls_.get<Panel>(row)->OnPaint = [title](Panel* p) {
             CanvasPainter c(p);
-            const QString text = QString::fromLatin1(title);
-            text_out(c, (p->width() - c.fontMetrics().horizontalAdvance(text)) / 2, 3, text);
+            title_out(c, p->width(), 3, QString::fromLatin1(title));
         };
     }
     controls_.named<QScrollBar>("ScrollBar2")->setValue(1);

@@ -49,7 +49,8 @@ bool TrackerWindow::handle_key(QKeyEvent* e, bool down)
 {
     const tracker::KeyPress press = key_press_of(*e);
     const tracker::Focus focus = score_focused() ? tracker::Focus::Score : tracker::Focus::Elsewhere;
-    const tracker::KeyResult r = down ? tracker::key_down(engine_, press, focus) : tracker::key_up(engine_, press, focus);
+    const tracker::KeyResult r =
+        down ? tracker::key_down(engine_, press, focus) : tracker::key_up(engine_, press, focus);
     apply_key_result(r);
     if (!r.pass_on) return true;
     if (down && focus == tracker::Focus::Score) {

@@ -35,8 +35,7 @@ Meters::Meters(TrackerWindow& window)
     spectrum_panel_->OnPaint = [this](Panel* p) {
         CanvasPainter c(p);
         c.setPen(kBrightGreen);
-        const QString title = QStringLiteral("Spectrum Analyzer");
-        text_out(c, (p->width() - c.fontMetrics().horizontalAdvance(title)) / 2, 3, title);
+        title_out(c, p->width(), 3, QStringLiteral("Spectrum Analyzer"));
     };
 }
 

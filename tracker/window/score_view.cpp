@@ -123,7 +123,9 @@ void ScoreView::draw_grid(const TrackerView& v, bool focused)
         const ScoreRow& r = rows_[static_cast<size_t>(i)];
         const int y = kFirstRowY + kGridCellHeight * i;
         switch (r.kind) {
-        case ScoreRow::Kind::Blank: grid_text(p, kNumberX, y, QString::fromLatin1(kBlankRowText), sc::kBackground); break;
+        case ScoreRow::Kind::Blank:
+            grid_text(p, kNumberX, y, QString::fromLatin1(kBlankRowText), sc::kBackground);
+            break;
         case ScoreRow::Kind::End:
             p.setPen(sc::kYellow);
             grid_text(p, kNumberX, y, QString::fromLatin1(kEndRowText), sc::kBackground);

@@ -23,13 +23,17 @@ const TransportRow kLayout[] = {
     {{K::Panel, "VexaPanel8", "", {408, 233, 214, 65}}},
     // A small toggle without an action; the two time rows are taken from it.
     {{K::LatchButton, "SpeedButton1", "VexaPanel8", {196, 5, 10, 14}, {}, nullptr, nullptr, Glyph::Dot, {5, true}}},
-    {{K::Button, "SpeedButton16", "VexaPanel8", {8, 38, 32, 21}, {}, nullptr, "Back to the start (or the block's start)",
+    {{K::Button, "SpeedButton16", "VexaPanel8", {8, 38, 32, 21}, {}, nullptr, "Back to the start (or the block's)",
       Glyph::Previous},
      &TransportPanel::on_rewind},
-    {{K::LatchButton, "SpeedButton15", "VexaPanel8", {44, 38, 32, 21}, {}, nullptr, "Play", Glyph::Play, {1}}, &TransportPanel::on_play},
-    {{K::LatchButton, "SpeedButton17", "VexaPanel8", {80, 38, 32, 21}, {}, nullptr, "Stop", Glyph::Stop, {1, false, true}}, &TransportPanel::on_stop},
+    {{K::LatchButton, "SpeedButton15", "VexaPanel8", {44, 38, 32, 21}, {}, nullptr, "Play", Glyph::Play, {1}},
+     &TransportPanel::on_play},
+    {{K::LatchButton, "SpeedButton17", "VexaPanel8", {80, 38, 32, 21}, {}, nullptr, "Stop", Glyph::Stop,
+      {1, false, true}},
+     &TransportPanel::on_stop},
     {{K::LatchButton, "SpeedButton18", "VexaPanel8", {116, 38, 32, 21}, {}, nullptr, nullptr, Glyph::Pause, {1}}},
-    {{K::Button, "SpeedButton20", "VexaPanel8", {152, 38, 32, 21}, {}, nullptr, "Fast forward while held", Glyph::Next}},
+    {{K::Button, "SpeedButton20", "VexaPanel8", {152, 38, 32, 21}, {}, nullptr, "Fast forward while held",
+      Glyph::Next}},
 };
 
 }  // namespace
@@ -47,8 +51,9 @@ TransportPanel::TransportPanel(TrackerWindow& window) : window_(window)
     stop_button_ = controls_.named<SpeedButton>("SpeedButton17");
     idle_button_ = controls_.named<SpeedButton>("SpeedButton18");
     auto* fast_forward = controls_.named<SpeedButton>("SpeedButton20");
-    connect(fast_forward, &QAbstractButton::pressed, this, [this] { tracker::set_fast_forward(window_.engine(), true); });
-    connect(fast_forward, &QAbstractButton::released, this, [this] { tracker::set_fast_forward(window_.engine(), false); });
+    Engine& engine = window.engine();
+    connect(fast_forward, &QAbstractButton::pressed, this, [&engine] { tracker::set_fast_forward(engine, true); });
+    connect(fast_forward, &QAbstractButton::released, this, [&engine] { tracker::set_fast_forward(engine, false); });
     panel_->OnPaint = [this](Panel*) { draw_labels(); };
 }
 
