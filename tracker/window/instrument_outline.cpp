@@ -1,7 +1,5 @@
-// The instrument list's and panels' places and titles.
+// The instrument panels' places and titles.
 #include "tracker/window/instrument_outline.h"
-
-#include <QScrollBar>
 
 #include "tracker/window/tracker_window.h"
 #include "ui/look.h"
@@ -23,10 +21,6 @@ const OutlineRow kLayout[] = {
     {{K::Label, "InstrumentNameTitle", "", {681, 16, 104, 15}, {}, "Instrument Name"}},
     {{K::Panel, "VexaPanel36", "", {644, 31, 178, 20}}},
     {{K::Panel, "Panel24", "", {827, 31, 177, 20}}},
-    // The instrument list in the middle column.
-    {{K::Panel, "VexaPanel39", "", {408, 54, 202, 169}}, "Instruments"},
-    {{K::List, "VexaPanel2", "VexaPanel39", {2, 18, 198, 148}}},
-    {{K::ScrollBar, "ScrollBar2", "", {612, 70, 10, 153}, {1, 254}}},
     // The right column.
     {{K::Panel, "VexaPanel15", "", {645, 55, 359, 150}}},
     {{K::Label, "VexaPanel17", "", {645, 209, 180, 16}, {}, "Envelope"}},
@@ -58,7 +52,6 @@ InstrumentOutline::InstrumentOutline(TrackerWindow& window)
             title_out(c, p->width(), 3, QString::fromLatin1(title));
         };
     }
-    controls_.named<QScrollBar>("ScrollBar2")->setValue(1);
 }
 
 }  // namespace korvel::ui
