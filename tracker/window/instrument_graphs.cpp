@@ -88,7 +88,9 @@ constexpr int kEditorRight = 356;
 constexpr int kColumnPitch = tracker::StepGrid::kColumnPitch;
 const QColor kHandle(255, 255, 0);
 
-int row_at(int y) { return (y + 2) / 4 - 1; }
+// The graph's row under y; the top pixels belong to row 0 and the strip's
+// edge to row 15, so no click stores a level outside 0..15.
+int row_at(int y) { return std::clamp((y + 2) / 4 - 1, 0, 15); }
 
 }  // namespace
 

@@ -66,6 +66,9 @@ void InstrumentPanels::on_control(int row, int position)
     if (refreshing_) return;   // the refresh moving a control is no edit
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
     tracker::edit_instrument(window_.engine(), instrument_control_rows()[static_cast<size_t>(row)].edit, position, ctrl);
+    // The control goes back in line with the record even when the edit left
+    // it unchanged (a step count beyond the table, a control that does not apply).
+    drawn_ = false;
     window_.redraw();
 }
 
