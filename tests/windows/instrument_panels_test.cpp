@@ -406,6 +406,44 @@ TEST_F(InstrumentPanelsTest, HoldingAHandleAboveTheBandMovesTheStepAtEachEditorR
     EXPECT_EQ(current().vib_steps[4], 7) << "the release ends with one step up";
 }
 
+// ---- Instrument files from the menu ---------------------------------------------------
+
+TEST_F(InstrumentPanelsTest, InstrumentFilesAndCommandsFromTheMenuShowTheirInstrument)
+{
+    open_tracker();
+    edit([](Tracker& t, Chip&) {
+        InstrumentRecord& r = t.instrument(3);
+        r.inst_type = kInstStandard;
+        r.wave_number = 2;
+        r.attack = 17;
+        t.instrument_name(3).assign("pad");
+        t.state.current_instrument = 3;
+    });
+    show_view();
+    const QString path = QString::fromStdString(dir.path() + "/pad.ins");
+    dialogs.save_answer = path;
+    dialogs.ask_answer = true;
+    shortcut(Qt::Key_F9, Qt::AltModifier);   // Save Instrument
+    ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
+
+    tracker::select_instrument(*engine, 9);
+    show_view();
+    EXPECT_TRUE(list().name_field()->text().isEmpty());
+    dialogs.open_answer = path;
+    shortcut(Qt::Key_F9);   // Load Instrument, into instrument 9
+    EXPECT_EQ(record(9).attack, 17);
+    EXPECT_EQ(list().name_field()->text().toStdString(), "pad");
+    EXPECT_EQ(panels().value_text(row_of("TrackBar1")).toStdString(), "17");
+    EXPECT_EQ(panels().value_text(row_of("SpeedButton43")).toStdString(), "Sawtooth Up     ");
+
+    // Delete Instrument, when confirmed, empties it and the view shows that.
+    dialogs.ask_answer = true;
+    shortcut(Qt::Key_F5, Qt::AltModifier);
+    EXPECT_EQ(record(9).attack, 0);
+    EXPECT_EQ(panels().value_text(row_of("TrackBar1")).toStdString(), "0");
+    EXPECT_TRUE(list().name_field()->text().isEmpty());
+}
+
 // ---- Heard at once -----------------------------------------------------------------
 
 // The loudness of a stretch of sound: its peak-to-peak swing.

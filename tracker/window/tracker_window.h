@@ -146,6 +146,9 @@ private:
     // After a command that replaced or reshaped the whole score: the scroll
     // bar at the cursor line with the new range, the names in their fields.
     void show_whole_score();
+    // After a command that replaced instruments: the current one shown anew
+    // with its type rules, the list and the panels redrawn.
+    void show_new_instruments();
     // window_layout.cpp
     void apply_window_size(WindowSize size);
     void move_panels(bool compact);
