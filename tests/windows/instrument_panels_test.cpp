@@ -7,8 +7,6 @@
 #include <QMouseEvent>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <vector>
 
 #include "tracker/instrument_commands.h"
 #include "tracker/instrument_rules.h"
@@ -457,26 +455,11 @@ int swing(const std::vector<int16_t>& s, size_t from, size_t n)
     return hi - lo;
 }
 
-std::vector<int16_t> read_samples(const std::string& path, std::streamoff from)
-{
-    std::ifstream f(path, std::ios::binary);
-    f.seekg(from & ~std::streamoff(1));
-    std::vector<int16_t> s;
-    int16_t v;
-    while (f.read(reinterpret_cast<char*>(&v), sizeof v)) s.push_back(v);
-    return s;
-}
-
 TEST_F(InstrumentPanelsTest, AnEditIsHeardOnThePlayingNote)
 {
     open_tracker();
     edit([](Tracker& t, Chip&) {
-        InstrumentRecord& i = t.instrument(1);
-        i.tone_on = i.tone_after_delay = 1;
-        i.inst_volume = 15;
-        i.start_volume = 255;
-        i.sustain = 255;
-        i.sustain_hold = 1;
+        make_steady_tone(t.instrument(1));
         t.score_lines[0].cell[0].note = 49;
         t.score_lines[0].cell[0].instrument = 1;
         t.state.score_length = 256;
@@ -491,7 +474,7 @@ TEST_F(InstrumentPanelsTest, AnEditIsHeardOnThePlayingNote)
     static_cast<TrackBar*>(named<QWidget>("TrackBar5"))->setPosition(11);
     EXPECT_EQ(current().inst_volume, 4);
     run_until([] { return false; }, 1500);
-    const std::vector<int16_t> s = read_samples(raw, 0);
+    const std::vector<int16_t> s = read_raw(raw, 0);
     const size_t rate = 44100, at_edit = static_cast<size_t>(loud_end / 2);
     ASSERT_GT(s.size(), at_edit + rate);
     // The second before the edit was queued against the second after the

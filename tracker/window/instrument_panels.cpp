@@ -194,12 +194,10 @@ void InstrumentPanels::paint_panel(Panel* panel)
         // A shorter value erases a longer one.
         c.fillRect(row.text_x, row.text_y, text_width(row.text), kGridCellHeight, kBlack);
         if (texts_[i].isEmpty()) continue;
-        const bool applies = tracker::applies(row.edit, r, step_table_mode_) ||
-                             (row.edit.applies == tracker::Applies::NoBuzzer && buzzer);
-        const bool na = row.text == ValueText::Buzzer ? r.inst_type != kInstStandard
-                        : row.text == ValueText::Pwm   ? r.inst_type != kInstSynth
-                                                       : !applies;
-        const bool grey = na || (row.edit.applies == tracker::Applies::NoBuzzer && buzzer);
+        // Switched off (the envelope under the buzzer) or not applicable.
+        const bool grey = !tracker::applies(row.edit, r, step_table_mode_) ||
+                          (row.text == ValueText::Buzzer && r.inst_type != kInstStandard) ||
+                          (row.text == ValueText::Pwm && r.inst_type != kInstSynth);
         c.setPen(grey ? kDarkGreen : kBrightGreen);
         text_out(c, row.text_x, row.text_y, texts_[i]);
     }
