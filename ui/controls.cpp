@@ -88,8 +88,8 @@ void TrackBar::mouseMoveEvent(QMouseEvent* e)
 
 void TrackBar::wheelEvent(QWheelEvent* e)
 {
-    const int steps = e->angleDelta().y() / 120;
-    if (steps != 0) setPosition(position_ + steps);
+    const int steps = e->angleDelta().y() / 120;   // away from the user: up
+    if (steps != 0) setPosition(position_ + (inverted_ ? -steps : steps));
     e->accept();
 }
 
