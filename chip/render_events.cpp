@@ -20,8 +20,9 @@ void EventRenderer<Exact>::run()
     RenderState& r = chip_.render;
     bool events = schedule();
     while (events) {
-        const int64_t t = std::min({tone_next_[0], tone_next_[1], tone_next_[2], envelope_next_, noise_next_,
-                                    whole_step_next_, output_next_});
+        int64_t t = std::min(whole_step_next_, output_next_);
+        t = std::min(t, std::min(std::min(tone_next_[0], tone_next_[1]), std::min(tone_next_[2], envelope_next_)));
+        t = std::min(t, noise_next_);
         // The steps before t change nothing but the counters.
         if (t - 1 > now_)
             emit(counters::take_subsamples(r.output_countdown, t - 1 - now_, step_units_, units_per_sample_));
@@ -69,6 +70,31 @@ bool EventRenderer<Exact>::load_settings()
 }
 
 template <bool Exact>
+uint64_t EventRenderer<Exact>::tone_steps(int ch) const
+{
+    if constexpr (Exact)
+        return counters::steps_to_fire(c_.exact_tone_counter[ch], c_.exact_half_period[ch], unit_);
+    else
+        return counters::steps_to_fire(c_.tone_counter[ch], c_.half_period[ch], unit_);
+}
+
+template <bool Exact>
+uint64_t EventRenderer<Exact>::envelope_steps() const
+{
+    if constexpr (Exact)
+        return counters::steps_to_fire(c_.exact_envelope_counter, c_.exact_envelope_period, unit_);
+    else
+        return counters::steps_to_fire(c_.envelope_counter, c_.envelope_period, unit_);
+}
+
+template <bool Exact>
+int64_t EventRenderer<Exact>::noise_steps() const
+{
+    return counters::steps_to_advance(Exact ? c_.exact_noise_countdown : c_.noise_countdown, c_.noise_divider,
+                                      static_cast<int64_t>(unit_));
+}
+
+template <bool Exact>
 bool EventRenderer<Exact>::schedule()
 {
     if (!load_settings())
@@ -78,27 +104,24 @@ bool EventRenderer<Exact>::schedule()
         at = t;
     envelope_at_ = noise_at_ = others_at_ = t;
 
-    channel_values();
     const EffectState& e = chip_.effects;
-    noise_heard_ = false;
+    bool noise_heard = false;
     for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t drum = e.running ? e.drum_mixer[ch] : 0;
-        const uint32_t gate = e.running ? e.sid_gate[ch] : kAllOnes;
-        // A channel is heard above silence, or while the envelope it follows moves.
-        const bool heard = gate != 0 && (volume_table[c_.level_index[ch] & 31] != 0 ||
-                                         (c_.envelope_mode[ch] && !c_.envelope_held));
-        tone_heard_[ch] = heard && drum == 0 && c_.tone_toggle[ch] != 0;
-        noise_heard_ = noise_heard_ || (heard && drum == 0 && c_.noise_enabled[ch]);
-    }
+        drum_[ch] = e.running ? e.drum_mixer[ch] : 0;
+        sid_gate_[ch] = e.running ? e.sid_gate[ch] : kAllOnes;
+        noisy_[ch] = c_.noise_enabled[ch] && drum_[ch] == 0;
+        offset_shift_[ch] = noisy_[ch] ? 1 : 0;
+        offset_mask_[ch] = c_.envelope_mode[ch] ? 0 : kAllOnes;
+        // Heard: a level above silence, or an envelope that still moves,
+        // through an open effect gate.
+        const bool heard = sid_gate_[ch] != 0 && (volume_table[c_.level_index[ch] & 31] != 0 ||
+                                                  (c_.envelope_mode[ch] && !c_.envelope_held));
+        const bool tone_heard = heard && drum_[ch] == 0 && c_.tone_toggle[ch] != 0;
+        noise_heard = noise_heard || (heard && noisy_[ch]);
 
-    // A tone counter reaching its half-period toggles a flip-flop that is heard.
-    for (int ch = 0; ch < 3; ++ch) {
-        uint64_t steps;
-        if constexpr (Exact)
-            steps = counters::steps_to_fire(c_.exact_tone_counter[ch], c_.exact_half_period[ch], unit_);
-        else
-            steps = counters::steps_to_fire(c_.tone_counter[ch], c_.half_period[ch], unit_);
-        tone_next_[ch] = tone_heard_[ch] ? t + static_cast<int64_t>(steps) : kNever;
+        // A tone counter reaching its half-period toggles a flip-flop that is heard.
+        tone_next_[ch] = tone_heard ? t + static_cast<int64_t>(tone_steps(ch)) : kNever;
+        tone_every_[ch] = counters::steps_to_fire(0, c_.half_period[ch], unit_);
     }
     // The envelope takes a value that a channel follows, or that moves a
     // shape on towards its hold (a looping shape no channel follows keeps
@@ -106,25 +129,18 @@ bool EventRenderer<Exact>::schedule()
     envelope_next_ = kNever;
     if (!c_.envelope_held) {
         const bool followed = c_.envelope_mode[0] || c_.envelope_mode[1] || c_.envelope_mode[2];
-        if (followed || envelope_loop_length(c_.envelope_restart) == 0) {
-            if constexpr (Exact)
-                envelope_next_ = t + static_cast<int64_t>(counters::steps_to_fire(
-                                         c_.exact_envelope_counter, c_.exact_envelope_period, unit_));
-            else
-                envelope_next_ =
-                    t + static_cast<int64_t>(counters::steps_to_fire(c_.envelope_counter, c_.envelope_period, unit_));
-        }
+        if (followed || envelope_loop_length(c_.envelope_restart) == 0)
+            envelope_next_ = t + static_cast<int64_t>(envelope_steps());
     }
-    // The noise advances (its countdown run out and its divider through) on
-    // a channel that is heard.
-    noise_next_ = kNever;
-    if (noise_heard_)
-        noise_next_ = t + counters::steps_to_advance(Exact ? c_.exact_noise_countdown : c_.noise_countdown,
-                                                     c_.noise_divider, static_cast<int64_t>(unit_));
+    // The noise advances (its countdown run out and its divider through)
+    // where a channel hears it.
+    noise_next_ = noise_heard ? t + noise_steps() : kNever;
     whole_step_next_ = t + steps_to_whole_step();
     output_next_ = t + steps_to_output_event();
 
+    channel_values();
     ramp_left_ = 0;
+    ramp_run_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
         const uint32_t o = c_.dc_offset[ch];
         const uint32_t target = c_.dc_target[ch];
@@ -260,9 +276,7 @@ void EventRenderer<Exact>::take_envelope_values(uint64_t count)
         count = 1 + (count - 1) % loop;
     for (; count > 0 && !c_.envelope_held; --count)
         take_envelope_value(c_);
-    for (int ch = 0; ch < 3; ++ch)
-        if (c_.envelope_mode[ch])
-            c_.level_index[ch] = c_.envelope_level;
+    envelope_levels();
 }
 
 template <bool Exact>
@@ -313,79 +327,139 @@ void EventRenderer<Exact>::settle_others(int64_t to)
 }
 
 template <bool Exact>
+void EventRenderer<Exact>::envelope_levels()
+{
+    for (int ch = 0; ch < 3; ++ch)
+        if (c_.envelope_mode[ch])
+            c_.level_index[ch] = c_.envelope_level;
+}
+
+// A counter that makes events fires exactly at its event step, never
+// between two, so each fires once here.
+template <bool Exact>
 void EventRenderer<Exact>::fire(int64_t t)
 {
-    bool changed = false;
+    unsigned changed = 0;   // one bit per channel whose amplitude may change
     for (int ch = 0; ch < 3; ++ch) {
         if (tone_next_[ch] != t)
             continue;
-        settle_tone(ch, t);
-        uint64_t steps;
-        if constexpr (Exact)
-            steps = counters::steps_to_fire(c_.exact_tone_counter[ch], c_.exact_half_period[ch], unit_);
-        else
-            steps = counters::steps_to_fire(c_.tone_counter[ch], c_.half_period[ch], unit_);
-        tone_next_[ch] = t + static_cast<int64_t>(steps);
-        changed = true;
+        if constexpr (Exact) {
+            uint64_t& n = c_.exact_tone_counter[ch];
+            const uint64_t half = c_.exact_half_period[ch];
+            n += static_cast<uint64_t>(t - tone_at_[ch]) * unit_ - half;
+            if (n >= half)
+                n = 0;
+            tone_next_[ch] = t + static_cast<int64_t>(counters::steps_to_fire(n, half, unit_));
+        } else {
+            c_.tone_counter[ch] = 0;
+            tone_next_[ch] = t + static_cast<int64_t>(tone_every_[ch]);
+        }
+        tone_at_[ch] = t;
+        c_.tone_out[ch] ^= c_.tone_toggle[ch];
+        changed |= 1u << ch;
     }
     if (envelope_next_ == t) {
-        settle_envelope(t);
-        uint64_t steps;
-        if constexpr (Exact)
-            steps = counters::steps_to_fire(c_.exact_envelope_counter, c_.exact_envelope_period, unit_);
-        else
-            steps = counters::steps_to_fire(c_.envelope_counter, c_.envelope_period, unit_);
-        envelope_next_ = c_.envelope_held ? kNever : t + static_cast<int64_t>(steps);
-        changed = true;
+        if constexpr (Exact) {
+            uint64_t& n = c_.exact_envelope_counter;
+            const uint64_t period = c_.exact_envelope_period;
+            n += static_cast<uint64_t>(t - envelope_at_) * unit_ - period;
+            if (n >= period)
+                n = 0;
+        } else {
+            c_.envelope_counter = 0;
+        }
+        envelope_at_ = t;
+        take_envelope_value(c_);
+        envelope_levels();
+        envelope_next_ = c_.envelope_held ? kNever : t + static_cast<int64_t>(envelope_steps());
+        for (int ch = 0; ch < 3; ++ch)
+            changed |= c_.envelope_mode[ch] ? 1u << ch : 0;
     }
     if (noise_next_ == t) {
-        settle_noise(t);
-        noise_next_ = t + counters::steps_to_advance(Exact ? c_.exact_noise_countdown : c_.noise_countdown,
-                                                     c_.noise_divider, static_cast<int64_t>(unit_));
-        changed = true;
+        int64_t& countdown = Exact ? c_.exact_noise_countdown : c_.noise_countdown;
+        const int64_t period = Exact ? static_cast<int64_t>(c_.exact_noise_period) : int64_t{c_.noise_period};
+        countdown += period - (t - noise_at_) * static_cast<int64_t>(unit_);
+        c_.noise_divider = chip_.settings.noise_divider_reload;
+        c_.noise_index = (c_.noise_index + 1) & (kNoiseTableSize - 1);
+        noise_at_ = t;
+        noise_next_ = t + noise_steps();
+        for (int ch = 0; ch < 3; ++ch)
+            changed |= noisy_[ch] ? 1u << ch : 0;
     }
-    if (changed)
-        channel_values();
+    if (changed == 0)
+        return;
+    for (int ch = 0; ch < 3; ++ch)
+        if (changed & (1u << ch))
+            channel_amplitude(ch);
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
 }
 
 // ---- Output ----------------------------------------------------------------------
 
 template <bool Exact>
+void EventRenderer<Exact>::channel_amplitude(int ch)
+{
+    // As Chip::effect_channel_value, with the offset left to the output.
+    uint32_t a = static_cast<uint32_t>(volume_table[c_.level_index[ch] & 31]);
+    a &= (c_.tone_out[ch] | drum_[ch]) & sid_gate_[ch];
+    if (noisy_[ch])
+        a &= c_.noise_table[c_.noise_index];
+    amplitude_[ch] = static_cast<int32_t>(a);
+}
+
+template <bool Exact>
 void EventRenderer<Exact>::channel_values()
 {
-    const EffectState& e = chip_.effects;
-    const uint32_t noise = c_.noise_table[c_.noise_index];
+    offset_sum_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
-        // As Chip::effect_channel_value, with the offset left to the output.
-        const uint32_t drum = e.running ? e.drum_mixer[ch] : 0;
-        const uint32_t gate = e.running ? e.sid_gate[ch] : kAllOnes;
-        uint32_t a = static_cast<uint32_t>(volume_table[c_.level_index[ch] & 31]);
-        const bool noisy = c_.noise_enabled[ch] && drum == 0;
-        if (noisy)
-            a &= noise;
-        a &= (c_.tone_out[ch] | drum) & gate;
-        amplitude_[ch] = static_cast<int32_t>(a);
-        offset_shift_[ch] = noisy ? 1 : 0;
-        offset_mask_[ch] = c_.envelope_mode[ch] ? 0 : kAllOnes;
+        channel_amplitude(ch);
+        offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
     }
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
 }
 
 template <bool Exact>
-int32_t EventRenderer<Exact>::sample_sum() const
+int32_t EventRenderer<Exact>::channel_value(int ch) const
 {
-    int32_t v = 0;
-    for (int ch = 0; ch < 3; ++ch)
-        v += amplitude_[ch] - static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
-    return v;
+    return amplitude_[ch] - static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
 }
 
 template <bool Exact>
-void EventRenderer<Exact>::ramp()
+void EventRenderer<Exact>::start_ramp_run()
 {
-    if (ramp_left_ == 0)
-        return;
-    chip_.ramp_dc_offsets();
-    --ramp_left_;
+    int64_t run = ramp_left_;
+    ramp_rise_ = 0;
+    ramp_halved_ = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint32_t o = c_.dc_offset[ch];
+        const uint32_t target = c_.dc_target[ch];
+        ramp_move_[ch] = o < target ? 1 : o > target ? -1 : 0;
+        if (o == target)
+            continue;
+        run = std::min<int64_t>(run, o < target ? target - o : o - target);
+        // An envelope channel subtracts no offset, a noise channel half.
+        if (offset_mask_[ch] != 0) {
+            if (offset_shift_[ch] != 0)
+                ramp_halved_ = true;
+            else
+                ramp_rise_ += ramp_move_[ch];
+        }
+    }
+    ramp_run_ = static_cast<int32_t>(run);
+}
+
+// Moves the DC offsets on by `samples` (at most the rest of the run).
+template <bool Exact>
+void EventRenderer<Exact>::ramp_by(int32_t samples)
+{
+    offset_sum_ = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        uint32_t& o = c_.dc_offset[ch];
+        o = static_cast<uint32_t>(static_cast<int32_t>(o) + ramp_move_[ch] * samples);
+        offset_sum_ += static_cast<int32_t>((o >> offset_shift_[ch]) & offset_mask_[ch]);
+    }
+    ramp_run_ -= samples;
+    ramp_left_ -= static_cast<uint32_t>(samples);
 }
 
 template <bool Exact>
@@ -403,13 +477,16 @@ void EventRenderer<Exact>::emit(int64_t n)
     const int64_t missing = factor_ - (r.subsample_counter & mask);
     const int32_t part = static_cast<int32_t>(std::min(n, missing));
     for (int ch = 0; ch < 3; ++ch)
-        r.channel_sum[ch] +=
-            part * (amplitude_[ch] - static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]));
+        r.channel_sum[ch] += part * channel_value(ch);
     if (n < missing) {
         r.subsample_counter = (r.subsample_counter + part) & mask;
         return;
     }
-    ramp();
+    if (ramp_left_ > 0) {
+        if (ramp_run_ == 0)
+            start_ramp_run();
+        ramp_by(1);
+    }
     // Each channel is divided on its own, rounding towards minus infinity.
     const int32_t v = (r.channel_sum[0] >> factor_shift_) + (r.channel_sum[1] >> factor_shift_) +
                       (r.channel_sum[2] >> factor_shift_);
@@ -420,8 +497,7 @@ void EventRenderer<Exact>::emit(int64_t n)
     write_samples(n >> factor_shift_);
     const int32_t rest = static_cast<int32_t>(n & mask);
     for (int ch = 0; ch < 3; ++ch)
-        r.channel_sum[ch] =
-            rest * (amplitude_[ch] - static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]));
+        r.channel_sum[ch] = rest * channel_value(ch);
     r.subsample_counter = rest;
 }
 
@@ -429,57 +505,33 @@ template <bool Exact>
 void EventRenderer<Exact>::write_samples(int64_t n)
 {
     RenderState& r = chip_.render;
-    // While DC offsets walk towards their targets the value moves with
-    // them: in runs where the same offsets move, each by one unit a sample.
+    // While DC offsets walk towards their targets the value moves with them.
     while (n > 0 && ramp_left_ > 0) {
-        int64_t run = n;
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t o = c_.dc_offset[ch];
-            const uint32_t target = c_.dc_target[ch];
-            if (o != target)
-                run = std::min<int64_t>(run, o < target ? target - o : o - target);
-        }
-        const int32_t count = static_cast<int32_t>(run);
-        // The output value is first - rise x i for the sample i of the run,
-        // less the halved offsets of moving noise channels.
-        int32_t first = amplitude_[0] + amplitude_[1] + amplitude_[2];
-        int32_t rise = 0;
-        int32_t halved[3], halved_move[3];
-        int halved_count = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            uint32_t& o = c_.dc_offset[ch];
-            const int32_t move = o < c_.dc_target[ch] ? 1 : o > c_.dc_target[ch] ? -1 : 0;
-            if (offset_mask_[ch] == 0) {
-                // An envelope channel subtracts no offset.
-            } else if (offset_shift_[ch] == 0 || move == 0) {
-                first -= static_cast<int32_t>(o >> offset_shift_[ch]);
-                rise += move;
-            } else {
-                halved[halved_count] = static_cast<int32_t>(o);
-                halved_move[halved_count++] = move;
-            }
-            o = static_cast<uint32_t>(static_cast<int32_t>(o) + move * count);
-        }
+        if (ramp_run_ == 0)
+            start_ramp_run();
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, ramp_run_));
         int16_t* out = r.write_position;
-        if (halved_count == 0) {
-            int32_t sample = -first;
-            for (int32_t i = 0; i < count; ++i, sample += rise)
+        if (!ramp_halved_) {
+            int32_t sample = offset_sum_ - amplitude_sum_;
+            for (int32_t i = 0; i < count; ++i, sample += ramp_rise_)
                 out[i] = static_cast<int16_t>(static_cast<uint16_t>(sample));
         } else {
             for (int32_t i = 0; i < count; ++i) {
-                int32_t v = first - rise * i;
-                for (int h = 0; h < halved_count; ++h)
-                    v -= (halved[h] + halved_move[h] * i) >> 1;
+                int32_t v = amplitude_sum_;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int32_t o = static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * i;
+                    v -= (o >> offset_shift_[ch]) & static_cast<int32_t>(offset_mask_[ch]);
+                }
                 out[i] = static_cast<int16_t>(static_cast<uint16_t>(-v));
             }
         }
+        ramp_by(count);
         r.write_position += count;
         r.sample_count += count;
-        ramp_left_ -= static_cast<uint32_t>(count);
-        n -= run;
+        n -= count;
     }
     if (n > 0) {
-        const int16_t sample = static_cast<int16_t>(static_cast<uint16_t>(-sample_sum()));
+        const int16_t sample = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
         r.write_position = std::fill_n(r.write_position, n, sample);
         r.sample_count += static_cast<int32_t>(n);
     }

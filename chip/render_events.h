@@ -43,22 +43,31 @@ private:
     bool schedule();
     int64_t steps_to_whole_step() const;
     int64_t steps_to_output_event() const;
-    // Brings every counter up to step `to` (not past its next event).
+    uint64_t tone_steps(int ch) const;
+    uint64_t envelope_steps() const;
+    int64_t noise_steps() const;
+
+    // Brings every counter up to step `to`, toggles and all (not past the
+    // next event of a counter that makes events).
     void settle(int64_t to);
     void settle_tone(int ch, int64_t to);
     void settle_envelope(int64_t to);
     void settle_noise(int64_t to);
     void settle_others(int64_t to);
-    void take_envelope_values(uint64_t count);
-    // The events that fall at step t.
+    // The events of the generators that fall at step t.
     void fire(int64_t t);
-    // The channel values the output is built from, and which counters are heard.
+    void take_envelope_values(uint64_t count);
+    void envelope_levels();
+
+    // Output.
+    void channel_amplitude(int ch);
     void channel_values();
-    // Output: `n` sub-samples of the present channel values.
+    // `n` sub-samples of the present channel values.
     void emit(int64_t n);
     void write_samples(int64_t n);
-    int32_t sample_sum() const;
-    void ramp();
+    int32_t channel_value(int ch) const;
+    void start_ramp_run();
+    void ramp_by(int32_t samples);
 
     Chip& chip_;
     ChipState& c_;
@@ -77,21 +86,33 @@ private:
     int64_t now_ = 0;
     int64_t tone_next_[3] = {};
     int64_t tone_at_[3] = {};
+    uint64_t tone_every_[3] = {};  // classic timing: steps from one toggle to the next
     int64_t envelope_next_ = 0;
     int64_t envelope_at_ = 0;
     int64_t noise_next_ = 0;
     int64_t noise_at_ = 0;
-    int64_t others_at_ = 0;       // re-derivation, synth waves, effect timers, tracker hook
+    int64_t others_at_ = 0;        // re-derivation, synth waves, effect timers, tracker hook
     int64_t whole_step_next_ = 0;
-    int64_t output_next_ = 0;     // writes the sample the frame ends or the record hook runs after
+    int64_t output_next_ = 0;      // writes the sample the frame ends or the record hook runs after
 
-    // Channel c's value is amplitude_[c] - ((dc_offset[c] >> offset_shift_[c]) & offset_mask_[c]).
+    // Channel c's value is amplitude_[c] - ((dc_offset[c] >> offset_shift_[c]) & offset_mask_[c]):
+    // the amplitude through the tone, noise and effect gates, less the DC offset.
     int32_t amplitude_[3] = {};
-    uint32_t offset_shift_[3] = {};
-    uint32_t offset_mask_[3] = {};
-    bool tone_heard_[3] = {};
-    bool noise_heard_ = false;
-    uint32_t ramp_left_ = 0;       // output samples until every DC offset is on its target
+    uint32_t offset_shift_[3] = {};  // 1 on a noise channel: half the offset
+    uint32_t offset_mask_[3] = {};   // 0 on an envelope channel: no offset
+    uint32_t drum_[3] = {};          // all ones while a digidrum plays: tone gate open, noise out
+    uint32_t sid_gate_[3] = {};
+    bool noisy_[3] = {};
+    int32_t amplitude_sum_ = 0;
+    int32_t offset_sum_ = 0;
+
+    // The DC ramp: samples until every offset is on its target, and the
+    // present run of samples in which the same offsets move (ramp_move_).
+    uint32_t ramp_left_ = 0;
+    int32_t ramp_run_ = 0;
+    int32_t ramp_move_[3] = {};
+    int32_t ramp_rise_ = 0;          // how much offset_sum_ rises a sample, without halved offsets
+    bool ramp_halved_ = false;       // a halved offset moves: the rise is not steady
 };
 
 }  // namespace korvel
