@@ -106,12 +106,15 @@ bool EventRenderer<Exact>::schedule()
 
     const EffectState& e = chip_.effects;
     bool noise_heard = false;
+    noise_channels_ = envelope_channels_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
         drum_[ch] = e.running ? e.drum_mixer[ch] : 0;
         sid_gate_[ch] = e.running ? e.sid_gate[ch] : kAllOnes;
         noisy_[ch] = c_.noise_enabled[ch] && drum_[ch] == 0;
         offset_shift_[ch] = noisy_[ch] ? 1 : 0;
         offset_mask_[ch] = c_.envelope_mode[ch] ? 0 : kAllOnes;
+        noise_channels_ |= noisy_[ch] ? 1u << ch : 0;
+        envelope_channels_ |= c_.envelope_mode[ch] ? 1u << ch : 0;
         // Heard: a level above silence, or an envelope that still moves,
         // through an open effect gate.
         const bool heard = sid_gate_[ch] != 0 && (volume_table[c_.level_index[ch] & 31] != 0 ||
@@ -372,8 +375,7 @@ void EventRenderer<Exact>::fire(int64_t t)
         take_envelope_value(c_);
         envelope_levels();
         envelope_next_ = c_.envelope_held ? kNever : t + static_cast<int64_t>(envelope_steps());
-        for (int ch = 0; ch < 3; ++ch)
-            changed |= c_.envelope_mode[ch] ? 1u << ch : 0;
+        changed |= envelope_channels_;
     }
     if (noise_next_ == t) {
         int64_t& countdown = Exact ? c_.exact_noise_countdown : c_.noise_countdown;
@@ -383,8 +385,7 @@ void EventRenderer<Exact>::fire(int64_t t)
         c_.noise_index = (c_.noise_index + 1) & (kNoiseTableSize - 1);
         noise_at_ = t;
         noise_next_ = t + noise_steps();
-        for (int ch = 0; ch < 3; ++ch)
-            changed |= noisy_[ch] ? 1u << ch : 0;
+        changed |= noise_channels_;
     }
     if (changed == 0)
         return;

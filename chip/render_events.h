@@ -103,6 +103,8 @@ private:
     uint32_t drum_[3] = {};          // all ones while a digidrum plays: tone gate open, noise out
     uint32_t sid_gate_[3] = {};
     bool noisy_[3] = {};
+    unsigned noise_channels_ = 0;     // one bit per channel that hears the noise
+    unsigned envelope_channels_ = 0;  // one bit per channel that follows the envelope
     int32_t amplitude_sum_ = 0;
     int32_t offset_sum_ = 0;
 
