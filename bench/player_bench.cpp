@@ -63,12 +63,19 @@ std::string synthetic_1mb()
     return path;
 }
 
+// False, and the benchmark skipped, when the file is absent.
+bool present(benchmark::State& st, const std::string& path)
+{
+    if (std::filesystem::exists(path))
+        return true;
+    st.SkipWithError(("missing " + path).c_str());
+    return false;
+}
+
 void load(benchmark::State& st, const std::string& path)
 {
-    if (!std::filesystem::exists(path)) {
-        st.SkipWithError(("missing " + path).c_str());
+    if (!present(st, path))
         return;
-    }
     auto engine = std::make_unique<Engine>(1);
     QuietView view;
     Player player(*engine, view, AdvanceLoading::Inline);
@@ -112,10 +119,8 @@ BENCHMARK(BM_ReplayToLastFrame1MB)->Unit(benchmark::kMillisecond);
 void play_song(benchmark::State& st, const char* file, int32_t code, int32_t skip, RenderLoop loop)
 {
     const std::string path = std::string(KORVEL_FIXTURES_YM) + "/" + file;
-    if (!std::filesystem::exists(path)) {
-        st.SkipWithError(("missing " + path).c_str());
+    if (!present(st, path))
         return;
-    }
     auto engine = std::make_unique<Engine>(1);
     QuietView view;
     Player player(*engine, view, AdvanceLoading::Inline);
@@ -138,7 +143,9 @@ void play_song(benchmark::State& st, const char* file, int32_t code, int32_t ski
         player.after_frame();
         benchmark::DoNotOptimize(frame.data());
     }
-    st.counters["realtime_x"] = benchmark::Counter(static_cast<double>(st.iterations()) / 50.0, benchmark::Counter::kIsRate);
+    // Frames per second of CPU time; 50 is real time.
+    st.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(st.iterations()) / 50.0, benchmark::Counter::kIsRate);
 }
 
 constexpr const char* kEtendard = "ym6-spectrum-clock-etendard.ym";

@@ -1,6 +1,7 @@
 // Rendering from event to event gives the plain step loop's samples, bit
-// for bit: real YM files and files with each timer effect, at the six
-// output setups, with exact timing off and on.
+// for bit: the real YM files, those with timer effects among them, at the
+// six output setups and some finer clock skips, exact timing off and on.
+// Skipped when the files are absent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,27 +82,22 @@ std::vector<std::string> real_files()
     return files;
 }
 
-TEST(EventRendering, RealFilesGiveTheStepLoopsSamplesAtEverySetup)
+// Every real file for `seconds` at each setup, exact timing off and on.
+template <size_t N>
+void expect_real_files_same(const OutputSetup (&setups)[N], int seconds)
 {
     const std::vector<std::string> files = real_files();
     if (files.empty())
         GTEST_SKIP() << "no real YM files at " << KORVEL_FIXTURES_YM;
     for (const std::string& path : files)
-        for (const OutputSetup& s : kSetups)
+        for (const OutputSetup& s : setups)
             for (bool exact : {false, true})
-                expect_same(path, s, exact, 20 * 50);
+                expect_same(path, s, exact, seconds * 50);
 }
 
-TEST(EventRendering, RealFilesGiveTheStepLoopsSamplesAtFinerClockSkips)
-{
-    const std::vector<std::string> files = real_files();
-    if (files.empty())
-        GTEST_SKIP() << "no real YM files at " << KORVEL_FIXTURES_YM;
-    for (const std::string& path : files)
-        for (const OutputSetup& s : kFinerSkips)
-            for (bool exact : {false, true})
-                expect_same(path, s, exact, 4 * 50);
-}
+TEST(EventRendering, RealFilesGiveTheStepLoopsSamplesAtEverySetup) { expect_real_files_same(kSetups, 20); }
+
+TEST(EventRendering, RealFilesGiveTheStepLoopsSamplesAtFinerClockSkips) { expect_real_files_same(kFinerSkips, 4); }
 
 }  // namespace
 }  // namespace korvel
