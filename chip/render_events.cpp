@@ -453,11 +453,14 @@ void EventRenderer<Exact>::start_ramp_run()
 template <bool Exact>
 void EventRenderer<Exact>::ramp_by(int32_t samples)
 {
-    offset_sum_ = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-        uint32_t& o = c_.dc_offset[ch];
-        o = static_cast<uint32_t>(static_cast<int32_t>(o) + ramp_move_[ch] * samples);
-        offset_sum_ += static_cast<int32_t>((o >> offset_shift_[ch]) & offset_mask_[ch]);
+    for (int ch = 0; ch < 3; ++ch)
+        c_.dc_offset[ch] = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
+    if (ramp_halved_) {
+        offset_sum_ = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+    } else {
+        offset_sum_ += ramp_rise_ * samples;
     }
     ramp_run_ -= samples;
     ramp_left_ -= static_cast<uint32_t>(samples);
@@ -506,6 +509,18 @@ template <bool Exact>
 void EventRenderer<Exact>::write_samples(int64_t n)
 {
     RenderState& r = chip_.render;
+    if (n == 1) {
+        // One sample between two close events: the present offsets, then one
+        // step of the ramp.
+        *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
+        ++r.sample_count;
+        if (ramp_left_ > 0) {
+            if (ramp_run_ == 0)
+                start_ramp_run();
+            ramp_by(1);
+        }
+        return;
+    }
     // While DC offsets walk towards their targets the value moves with them.
     while (n > 0 && ramp_left_ > 0) {
         if (ramp_run_ == 0)
