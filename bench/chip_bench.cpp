@@ -1,4 +1,5 @@
-// Speed of the emulation: one frame of audio at each output setting.
+// Speed of the emulation: one frame of audio at each output setting, from
+// event to event and, for comparison, one step at a time.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,11 +23,12 @@ const korvel::FrameEffects& busy_effects()
     return fx;
 }
 
-void render_setting(benchmark::State& st, int32_t oversampling_code, int32_t clock_skip, int32_t noise_reload,
-                    bool effects = false)
+void render_setting(benchmark::State& st, korvel::RenderLoop loop, int32_t oversampling_code, int32_t clock_skip,
+                    int32_t noise_reload, bool effects = false)
 {
     korvel::Engine engine(1);
     korvel::Chip& chip = engine.chip;
+    chip.render_loop = loop;
     chip.settings.oversampling_code = oversampling_code;
     chip.settings.clock_skip = clock_skip;
     chip.settings.noise_divider_reload = noise_reload;
@@ -46,13 +48,18 @@ void render_setting(benchmark::State& st, int32_t oversampling_code, int32_t clo
         benchmark::Counter(static_cast<double>(st.iterations()) / 50.0, benchmark::Counter::kIsRate);
 }
 
-void BM_Frame44100(benchmark::State& st) { render_setting(st, 0, 45, 0); }
-void BM_Frame44100Ox8(benchmark::State& st) { render_setting(st, 12, 5, 7); }
-void BM_Frame44100Effects(benchmark::State& st) { render_setting(st, 0, 45, 0, true); }
-void BM_Frame44100Ox8Effects(benchmark::State& st) { render_setting(st, 12, 5, 7, true); }
-BENCHMARK(BM_Frame44100);
-BENCHMARK(BM_Frame44100Ox8);
-BENCHMARK(BM_Frame44100Effects);
-BENCHMARK(BM_Frame44100Ox8Effects);
+using korvel::RenderLoop;
+void BM_Frame44100(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 0, 45, 0); }
+void BM_Frame44100Ox8(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 12, 5, 7); }
+void BM_Frame44100Effects(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 0, 45, 0, true); }
+void BM_Frame44100Ox8Effects(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 12, 5, 7, true); }
+BENCHMARK_CAPTURE(BM_Frame44100, events, RenderLoop::Events);
+BENCHMARK_CAPTURE(BM_Frame44100, steps, RenderLoop::Steps);
+BENCHMARK_CAPTURE(BM_Frame44100Ox8, events, RenderLoop::Events);
+BENCHMARK_CAPTURE(BM_Frame44100Ox8, steps, RenderLoop::Steps);
+BENCHMARK_CAPTURE(BM_Frame44100Effects, events, RenderLoop::Events);
+BENCHMARK_CAPTURE(BM_Frame44100Effects, steps, RenderLoop::Steps);
+BENCHMARK_CAPTURE(BM_Frame44100Ox8Effects, events, RenderLoop::Events);
+BENCHMARK_CAPTURE(BM_Frame44100Ox8Effects, steps, RenderLoop::Steps);
 
 }  // namespace

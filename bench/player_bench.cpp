@@ -1,5 +1,5 @@
-// Speed of the YM player: loading (read, unpack, convert, swap in) and the
-// seek replay to the last frame.
+// Speed of the YM player: loading (read, unpack, convert, swap in), the
+// seek replay to the last frame, and real songs played frame by frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,12 +63,19 @@ std::string synthetic_1mb()
     return path;
 }
 
+// False, and the benchmark skipped, when the file is absent.
+bool present(benchmark::State& st, const std::string& path)
+{
+    if (std::filesystem::exists(path))
+        return true;
+    st.SkipWithError(("missing " + path).c_str());
+    return false;
+}
+
 void load(benchmark::State& st, const std::string& path)
 {
-    if (!std::filesystem::exists(path)) {
-        st.SkipWithError(("missing " + path).c_str());
+    if (!present(st, path))
         return;
-    }
     auto engine = std::make_unique<Engine>(1);
     QuietView view;
     Player player(*engine, view, AdvanceLoading::Inline);
@@ -106,5 +113,50 @@ void BM_ReplayToLastFrame1MB(benchmark::State& st)
 BENCHMARK(BM_LoadLargestFixture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSynthetic1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayToLastFrame1MB)->Unit(benchmark::kMillisecond);
+
+// One frame of a real song as the sound thread plays it: the chip's frame,
+// then the player's step.
+void play_song(benchmark::State& st, const char* file, int32_t code, int32_t skip, RenderLoop loop)
+{
+    const std::string path = std::string(KORVEL_FIXTURES_YM) + "/" + file;
+    if (!present(st, path))
+        return;
+    auto engine = std::make_unique<Engine>(1);
+    QuietView view;
+    Player player(*engine, view, AdvanceLoading::Inline);
+    ChipSettings s;
+    s.sample_rate = 44100;
+    s.oversampling_code = code;
+    s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
+    s.clock_skip = skip;
+    engine->set_output_locked(s);
+    engine->chip.render_settings.samples_per_frame = 882;
+    engine->chip.render_loop = loop;
+    if (!player.LoadYMFile(path)) {
+        st.SkipWithError("refused");
+        return;
+    }
+    player.play();
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    for (auto _ : st) {
+        engine->chip.render_frame(frame.data());
+        player.after_frame();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    // Frames per second of CPU time; 50 is real time.
+    st.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(st.iterations()) / 50.0, benchmark::Counter::kIsRate);
+}
+
+constexpr const char* kEtendard = "ym6-spectrum-clock-etendard.ym";
+constexpr const char* kRick = "ym3-rick-dangerous-2-2.ym";
+BENCHMARK_CAPTURE(play_song, etendard_44100_events, kEtendard, 0, 45, RenderLoop::Events);
+BENCHMARK_CAPTURE(play_song, etendard_44100_steps, kEtendard, 0, 45, RenderLoop::Steps);
+BENCHMARK_CAPTURE(play_song, etendard_44100_ox8_events, kEtendard, 12, 5, RenderLoop::Events);
+BENCHMARK_CAPTURE(play_song, etendard_44100_ox8_steps, kEtendard, 12, 5, RenderLoop::Steps);
+BENCHMARK_CAPTURE(play_song, rick_44100_events, kRick, 0, 45, RenderLoop::Events);
+BENCHMARK_CAPTURE(play_song, rick_44100_steps, kRick, 0, 45, RenderLoop::Steps);
+BENCHMARK_CAPTURE(play_song, rick_44100_ox8_events, kRick, 12, 5, RenderLoop::Events);
+BENCHMARK_CAPTURE(play_song, rick_44100_ox8_steps, kRick, 12, 5, RenderLoop::Steps);
 
 }  // namespace

@@ -65,6 +65,9 @@ inline constexpr int kEnvelopeEntryCount = 8 * 66;
 extern const std::array<int32_t, kEnvelopeEntryCount> envelope_entries;
 // Index into envelope_entries where the sequence of shape (0..15) starts.
 uint16_t envelope_shape_start(unsigned shape);
+// Values in the loop of the sequence that starts at `start`; 0 for the
+// sequences that end on hold.
+uint32_t envelope_loop_length(uint16_t start);
 
 enum class ToneEnable : uint8_t { None, Enabled, Disabled };
 
@@ -130,6 +133,24 @@ struct ChipState {
     uint64_t exact_noise_period = 0;        // 16 N chip cycles per noise value
     int64_t exact_noise_countdown = -1;
 };
+
+// The envelope takes its next value from the shape sequence: a level moves
+// on, a loop marker goes back to the start, a hold marker ends the shape on
+// the level after it.
+inline void take_envelope_value(ChipState& c)
+{
+    const int32_t e = envelope_entries[c.envelope_position];
+    if (e >= 0) {
+        c.envelope_level = static_cast<uint8_t>(e);
+        ++c.envelope_position;
+    } else if (e == kEnvelopeLoop) {
+        c.envelope_level = static_cast<uint8_t>(envelope_entries[c.envelope_restart]);
+        c.envelope_position = static_cast<uint16_t>(c.envelope_restart + 1);
+    } else {
+        c.envelope_level = static_cast<uint8_t>(envelope_entries[c.envelope_position + 1]);
+        c.envelope_held = true;
+    }
+}
 
 // Switches of the chip that are not registers: the program's options.
 struct ChipOptions {
@@ -277,6 +298,19 @@ public:
     virtual bool render(int16_t* out, int32_t samples) = 0;
 };
 
+// How render_frame runs the emulation. Both give the same samples.
+enum class RenderLoop : uint8_t {
+    // From event to event: the counters jump over the steps in which
+    // nothing reaching the output changes (chip/render_events.cpp).
+    Events,
+    // One emulation step at a time: the plain loop the events are checked
+    // against (tests, benchmarks).
+    Steps,
+};
+
+template <bool Exact>
+class EventRenderer;
+
 // Everything the emulation step touches, in one value.
 class Chip {
 public:
@@ -297,6 +331,7 @@ public:
     // Asked first for every frame; null: the chip always renders.
     FrameSource* frame_source = nullptr;
     PlayState playing = PlayState::Stopped;
+    RenderLoop render_loop = RenderLoop::Events;
 
     void select_register(unsigned n) { state.latch = static_cast<uint8_t>(n & 15); }
     uint8_t read_register() const { return state.registers[state.latch]; }
@@ -371,8 +406,15 @@ public:
     void render_frame(int16_t* out);
 
 private:
+    template <bool>
+    friend class EventRenderer;
+
     template <bool Exact>
     void step();
+    // One whole emulation step: the tracker hook, the generators and the
+    // output stage. True when it wrote the frame's last sample.
+    template <bool Exact>
+    bool full_step();
     template <bool Exact>
     void render_steps();
     void restart_envelope(unsigned shape);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chip/chip.h"
+#include "chip/render_events.h"
 
 namespace korvel {
 
@@ -129,19 +130,8 @@ void Chip::step()
             if (next)
                 c.envelope_counter = 0;
         }
-        if (next) {
-            const int32_t e = envelope_entries[c.envelope_position];
-            if (e >= 0) {
-                c.envelope_level = static_cast<uint8_t>(e);
-                ++c.envelope_position;
-            } else if (e == kEnvelopeLoop) {
-                c.envelope_level = static_cast<uint8_t>(envelope_entries[c.envelope_restart]);
-                c.envelope_position = static_cast<uint16_t>(c.envelope_restart + 1);
-            } else {
-                c.envelope_level = static_cast<uint8_t>(envelope_entries[c.envelope_position + 1]);
-                c.envelope_held = true;
-            }
-        }
+        if (next)
+            take_envelope_value(c);
     }
 
     // 6. Envelope channels follow the envelope level at every step.
@@ -217,7 +207,8 @@ bool output_stage(Chip& chip, int32_t s)
     // A register record of the player that falls inside the frame.
     if (r.sample_count == chip.records.record_sample && chip.records.ticks)
         chip.records.ticks->record_tick();
-    return r.sample_count == chip.render_settings.samples_per_frame;
+    // At or past: a reset inside the record hook may shorten the frame.
+    return r.sample_count >= chip.render_settings.samples_per_frame;
 }
 
 using OutputStage = bool (*)(Chip&, int32_t);
@@ -231,40 +222,56 @@ void Chip::render_frame(int16_t* out)
         return;
     render.write_position = out;
     render.sample_count = 0;
+    if (render_settings.samples_per_frame <= 0)
+        return;
     // The timing is chosen once per frame: the options change only between frames.
-    if (options.exact_timing)
+    const bool exact = options.exact_timing;
+    if (render_loop == RenderLoop::Events) {
+        if (exact)
+            EventRenderer<true>(*this).run();
+        else
+            EventRenderer<false>(*this).run();
+    } else if (exact) {
         render_steps<true>();
-    else
+    } else {
         render_steps<false>();
+    }
 }
+
+template <bool Exact>
+bool Chip::full_step()
+{
+    // A step must move time on, or the frame would never end.
+    const int32_t s = settings.clock_skip > 0 ? settings.clock_skip : 1;
+    if (hook.tracker_mode) {
+        hook.sequencer_countdown -= s;
+        if (hook.sequencer_countdown <= 0) {
+            hook.sequencer_countdown += kFrameTickLength;
+            if (hook.ticks)
+                hook.ticks->sequencer_tick();
+            hook.engine_countdown += hook.engine_tick_length;
+            if (hook.ticks)
+                hook.ticks->engine_tick();
+        } else {
+            hook.engine_countdown -= s;
+            if (hook.engine_countdown <= 0) {
+                hook.engine_countdown += hook.engine_tick_length;
+                if (hook.ticks)
+                    hook.ticks->engine_tick();
+            }
+        }
+    }
+    step<Exact>();
+    return kOutputStages[(settings.oversampling_code >> 2) & 3](*this, s);
+}
+
+template bool Chip::full_step<false>();
+template bool Chip::full_step<true>();
 
 template <bool Exact>
 void Chip::render_steps()
 {
-    for (;;) {
-        // A step must move time on, or the frame would never end.
-        const int32_t s = settings.clock_skip > 0 ? settings.clock_skip : 1;
-        if (hook.tracker_mode) {
-            hook.sequencer_countdown -= s;
-            if (hook.sequencer_countdown <= 0) {
-                hook.sequencer_countdown += kFrameTickLength;
-                if (hook.ticks)
-                    hook.ticks->sequencer_tick();
-                hook.engine_countdown += hook.engine_tick_length;
-                if (hook.ticks)
-                    hook.ticks->engine_tick();
-            } else {
-                hook.engine_countdown -= s;
-                if (hook.engine_countdown <= 0) {
-                    hook.engine_countdown += hook.engine_tick_length;
-                    if (hook.ticks)
-                        hook.ticks->engine_tick();
-                }
-            }
-        }
-        step<Exact>();
-        if (kOutputStages[(settings.oversampling_code >> 2) & 3](*this, s))
-            return;
+    while (!full_step<Exact>()) {
     }
 }
 

@@ -10,6 +10,7 @@ namespace {
 struct EnvelopeTable {
     std::array<int32_t, kEnvelopeEntryCount> entries{};
     std::array<uint16_t, 8> starts{};
+    std::array<uint16_t, 8> loop_lengths{};   // 0: ends on hold
 };
 
 constexpr EnvelopeTable make_envelope_table()
@@ -29,6 +30,12 @@ constexpr EnvelopeTable make_envelope_table()
     t.starts[5] = uint16_t(n); rise(); loop();          // shape 12
     t.starts[6] = uint16_t(n); rise(); hold(31);        // shape 13
     t.starts[7] = uint16_t(n); rise(); fall(); loop();  // shape 14
+    for (int i = 0; i < 8; ++i) {
+        int at = t.starts[i];
+        while (t.entries[at] >= 0)
+            ++at;
+        t.loop_lengths[i] = t.entries[at] == kEnvelopeLoop ? uint16_t(at - t.starts[i]) : 0;
+    }
     return t;
 }
 
@@ -56,6 +63,14 @@ const std::array<std::array<uint8_t, 8>, 16> sinus_sid_steps = make_sinus_sid_st
 uint16_t envelope_shape_start(unsigned shape)
 {
     return kEnvelope.starts[kShapeSequence[shape & 15]];
+}
+
+uint32_t envelope_loop_length(uint16_t start)
+{
+    for (int i = 0; i < 8; ++i)
+        if (kEnvelope.starts[i] == start)
+            return kEnvelope.loop_lengths[i];
+    return 0;
 }
 
 void make_tracker_volume_list(uint8_t (&list)[16][16])

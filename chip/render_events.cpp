@@ -1,0 +1,559 @@
+#include "chip/render_events.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "chip/counters.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr int64_t kNever = INT64_MAX / 4;
+constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+
+}  // namespace
+
+template <bool Exact>
+void EventRenderer<Exact>::run()
+{
+    RenderState& r = chip_.render;
+    bool events = schedule();
+    while (events) {
+        int64_t t = std::min(whole_step_next_, output_next_);
+        t = std::min(t, std::min(std::min(tone_next_[0], tone_next_[1]), std::min(tone_next_[2], envelope_next_)));
+        t = std::min(t, noise_next_);
+        // The steps before t change nothing but the counters.
+        if (t - 1 > now_)
+            emit(counters::take_subsamples(r.output_countdown, t - 1 - now_, step_units_, units_per_sample_));
+        now_ = t;
+        if (t == whole_step_next_) {
+            settle(t - 1);
+            if (chip_.full_step<Exact>())
+                return;
+            events = schedule();
+            continue;
+        }
+        fire(t);
+        r.output_countdown -= step_units_;
+        if (r.output_countdown <= 0) {
+            r.output_countdown += units_per_sample_;
+            emit(1);
+        }
+        if (t == output_next_) {
+            settle(t);
+            if (r.sample_count == chip_.records.record_sample && chip_.records.ticks)
+                chip_.records.ticks->record_tick();
+            if (r.sample_count >= chip_.render_settings.samples_per_frame)
+                return;
+            events = schedule();
+        }
+    }
+    // Settings the counters cannot jump with: the plain loop ends the frame.
+    while (!chip_.full_step<Exact>()) {
+    }
+}
+
+// ---- Finding the events ----------------------------------------------------------
+
+template <bool Exact>
+bool EventRenderer<Exact>::load_settings()
+{
+    const ChipSettings& s = chip_.settings;
+    skip_ = s.clock_skip > 0 ? s.clock_skip : 1;
+    unit_ = Exact ? uint64_t{static_cast<uint32_t>(skip_)} << kFineShift : static_cast<uint32_t>(skip_);
+    factor_shift_ = (s.oversampling_code >> 2) & 3;
+    factor_ = 1 << factor_shift_;
+    step_units_ = factor_ * skip_;
+    units_per_sample_ = chip_.render_settings.units_per_sample;
+    return step_units_ <= units_per_sample_;
+}
+
+template <bool Exact>
+uint64_t EventRenderer<Exact>::tone_steps(int ch) const
+{
+    if constexpr (Exact)
+        return counters::steps_to_fire(c_.exact_tone_counter[ch], c_.exact_half_period[ch], unit_);
+    else
+        return counters::steps_to_fire(c_.tone_counter[ch], c_.half_period[ch], unit_);
+}
+
+template <bool Exact>
+uint64_t EventRenderer<Exact>::envelope_steps() const
+{
+    if constexpr (Exact)
+        return counters::steps_to_fire(c_.exact_envelope_counter, c_.exact_envelope_period, unit_);
+    else
+        return counters::steps_to_fire(c_.envelope_counter, c_.envelope_period, unit_);
+}
+
+template <bool Exact>
+int64_t EventRenderer<Exact>::noise_steps() const
+{
+    return counters::steps_to_advance(Exact ? c_.exact_noise_countdown : c_.noise_countdown, c_.noise_divider,
+                                      static_cast<int64_t>(unit_));
+}
+
+template <bool Exact>
+bool EventRenderer<Exact>::schedule()
+{
+    if (!load_settings())
+        return false;
+    const int64_t t = now_;
+    for (int64_t& at : tone_at_)
+        at = t;
+    envelope_at_ = noise_at_ = others_at_ = t;
+
+    const EffectState& e = chip_.effects;
+    bool noise_heard = false;
+    noise_channels_ = envelope_channels_ = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        drum_[ch] = e.running ? e.drum_mixer[ch] : 0;
+        sid_gate_[ch] = e.running ? e.sid_gate[ch] : kAllOnes;
+        noisy_[ch] = c_.noise_enabled[ch] && drum_[ch] == 0;
+        offset_shift_[ch] = noisy_[ch] ? 1 : 0;
+        offset_mask_[ch] = c_.envelope_mode[ch] ? 0 : kAllOnes;
+        noise_channels_ |= noisy_[ch] ? 1u << ch : 0;
+        envelope_channels_ |= c_.envelope_mode[ch] ? 1u << ch : 0;
+        // Heard: a level above silence, or an envelope that still moves,
+        // through an open effect gate.
+        const bool heard = sid_gate_[ch] != 0 && (volume_table[c_.level_index[ch] & 31] != 0 ||
+                                                  (c_.envelope_mode[ch] && !c_.envelope_held));
+        const bool tone_heard = heard && drum_[ch] == 0 && c_.tone_toggle[ch] != 0;
+        noise_heard = noise_heard || (heard && noisy_[ch]);
+
+        // A tone counter reaching its half-period toggles a flip-flop that is heard.
+        tone_next_[ch] = tone_heard ? t + static_cast<int64_t>(tone_steps(ch)) : kNever;
+        tone_every_[ch] = counters::steps_to_fire(0, c_.half_period[ch], unit_);
+    }
+    // The envelope takes a value that a channel follows, or that moves a
+    // shape on towards its hold (a looping shape no channel follows keeps
+    // its time without events).
+    envelope_next_ = kNever;
+    if (!c_.envelope_held) {
+        const bool followed = c_.envelope_mode[0] || c_.envelope_mode[1] || c_.envelope_mode[2];
+        if (followed || envelope_loop_length(c_.envelope_restart) == 0)
+            envelope_next_ = t + static_cast<int64_t>(envelope_steps());
+    }
+    // The noise advances (its countdown run out and its divider through)
+    // where a channel hears it.
+    noise_next_ = noise_heard ? t + noise_steps() : kNever;
+    whole_step_next_ = t + steps_to_whole_step();
+    output_next_ = t + steps_to_output_event();
+
+    channel_values();
+    ramp_left_ = 0;
+    ramp_run_ = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint32_t o = c_.dc_offset[ch];
+        const uint32_t target = c_.dc_target[ch];
+        ramp_left_ = std::max(ramp_left_, o > target ? o - target : target - o);
+    }
+    return true;
+}
+
+template <bool Exact>
+int64_t EventRenderer<Exact>::steps_to_whole_step() const
+{
+    using counters::steps_to_run_out;
+    int64_t steps = kNever;
+    // Tracker hook: the sequencer's tick, or the instrument engine's before it.
+    const TrackerHook& hook = chip_.hook;
+    if (hook.tracker_mode) {
+        steps = std::min(steps, steps_to_run_out(hook.sequencer_countdown, skip_));
+        steps = std::min(steps, steps_to_run_out(hook.engine_countdown, skip_));
+    }
+    // Synth-wave players: the next wave sample, or a volume register the
+    // player is about to write over (after a register write, or muted).
+    for (int ch = 0; ch < 3; ++ch) {
+        const SynthWavePlayer& p = chip_.synth[ch];
+        if (p.active != 1)
+            continue;
+        const uint8_t reg = c_.registers[8 + ch];
+        if (chip_.channel_mute[ch]) {
+            if (reg != 0)
+                steps = 1;
+            continue;
+        }
+        const unsigned w = p.wave[p.position & 15] & 15;
+        if (reg != chip_.tracker_volume_list[w][chip_.wave_volume[ch] & 15])
+            steps = 1;
+        else
+            steps = std::min(steps, static_cast<int64_t>(counters::steps_to_fire(p.accumulator, p.step_length,
+                                                                                 static_cast<uint32_t>(skip_))));
+    }
+    // Effect timers: the earliest tick.
+    const EffectState& e = chip_.effects;
+    if (e.running)
+        steps = std::min(steps, steps_to_run_out(e.next_tick - e.elapsed, int64_t{skip_} << kFineShift));
+    // A register write: a volume (or what an effect plays in its place) not
+    // yet taken up, at the next step; a tone period not yet derived, at the
+    // next re-derivation.
+    bool period_changed = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint16_t o = e.running ? e.volume_override[ch] : kNoVolumeOverride;
+        const uint8_t v = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
+        if (v != c_.last_volume[ch])
+            steps = 1;
+        const uint16_t p = static_cast<uint16_t>(c_.registers[2 * ch] | (c_.registers[2 * ch + 1] << 8));
+        period_changed = period_changed || p != c_.last_period[ch];
+    }
+    if (period_changed)
+        steps = std::min(steps, steps_to_run_out(c_.period_refresh_countdown, skip_));
+    return steps;
+}
+
+template <bool Exact>
+int64_t EventRenderer<Exact>::steps_to_output_event() const
+{
+    // End of an output sample: the frame's last, or the one the player's
+    // next register record falls after.
+    const RenderState& r = chip_.render;
+    const int32_t frame = chip_.render_settings.samples_per_frame;
+    const int32_t record = chip_.records.record_sample;
+    const bool record_due = chip_.records.ticks && record > r.sample_count && record < frame;
+    const int64_t samples = (record_due ? record : frame) - r.sample_count;
+    int64_t subsamples = samples;
+    if (factor_ > 1)
+        subsamples = (factor_ - (r.subsample_counter & (factor_ - 1))) + (samples - 1) * factor_;
+    return counters::steps_to_subsample(r.output_countdown, subsamples, step_units_, units_per_sample_);
+}
+
+// ---- Advancing the counters ------------------------------------------------------
+
+template <bool Exact>
+void EventRenderer<Exact>::settle(int64_t to)
+{
+    for (int ch = 0; ch < 3; ++ch)
+        settle_tone(ch, to);
+    settle_envelope(to);
+    settle_noise(to);
+    settle_others(to);
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::settle_tone(int ch, int64_t to)
+{
+    const uint64_t steps = static_cast<uint64_t>(to - tone_at_[ch]);
+    tone_at_[ch] = to;
+    uint64_t toggles;
+    if constexpr (Exact) {
+        toggles = counters::advance_keeping(c_.exact_tone_counter[ch], c_.exact_half_period[ch], unit_, steps);
+    } else {
+        uint64_t n = c_.tone_counter[ch];
+        toggles = counters::advance_restarting(n, c_.half_period[ch], unit_, steps);
+        c_.tone_counter[ch] = static_cast<uint32_t>(n);
+    }
+    if (toggles & 1)
+        c_.tone_out[ch] ^= c_.tone_toggle[ch];
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::settle_envelope(int64_t to)
+{
+    const uint64_t steps = static_cast<uint64_t>(to - envelope_at_);
+    envelope_at_ = to;
+    // A held envelope no longer counts. A shape that ends on hold makes an
+    // event of every value, so it can reach its hold only at the last step.
+    if (c_.envelope_held || steps == 0)
+        return;
+    uint64_t values;
+    if constexpr (Exact) {
+        values = counters::advance_keeping(c_.exact_envelope_counter, c_.exact_envelope_period, unit_, steps);
+    } else {
+        uint64_t n = c_.envelope_counter;
+        values = counters::advance_restarting(n, c_.envelope_period, unit_, steps);
+        c_.envelope_counter = static_cast<uint32_t>(n);
+    }
+    take_envelope_values(values);
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::take_envelope_values(uint64_t count)
+{
+    if (count == 0)
+        return;
+    // After its first value a looping shape repeats every `loop` values.
+    const uint32_t loop = envelope_loop_length(c_.envelope_restart);
+    if (loop != 0 && count > loop)
+        count = 1 + (count - 1) % loop;
+    for (; count > 0 && !c_.envelope_held; --count)
+        take_envelope_value(c_);
+    envelope_levels();
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::settle_noise(int64_t to)
+{
+    const int64_t steps = to - noise_at_;
+    noise_at_ = to;
+    if (steps == 0)
+        return;
+    int64_t& countdown = Exact ? c_.exact_noise_countdown : c_.noise_countdown;
+    const int64_t period = Exact ? static_cast<int64_t>(c_.exact_noise_period) : int64_t{c_.noise_period};
+    counters::Noise n{countdown, c_.noise_divider, 0};
+    counters::advance_noise(n, period, chip_.settings.noise_divider_reload, static_cast<int64_t>(unit_), steps);
+    countdown = n.countdown;
+    c_.noise_divider = n.divider;
+    c_.noise_index = (c_.noise_index + n.advances) & (kNoiseTableSize - 1);
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::settle_others(int64_t to)
+{
+    const int64_t steps = to - others_at_;
+    others_at_ = to;
+    if (steps == 0)
+        return;
+    const int32_t units = static_cast<int32_t>(steps * skip_);
+    counters::advance_refresh(c_.period_refresh_countdown, kPeriodRefreshInterval, skip_, steps);
+    // A synth-wave player between two samples only counts; a muted one
+    // keeps writing the 0 its register already holds.
+    for (int ch = 0; ch < 3; ++ch) {
+        SynthWavePlayer& p = chip_.synth[ch];
+        if (p.active == 1 && !chip_.channel_mute[ch])
+            p.accumulator += static_cast<uint32_t>(units);
+    }
+    EffectState& e = chip_.effects;
+    if (e.running) {
+        e.elapsed += steps * (int64_t{skip_} << kFineShift);
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint16_t o = e.volume_override[ch];
+            e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
+        }
+    }
+    TrackerHook& hook = chip_.hook;
+    if (hook.tracker_mode) {
+        hook.sequencer_countdown -= units;
+        hook.engine_countdown -= units;
+    }
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::envelope_levels()
+{
+    for (int ch = 0; ch < 3; ++ch)
+        if (c_.envelope_mode[ch])
+            c_.level_index[ch] = c_.envelope_level;
+}
+
+// A counter that makes events fires exactly at its event step, never
+// between two, so each fires once here.
+template <bool Exact>
+void EventRenderer<Exact>::fire(int64_t t)
+{
+    unsigned changed = 0;   // one bit per channel whose amplitude may change
+    for (int ch = 0; ch < 3; ++ch) {
+        if (tone_next_[ch] != t)
+            continue;
+        if constexpr (Exact) {
+            uint64_t& n = c_.exact_tone_counter[ch];
+            const uint64_t half = c_.exact_half_period[ch];
+            n += static_cast<uint64_t>(t - tone_at_[ch]) * unit_ - half;
+            if (n >= half)
+                n = 0;
+            tone_next_[ch] = t + static_cast<int64_t>(counters::steps_to_fire(n, half, unit_));
+        } else {
+            c_.tone_counter[ch] = 0;
+            tone_next_[ch] = t + static_cast<int64_t>(tone_every_[ch]);
+        }
+        tone_at_[ch] = t;
+        c_.tone_out[ch] ^= c_.tone_toggle[ch];
+        changed |= 1u << ch;
+    }
+    if (envelope_next_ == t) {
+        if constexpr (Exact) {
+            uint64_t& n = c_.exact_envelope_counter;
+            const uint64_t period = c_.exact_envelope_period;
+            n += static_cast<uint64_t>(t - envelope_at_) * unit_ - period;
+            if (n >= period)
+                n = 0;
+        } else {
+            c_.envelope_counter = 0;
+        }
+        envelope_at_ = t;
+        take_envelope_value(c_);
+        envelope_levels();
+        envelope_next_ = c_.envelope_held ? kNever : t + static_cast<int64_t>(envelope_steps());
+        changed |= envelope_channels_;
+    }
+    if (noise_next_ == t) {
+        int64_t& countdown = Exact ? c_.exact_noise_countdown : c_.noise_countdown;
+        const int64_t period = Exact ? static_cast<int64_t>(c_.exact_noise_period) : int64_t{c_.noise_period};
+        countdown += period - (t - noise_at_) * static_cast<int64_t>(unit_);
+        c_.noise_divider = chip_.settings.noise_divider_reload;
+        c_.noise_index = (c_.noise_index + 1) & (kNoiseTableSize - 1);
+        noise_at_ = t;
+        noise_next_ = t + noise_steps();
+        changed |= noise_channels_;
+    }
+    if (changed == 0)
+        return;
+    for (int ch = 0; ch < 3; ++ch)
+        if (changed & (1u << ch))
+            channel_amplitude(ch);
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
+}
+
+// ---- Output ----------------------------------------------------------------------
+
+template <bool Exact>
+void EventRenderer<Exact>::channel_amplitude(int ch)
+{
+    // As Chip::effect_channel_value, with the offset left to the output.
+    uint32_t a = static_cast<uint32_t>(volume_table[c_.level_index[ch] & 31]);
+    a &= (c_.tone_out[ch] | drum_[ch]) & sid_gate_[ch];
+    if (noisy_[ch])
+        a &= c_.noise_table[c_.noise_index];
+    amplitude_[ch] = static_cast<int32_t>(a);
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::channel_values()
+{
+    offset_sum_ = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        channel_amplitude(ch);
+        offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+    }
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
+}
+
+template <bool Exact>
+int32_t EventRenderer<Exact>::channel_value(int ch) const
+{
+    return amplitude_[ch] - static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::start_ramp_run()
+{
+    int64_t run = ramp_left_;
+    ramp_rise_ = 0;
+    ramp_halved_ = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint32_t o = c_.dc_offset[ch];
+        const uint32_t target = c_.dc_target[ch];
+        ramp_move_[ch] = o < target ? 1 : o > target ? -1 : 0;
+        if (o == target)
+            continue;
+        run = std::min<int64_t>(run, o < target ? target - o : o - target);
+        // An envelope channel subtracts no offset, a noise channel half.
+        if (offset_mask_[ch] != 0) {
+            if (offset_shift_[ch] != 0)
+                ramp_halved_ = true;
+            else
+                ramp_rise_ += ramp_move_[ch];
+        }
+    }
+    ramp_run_ = static_cast<int32_t>(run);
+}
+
+// Moves the DC offsets on by `samples` (at most the rest of the run).
+template <bool Exact>
+void EventRenderer<Exact>::ramp_by(int32_t samples)
+{
+    for (int ch = 0; ch < 3; ++ch)
+        c_.dc_offset[ch] = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
+    if (ramp_halved_) {
+        offset_sum_ = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+    } else {
+        offset_sum_ += ramp_rise_ * samples;
+    }
+    ramp_run_ -= samples;
+    ramp_left_ -= static_cast<uint32_t>(samples);
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::emit(int64_t n)
+{
+    if (n == 0)
+        return;
+    if (factor_ == 1) {
+        write_samples(n);
+        return;
+    }
+    // The sample being collected takes its missing sub-samples first.
+    RenderState& r = chip_.render;
+    const int32_t mask = factor_ - 1;
+    const int64_t missing = factor_ - (r.subsample_counter & mask);
+    const int32_t part = static_cast<int32_t>(std::min(n, missing));
+    for (int ch = 0; ch < 3; ++ch)
+        r.channel_sum[ch] += part * channel_value(ch);
+    if (n < missing) {
+        r.subsample_counter = (r.subsample_counter + part) & mask;
+        return;
+    }
+    if (ramp_left_ > 0) {
+        if (ramp_run_ == 0)
+            start_ramp_run();
+        ramp_by(1);
+    }
+    // Each channel is divided on its own, rounding towards minus infinity.
+    const int32_t v = (r.channel_sum[0] >> factor_shift_) + (r.channel_sum[1] >> factor_shift_) +
+                      (r.channel_sum[2] >> factor_shift_);
+    *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(-v));
+    ++r.sample_count;
+    n -= missing;
+    // Whole samples of one value: k equal sub-samples average to that value.
+    write_samples(n >> factor_shift_);
+    const int32_t rest = static_cast<int32_t>(n & mask);
+    for (int ch = 0; ch < 3; ++ch)
+        r.channel_sum[ch] = rest * channel_value(ch);
+    r.subsample_counter = rest;
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::write_samples(int64_t n)
+{
+    RenderState& r = chip_.render;
+    if (n == 1) {
+        // One sample between two close events: the present offsets, then one
+        // step of the ramp.
+        *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
+        ++r.sample_count;
+        if (ramp_left_ > 0) {
+            if (ramp_run_ == 0)
+                start_ramp_run();
+            ramp_by(1);
+        }
+        return;
+    }
+    // While DC offsets walk towards their targets the value moves with them.
+    while (n > 0 && ramp_left_ > 0) {
+        if (ramp_run_ == 0)
+            start_ramp_run();
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, ramp_run_));
+        int16_t* out = r.write_position;
+        if (!ramp_halved_) {
+            int32_t sample = offset_sum_ - amplitude_sum_;
+            for (int32_t i = 0; i < count; ++i, sample += ramp_rise_)
+                out[i] = static_cast<int16_t>(static_cast<uint16_t>(sample));
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                int32_t v = amplitude_sum_;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int32_t o = static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * i;
+                    v -= (o >> offset_shift_[ch]) & static_cast<int32_t>(offset_mask_[ch]);
+                }
+                out[i] = static_cast<int16_t>(static_cast<uint16_t>(-v));
+            }
+        }
+        ramp_by(count);
+        r.write_position += count;
+        r.sample_count += count;
+        n -= count;
+    }
+    if (n > 0) {
+        const int16_t sample = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
+        r.write_position = std::fill_n(r.write_position, n, sample);
+        r.sample_count += static_cast<int32_t>(n);
+    }
+}
+
+template class EventRenderer<false>;
+template class EventRenderer<true>;
+
+}  // namespace korvel

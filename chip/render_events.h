@@ -1,0 +1,120 @@
+#pragma once
+// The event-driven frame loop: the same samples as the plain step loop, with
+// the steps between two events taken in one go.
+//
+// Between two events nothing that reaches the output changes; the counters
+// only move on. An event is a step at which something does change: a tone
+// flip-flop toggles, the envelope takes a value, the noise advances, or the
+// step has more to do (a tracker tick, a synth-wave sample, an effect timer
+// tick, a period or volume to take up). schedule() finds, from the chip's
+// state, the step of the next event of each kind; the loop jumps to the
+// earliest, writes the samples that fall due on the way from the unchanged
+// channel values, and advances each counter over the span by a formula
+// (chip/counters.h). Events of the first three kinds are carried out here;
+// a step with more to do runs as a whole step of the plain loop
+// (Chip::full_step), after which the events are found again.
+//
+// A counter whose toggles cannot be heard (a tone switched off or silent,
+// noise on no audible channel, a looping envelope no channel follows) makes
+// no events: it is brought up to date, toggles and all, only when the whole
+// state is needed (a whole step, a record of the player, the frame's end).
+//
+// Integer arithmetic only; no allocation, no lock.
+
+#include <cstdint>
+
+#include "chip/chip.h"
+
+namespace korvel {
+
+template <bool Exact>
+class EventRenderer {
+public:
+    explicit EventRenderer(Chip& chip) : chip_(chip), c_(chip.state) {}
+    // Renders the frame set up in chip.render.
+    void run();
+
+private:
+    // The output settings, read afresh after anything that may change them.
+    // False when the counters cannot jump: a step longer than a sub-sample.
+    bool load_settings();
+    // Finds the next event of each kind from the state at now_, which must
+    // be up to date. False when only the plain loop can go on.
+    bool schedule();
+    int64_t steps_to_whole_step() const;
+    int64_t steps_to_output_event() const;
+    uint64_t tone_steps(int ch) const;
+    uint64_t envelope_steps() const;
+    int64_t noise_steps() const;
+
+    // Brings every counter up to step `to`, toggles and all (not past the
+    // next event of a counter that makes events).
+    void settle(int64_t to);
+    void settle_tone(int ch, int64_t to);
+    void settle_envelope(int64_t to);
+    void settle_noise(int64_t to);
+    void settle_others(int64_t to);
+    // The events of the generators that fall at step t.
+    void fire(int64_t t);
+    void take_envelope_values(uint64_t count);
+    void envelope_levels();
+
+    // Output.
+    void channel_amplitude(int ch);
+    void channel_values();
+    // `n` sub-samples of the present channel values.
+    void emit(int64_t n);
+    void write_samples(int64_t n);
+    int32_t channel_value(int ch) const;
+    void start_ramp_run();
+    void ramp_by(int32_t samples);
+
+    Chip& chip_;
+    ChipState& c_;
+
+    // Settings.
+    int32_t skip_ = 1;             // clock units per step
+    uint64_t unit_ = 1;            // counter units per step: clock or fine units
+    int32_t factor_ = 1;           // oversampling factor k
+    int32_t factor_shift_ = 0;     // log2 k
+    int32_t step_units_ = 1;       // output countdown per step: k x skip
+    int32_t units_per_sample_ = 1;
+
+    // Steps taken in this frame, and the step of the next event of each kind
+    // (kNever when there is none). The counters of each generator hold their
+    // values at the step in its *_at_ field.
+    int64_t now_ = 0;
+    int64_t tone_next_[3] = {};
+    int64_t tone_at_[3] = {};
+    uint64_t tone_every_[3] = {};  // classic timing: steps from one toggle to the next
+    int64_t envelope_next_ = 0;
+    int64_t envelope_at_ = 0;
+    int64_t noise_next_ = 0;
+    int64_t noise_at_ = 0;
+    int64_t others_at_ = 0;        // re-derivation, synth waves, effect timers, tracker hook
+    int64_t whole_step_next_ = 0;
+    int64_t output_next_ = 0;      // writes the sample the frame ends or the record hook runs after
+
+    // Channel c's value is amplitude_[c] - ((dc_offset[c] >> offset_shift_[c]) & offset_mask_[c]):
+    // the amplitude through the tone, noise and effect gates, less the DC offset.
+    int32_t amplitude_[3] = {};
+    uint32_t offset_shift_[3] = {};  // 1 on a noise channel: half the offset
+    uint32_t offset_mask_[3] = {};   // 0 on an envelope channel: no offset
+    uint32_t drum_[3] = {};          // all ones while a digidrum plays: tone gate open, noise out
+    uint32_t sid_gate_[3] = {};
+    bool noisy_[3] = {};
+    unsigned noise_channels_ = 0;     // one bit per channel that hears the noise
+    unsigned envelope_channels_ = 0;  // one bit per channel that follows the envelope
+    int32_t amplitude_sum_ = 0;
+    int32_t offset_sum_ = 0;
+
+    // The DC ramp: samples until every offset is on its target, and the
+    // present run of samples in which the same offsets move (ramp_move_).
+    uint32_t ramp_left_ = 0;
+    int32_t ramp_run_ = 0;
+    int32_t ramp_move_[3] = {};
+    int32_t ramp_rise_ = 0;          // how much offset_sum_ rises a sample, without halved offsets
+    bool ramp_halved_ = false;       // a halved offset moves: the rise is not steady
+};
+
+}  // namespace korvel
