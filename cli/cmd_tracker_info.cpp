@@ -110,15 +110,6 @@ void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
 
 }  // namespace
 
-bool is_tracker_score(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    char head[8] = {};
-    in.read(head, sizeof head);
-    const std::streamsize n = in.gcount();
-    return (n >= 4 && std::memcmp(head, "FIZZ", 4) == 0) || (n >= 8 && std::memcmp(head + 1, "2149Bet", 7) == 0);
-}
-
 int tracker_info(const std::string& path, bool separate)
 {
     std::vector<uint8_t> bytes;
