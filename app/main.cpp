@@ -19,15 +19,17 @@
 #include "korvel_version.h"
 #include "player/window/score_info_window.h"
 #include "playlist/window/playlist_window.h"
+#include "tracker/window/tracker_window.h"
+#include "tracker/window_commands.h"
 #include "ui/dialogs.h"
-#include "ui/windows.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: korvel [FILE]\n\n"
     "The YM2149 sound chip emulator: front panel, YM player, playlist and\n"
-    "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start.\n\n"
+    "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start;\n"
+    "a tracker score (.Sco, .mco) opens in the tracker with its bank.\n\n"
     "  -h, --help     this text\n"
     "      --version  the program's version\n";
 
@@ -111,10 +113,11 @@ int main(int argc, char** argv)
     korvel::ui::AboutWindow about;
     korvel::ui::ScoreInfoWindow score_info(main_window.player());
     korvel::ui::PlaylistWindow playlist(engine, main_window.player(), dialogs);
-    korvel::ui::ShellWindow tracker(QStringLiteral("Tracker"), QSize(640, 480));
+    korvel::ui::TrackerWindow tracker(engine, dialogs, &main_window);
     korvel::ui::DisplayList displays;
     displays.add(&score_info);
     displays.add(&playlist);
+    displays.add(&tracker);
     main_window.set_other_windows({&about, &score_info, &playlist, &tracker, &displays, &playlist});
     if (stop_requested) return 0;
     to_close = &main_window;
@@ -123,7 +126,14 @@ int main(int argc, char** argv)
     // dialog a stop signal can end like any other.
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)
-        QTimer::singleShot(0, &main_window,
-                           [&, file = args[1].toLocal8Bit().toStdString()] { main_window.start_with_file(file); });
+        QTimer::singleShot(0, &main_window, [&, path = args[1].toLocal8Bit().toStdString()] {
+            // A tracker score opens in the tracker window, ready to play (F1).
+            if (korvel::tracker::is_tracker_score_name(path)) {
+                main_window.show_tracker();
+                tracker.open_score_at_start(path);
+            } else {
+                main_window.start_with_file(path);
+            }
+        });
     return app.exec();
 }
