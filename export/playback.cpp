@@ -37,6 +37,16 @@ int speed_command(const ScoreLine& line)
 
 }  // namespace
 
+RenderSetup live_render_setup(Engine& engine)
+{
+    const Settings settings = engine.settings_copy();
+    RenderSetup setup;
+    setup.output = settings;
+    setup.exact_timing = settings.exact_chip_timing;
+    setup.play_effects = settings.play_ym_effects;
+    return setup;
+}
+
 ScorePlayback::ScorePlayback(const ExportScore& score, const RenderSetup& setup)
     : engine_(std::make_unique<Engine>(setup.seed))
 {

@@ -30,6 +30,10 @@ struct RenderSetup {
     uint64_t seed = kExportSeed;
 };
 
+// The frequency setup and chip options `engine` plays with now, so that an
+// export from a window sounds as the live playback does. Takes the mutex.
+RenderSetup live_render_setup(Engine& engine);
+
 class ScorePlayback {
 public:
     // Throws std::runtime_error when the score cannot be played.
