@@ -109,6 +109,8 @@ void SoundExportDialog::build()
     length_group->addButton(by_loops_);
     length_group->addButton(by_seconds_);
     by_loops_->setChecked(true);
+    by_loops_->setObjectName(QStringLiteral("byLoops"));
+    by_seconds_->setObjectName(QStringLiteral("bySeconds"));
     loops_ = new QSpinBox(this);
     loops_->setObjectName(QStringLiteral("loops"));
     loops_->setRange(1, 999);
