@@ -265,6 +265,7 @@ void SoundExportDialog::start_export()
     progress_bar_->setValue(0);
     status_->setText(QStringLiteral("Rendering %1 ...").arg(from_path(std::filesystem::path(output_).filename().string())));
     set_running(true);
+    clock_.start();
     worker_ = std::thread([this, o, target = output_] {
         try {
             const SoundExportResult r = export_sound(request_.score, o, target, &progress_);
@@ -296,6 +297,14 @@ void SoundExportDialog::on_poll()
     const int64_t total = progress_.frames_total.load();
     const int64_t done = progress_.frames_done.load();
     if (total > 0) progress_bar_->setValue(static_cast<int>(std::min<int64_t>(done, total) * 1000 / total));
+    // The time left at the pace so far, once there is a pace to go by.
+    if (total > 0 && done > 0 && clock_.elapsed() >= 1000 && !progress_.cancel) {
+        const double left = static_cast<double>(clock_.elapsed()) / 1000 * static_cast<double>(total - done) /
+                            static_cast<double>(done);
+        status_->setText(QStringLiteral("Rendering %1 ... %2 left")
+                             .arg(from_path(std::filesystem::path(output_).filename().string()),
+                                  duration_text(std::max(0.0, left)).section(QLatin1Char('.'), 0, 0)));
+    }
     if (finished_.load(std::memory_order_acquire)) finish();
 }
 

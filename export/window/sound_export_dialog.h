@@ -11,6 +11,7 @@
 // `finished_`; the window reads it only after seeing `finished_`, then joins.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <atomic>
 #include <optional>
@@ -104,6 +105,7 @@ private:
     std::atomic<bool> finished_{false};
     std::thread worker_;
     std::string output_;
+    QElapsedTimer clock_;   // since the export started, for the time left
 };
 
 // "Export Sound...": opens the dialog on `request`'s score, window-modal

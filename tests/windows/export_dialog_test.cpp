@@ -124,7 +124,8 @@ TEST_F(ExportDialog, CancelMidWayLeavesNoFileAndTheOldOneWhole)
     ASSERT_TRUE(d->running());
     EXPECT_EQ(control<QPushButton>(d, "close")->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(control<QComboBox>(d, "format")->isEnabled());
-    ASSERT_TRUE(run_until([d] { return d->progress_bar()->value() >= 20; }, 60000));
+    ASSERT_TRUE(run_until([d] { return d->progress_bar()->value() >= 20 && d->status_text().endsWith("left"); }, 60000));
+    EXPECT_TRUE(d->status_text().startsWith(QStringLiteral("Rendering long.flac ... "))) << d->status_text().toStdString();
     save_screenshot(d, "export-dialog-running.png");
 
     QTest::mouseClick(control<QPushButton>(d, "close"), Qt::LeftButton);
