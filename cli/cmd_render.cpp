@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "cli/quit_signals.h"
@@ -233,16 +234,6 @@ double parse_fade(std::string_view option, const std::string& text)
     if (text == "0")
         return 0;
     return parse_seconds(text, option);
-}
-
-bool ends_with_ci(const std::string& s, std::string_view suffix)
-{
-    if (s.size() < suffix.size())
-        return false;
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    return true;
 }
 
 }  // namespace

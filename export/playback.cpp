@@ -25,16 +25,6 @@ public:
     std::string last;
 };
 
-// The line speed a line sets (a later channel wins), or -1.
-int speed_command(const ScoreLine& line)
-{
-    int speed = -1;
-    for (const ScoreCell& cell : line.cell)
-        if (cell.command == kCommandSpeed)
-            speed = cell.param2;
-    return speed;
-}
-
 }  // namespace
 
 RenderSetup live_render_setup(Engine& engine)
@@ -98,7 +88,7 @@ int64_t tracker_pass_frames(const Tracker& t, int& speed)
 {
     int64_t frames = 0;
     for (int line = 0; line < t.state.score_length && line < kScoreLineCount; ++line) {
-        const int set = speed_command(t.score_lines[line]);
+        const int set = t.score_lines[line].speed_set();
         if (set >= 0)
             speed = set;
         frames += speed + 1;

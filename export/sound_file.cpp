@@ -2,22 +2,13 @@
 
 #include <sndfile.h>
 
-#include <cctype>
 #include <stdexcept>
+
+#include "base/files.h"
 
 namespace korvel {
 
 namespace {
-
-bool ends_with_ci(const std::string& s, std::string_view suffix)
-{
-    if (s.size() < suffix.size())
-        return false;
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    return true;
-}
 
 bool name_present(const std::string& s) { return !s.empty() && s != " "; }
 

@@ -1,10 +1,10 @@
 #include "export/ym_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <stdexcept>
 
+#include "base/files.h"
 #include "export/outputs.h"
 #include "export/playback.h"
 #include "player/load_error.h"
@@ -101,16 +101,6 @@ void put_be(std::vector<uint8_t>& f, uint32_t v, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i)
         f.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-bool ends_with_ci(const std::string& s, std::string_view suffix)
-{
-    if (s.size() < suffix.size())
-        return false;
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    return true;
 }
 
 std::string wave_warning(const std::map<int, uint8_t>& instruments, const Tracker& t, DumpRate rate)
