@@ -102,6 +102,7 @@ SoundExportResult export_sound(const ExportScore& score, const SoundExportOption
     const int middle = options.panning == Panning::StereoAcb ? 2 : 1;
     const int right = options.panning == Panning::StereoAcb ? 1 : 2;
 
+    const bool plain = !by_voice && !stereo && fades.in == 0 && fades.out == 0;
     int64_t at = 0;   // samples written so far
     for (int64_t f = 0; f < len.frames; ++f) {
         if (progress && progress->cancel.load(std::memory_order_relaxed)) {
@@ -115,8 +116,11 @@ SoundExportResult export_sound(const ExportScore& score, const SoundExportOption
             n = std::min(n, len.last_frame_samples);
 
         // Every value below fits 16 bits: a voice is within -10581..10581
-        // and the three together are the chip's own output.
-        for (int i = 0; i < n; ++i) {
+        // and the three together are the chip's own output. A plain mono
+        // render goes out as the chip made it.
+        if (plain)
+            std::copy_n(voice[0].data(), n, out[0].data());
+        for (int i = 0; i < n && !plain; ++i) {
             const int64_t pos = at + i;
             if (!by_voice) {
                 const int16_t x = static_cast<int16_t>(fades.apply(voice[0][size_t(i)], pos));
