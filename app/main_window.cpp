@@ -29,7 +29,7 @@ constexpr int kClientHeight = 244;
 const char kCaption[] = "YM-2149 Korvel....";
 
 enum class Command {
-    Load, Save, LoadPlaylist, SavePlaylist, Exit, SoundTracker, EditScore, PlayList, About,
+    Load, Save, ExportSound, LoadPlaylist, SavePlaylist, Exit, SoundTracker, EditScore, PlayList, About,
     ExactChipTiming, PlayYmEffects,   // check items: the chip's options
     Rate11025, Rate22050, Rate44100, Rate44100Ox2, Rate44100Ox4, Rate44100Ox8,
 };
@@ -47,6 +47,7 @@ constexpr QKeyCombination kNone{};
 const MenuRow kMenu[] = {
     {"&File", "&Load", Qt::ALT | Qt::Key_L, Command::Load},
     {"&File", "&Save", Qt::ALT | Qt::Key_S, Command::Save},
+    {"&File", "Export Sound...", kNone, Command::ExportSound},
     {"&File", "Load Playlist", kNone, Command::LoadPlaylist},
     {"&File", "Save Playlist", kNone, Command::SavePlaylist},
     {"&File", "Exit", Qt::CTRL | Qt::Key_Q, Command::Exit},
@@ -157,6 +158,7 @@ void MainWindow::build_menu()
             switch (command) {
             case Command::Load: load_score(); break;
             case Command::Save: save_score(); break;
+            case Command::ExportSound: export_sound(); break;
             case Command::LoadPlaylist: load_playlist(); break;
             case Command::SavePlaylist: save_playlist(); break;
             case Command::Exit: close(); break;

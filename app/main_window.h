@@ -7,7 +7,7 @@
 //   main_window.cpp      creation, menu, other windows, end of the program
 //   front_panel.cpp      register sliders, mixer and envelope buttons, level bars
 //   side_panel.cpp       machine, tuning sliders, switches, transport, times
-//   player_side.cpp      the file menu, the transport, what the player asks
+//   player_side.cpp      the file menu (export too), the transport, what the player asks
 //   display_refresh.cpp  the display tick (oscilloscope, read-back) and fade
 //
 // Threading: everything here runs on the window thread. The window changes
@@ -87,6 +87,9 @@ public:
     // Menu commands.
     void load_score();
     void save_score();
+    // "Export Sound...": the loaded score, as it stands with its edits, to a
+    // sound file rendered beside the live playback.
+    void export_sound();
     void show_tracker();
     void show_score_info();
     void show_playlist();

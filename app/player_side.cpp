@@ -5,7 +5,10 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <filesystem>
+
 #include "app/main_window.h"
+#include "export/window/sound_export_dialog.h"
 #include "player/time_text.h"
 #include "playlist/m3u.h"
 #include "tracker/commands.h"
@@ -32,6 +35,23 @@ void MainWindow::load_score()
 }
 
 void MainWindow::save_score() { player_->save_score(); }
+
+void MainWindow::export_sound()
+{
+    SoundExportRequest request;
+    try {
+        request.score = copy_player_score(*player_);
+    } catch (const std::exception&) {
+        dialogs_.inform(this, QStringLiteral("Load a score first: there is nothing to export."),
+                        QStringLiteral("Export Sound"));
+        return;
+    }
+    request.setup = live_render_setup(engine_);
+    const std::filesystem::path source(request.score.name);
+    request.folder = source.parent_path().string();
+    request.proposed_name = source.stem().string();
+    open_sound_export(std::move(request), dialogs_, this);
+}
 
 void MainWindow::load_playlist()
 {

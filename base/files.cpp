@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +204,15 @@ std::string join_path(const std::string& folder, const std::string& name)
     if (folder.empty())
         return name;
     return (fs::path(folder) / name).string();
+}
+
+bool ends_with_ci(std::string_view path, std::string_view suffix)
+{
+    if (path.size() < suffix.size()) return false;
+    const std::string_view end = path.substr(path.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i]) return false;
+    return true;
 }
 
 }  // namespace korvel

@@ -82,5 +82,8 @@ std::string file_name_of(const std::string& path);
 std::string folder_of(const std::string& path);
 // `folder`/`name`, or `name` alone when folder is empty.
 std::string join_path(const std::string& folder, const std::string& name);
+// Whether `path` ends in `suffix` (given in lower case), in any letter case:
+// ends_with_ci("Song.YM", ".ym").
+bool ends_with_ci(std::string_view path, std::string_view suffix);
 
 }  // namespace korvel

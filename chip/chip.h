@@ -321,6 +321,10 @@ public:
     SynthWavePlayer synth[3];
     uint8_t wave_volume[3] = {};
     uint8_t channel_mute[3] = {};               // the tracker's mute flags
+    // ANDed into each channel's value as the output stage takes it: all
+    // ones, or 0 to leave the channel out of the output while it runs on
+    // unchanged (the stems of an export, rendered one voice each).
+    int32_t output_mask[3] = {-1, -1, -1};
     uint8_t tracker_volume_list[16][16] = {};   // [wave sample][wave volume]
     RenderSettings render_settings;
     RenderState render;

@@ -180,19 +180,22 @@ bool output_stage(Chip& chip, int32_t s)
     // The effects are tested once for the three channels.
     const bool effects = chip.effects.running;
     if constexpr (K == 1) {
+        const int32_t* m = chip.output_mask;
         if (effects) [[unlikely]]
-            v = chip.effect_channel_value(0) + chip.effect_channel_value(1) + chip.effect_channel_value(2);
+            v = (chip.effect_channel_value(0) & m[0]) + (chip.effect_channel_value(1) & m[1]) +
+                (chip.effect_channel_value(2) & m[2]);
         else
-            v = chip.plain_channel_value(0) + chip.plain_channel_value(1) + chip.plain_channel_value(2);
+            v = (chip.plain_channel_value(0) & m[0]) + (chip.plain_channel_value(1) & m[1]) +
+                (chip.plain_channel_value(2) & m[2]);
         chip.ramp_dc_offsets();
     } else {
         constexpr int shift = K == 2 ? 1 : K == 4 ? 2 : 3;
         if (effects) [[unlikely]] {
             for (int ch = 0; ch < 3; ++ch)
-                r.channel_sum[ch] += chip.effect_channel_value(ch);
+                r.channel_sum[ch] += chip.effect_channel_value(ch) & chip.output_mask[ch];
         } else {
             for (int ch = 0; ch < 3; ++ch)
-                r.channel_sum[ch] += chip.plain_channel_value(ch);
+                r.channel_sum[ch] += chip.plain_channel_value(ch) & chip.output_mask[ch];
         }
         r.subsample_counter = (r.subsample_counter + 1) & (K - 1);
         if (r.subsample_counter != 0)

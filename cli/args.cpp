@@ -30,7 +30,7 @@ int64_t parse_int(std::string_view text, int64_t lo, int64_t hi, std::string_vie
     return v;
 }
 
-double parse_seconds(std::string_view text)
+double parse_seconds(std::string_view text, std::string_view what)
 {
     const std::string s(text);
     size_t used = 0;
@@ -41,7 +41,7 @@ double parse_seconds(std::string_view text)
         used = 0;
     }
     if (used != s.size() || s.empty() || !std::isfinite(v) || v <= 0 || v > 24 * 3600)
-        throw UsageError("--seconds: '" + s + "' is not a duration between 0 and 86400 seconds");
+        throw UsageError(std::string(what) + ": '" + s + "' is not a duration between 0 and 86400 seconds");
     return v;
 }
 
@@ -74,7 +74,7 @@ int32_t max_clock_skip(int32_t rate, int32_t oversample)
     }
 }
 
-void apply_render_options(Engine& engine, const RenderOptions& o)
+ChipSettings output_settings(const RenderOptions& o)
 {
     if (o.rate != 11025 && o.rate != 22050 && o.rate != 44100)
         throw UsageError("--rate must be 11025, 22050 or 44100");
@@ -93,6 +93,12 @@ void apply_render_options(Engine& engine, const RenderOptions& o)
     s.oversampling_code = o.oversample == 8 ? 12 : o.oversample == 4 ? 8 : o.oversample == 2 ? 4 : 0;
     s.noise_divider_reload = o.oversample == 8 ? 7 : o.oversample == 4 ? 4 : o.oversample == 2 ? 2 : 0;
     s.clock_skip = skip;
+    return s;
+}
+
+void apply_render_options(Engine& engine, const RenderOptions& o)
+{
+    const ChipSettings s = output_settings(o);
     // No other thread runs yet.
     engine.set_output_locked(s);
     engine.chip.render_settings.samples_per_frame = o.rate / 50;

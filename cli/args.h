@@ -33,7 +33,8 @@ private:
 
 // Whole number in decimal or 0x hex within [lo, hi], else UsageError.
 int64_t parse_int(std::string_view text, int64_t lo, int64_t hi, std::string_view what);
-double parse_seconds(std::string_view text);
+// A duration above 0 and up to a day, else UsageError naming `what`.
+double parse_seconds(std::string_view text, std::string_view what = "--seconds");
 
 // Output rate, oversampling factor and clock skip of a render.
 struct RenderOptions {
@@ -49,6 +50,9 @@ struct RenderOptions {
 bool read_render_option(ArgReader& args, const std::string& option, RenderOptions& out);
 // The largest clock skip allowed for a rate and factor.
 int32_t max_clock_skip(int32_t rate, int32_t oversample);
+// The four output values the options ask for, checked; UsageError for a
+// combination no setup allows.
+ChipSettings output_settings(const RenderOptions& options);
 // Checks the combination and writes it into the settings (rate, factor,
 // noise divider, clock skip) and the render settings derived from them, and
 // sets the chip's timing.
@@ -62,11 +66,18 @@ void apply_render_options(Engine& engine, const RenderOptions& options);
     "  --oversample K     1, 2, 4 or 8; above 1 only at 44100 Hz (default 1)\n" \
     "  --clock-skip N     clock units per emulation step, 1 up to 44 (11025 Hz),\n" \
     "                     45 (no oversampling), 20, 10 or 5 (K = 2, 4, 8);\n" \
-    "                     default the largest allowed\n" \
-    "  --seed N           seed of the noise table (default: from the clock)\n" \
+"                     default the largest allowed\n" \
     "  --exact-timing     count periods against the chip's own clock, so notes,\n" \
     "                     envelopes and noise are in tune at every setting\n" \
     "                     (default: whole steps, a little flat)\n"
+
+// Help text of --seed: the commands that write a sound file start from a
+// fixed seed, so that a render repeats; those that play, from the clock.
+#define KORVEL_SEED_FIXED_HELP \
+    "  --seed N           seed of the noise table (default 0: every render of a\n" \
+    "                     file is the same, bit for bit)\n"
+#define KORVEL_SEED_CLOCK_HELP \
+    "  --seed N           seed of the noise table (default: from the clock)\n"
 
 // Help text of the options of the commands that play YM files.
 #define KORVEL_YM_OPTIONS_HELP \

@@ -8,6 +8,7 @@
 #include "cli/audio_play.h"
 #include "cli/commands.h"
 #include "cli/render_to_file.h"
+#include "export/playback.h"
 
 namespace korvel::cli {
 
@@ -25,7 +26,9 @@ const char* const kChipHelp =
     "  -o, --output FILE  the sound file to write\n"
     "  --play             play instead of writing a file\n"
     "  --buffers N        with --play: frames queued ahead, 3..127 (default 30)\n"
-    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP;
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP
+    "  --seed N           seed of the noise table (default 0 for a sound file, so\n"
+    "                     that a render repeats; with --play, from the clock)\n";
 
 namespace {
 
@@ -88,7 +91,9 @@ int cmd_chip(ArgReader& args)
         throw UsageError("chip clock " + std::to_string(clock) + " Hz is below the lowest the chip can run at (" +
                          std::to_string(kMinChipClock) + " Hz)");
 
-    Engine engine(render.seed);
+    if (!play)
+        sound_format_or_refuse_usage(output);
+    Engine engine(play ? render.seed : render.seed.value_or(kExportSeed));
     apply_render_options(engine, render);
     Chip& chip = engine.chip;
     chip.state.chip_clock = clock;

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/player_view.h"
+#include "export/export_score.h"
 #include "player/load_error.h"
 #include "player/score_file.h"
 #include "player/time_text.h"
@@ -195,7 +196,7 @@ int cmd_info(ArgReader& args)
     Tally tally;
     for (size_t i = 0; i < files.size(); ++i) {
         ++tally.files;
-        if (is_tracker_score(files[i])) {
+        if (is_tracker_score_file(files[i])) {
             const int s = tracker_info(files[i], i > 0);
             status |= s;
             if (s == 0)

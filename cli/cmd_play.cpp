@@ -1,7 +1,5 @@
 // korvel-cli play: score files as a playlist through the sound thread.
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "cli/audio_play.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
+#include "cli/quit_signals.h"
 #include "player/player.h"
 #include "player/time_text.h"
 #include "playlist/m3u.h"
@@ -34,7 +33,7 @@ const char* const kPlayHelp =
     "  --repeats N        extra plays of each entry before the next (0..99; default\n"
     "                     the counts a playlist holds, 0 for files named here)\n"
     "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
-    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_YM_OPTIONS_HELP;
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_SEED_CLOCK_HELP KORVEL_YM_OPTIONS_HELP;
 
 namespace {
 
@@ -62,34 +61,6 @@ public:
 private:
     termios saved_{};
     bool active_ = false;
-};
-
-// Ctrl+C and termination arrive as readable data rather than as a handler.
-class QuitSignals {
-public:
-    QuitSignals()
-    {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        sigaddset(&set_, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &set_, &old_);   // before any thread starts
-        fd_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
-    }
-    ~QuitSignals()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    QuitSignals(const QuitSignals&) = delete;
-    QuitSignals& operator=(const QuitSignals&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    sigset_t set_{};
-    sigset_t old_{};
-    int fd_ = -1;
 };
 
 struct Status {

@@ -1,41 +1,82 @@
-// korvel-cli render and convert: a score file to a sound file, or to an own
-// score file.
+// korvel-cli render and convert: score files to sound files, one or a whole
+// collection at once, or to an own score file or a YM file.
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
+#include "cli/quit_signals.h"
 #include "cli/render_to_file.h"
+#include "export/sound_export.h"
+#include "export/ym_export.h"
 #include "player/player.h"
 #include "player/time_text.h"
 
 namespace korvel::cli {
 
 const char* const kRenderHelp =
-    "usage: korvel-cli render FILE -o OUT.wav|OUT.flac [--loops N | --seconds S] [options]\n\n"
+    "usage: korvel-cli render FILE -o OUT.wav|OUT.flac [options]\n"
+    "       korvel-cli render FILE... -d OUTDIR [--format wav|flac] [-j N] [options]\n\n"
     "Plays a score file through the emulated chip at its own clock and writes\n"
-    "16-bit mono sound to OUT (.wav, or .flac by its name).\n\n"
+    "16-bit sound to OUT, WAV or FLAC by its name (a WAV past 4 GiB is written\n"
+    "as RF64). The score's song name, author and comment become the file's tags.\n"
+    "With -d every FILE is rendered into OUTDIR as NAME.wav (or .flac), N at a\n"
+    "time; one that fails is reported at the end and the others go on.\n\n"
+    "  -o, --output FILE  the sound file to write\n"
+    "  -d, --dir OUTDIR   the folder to render every FILE into\n"
+    "  --format F         with -d: wav (default) or flac\n"
+    "  -j, --jobs N       with -d: files rendered at once (default: one per\n"
+    "                     processor)\n"
     "  --loops N          play the score N times: once from the start, then\n"
     "                     N-1 times from its loop frame (default 1)\n"
     "  --seconds S        play exactly S seconds instead, looping as needed\n"
-    "  -o, --output FILE  the sound file to write\n"
+    "  --fade-in S        fade in over the first S seconds (default: none)\n"
+    "  --fade-out S       fade out over the last S seconds (default: none)\n"
+    "  --stereo abc|acb   two channels with the usual AY panning: for abc\n"
+    "                     left = A + B/2 and right = C + B/2; acb swaps B and C\n"
+    "                     (default: mono, A + B + C)\n"
+    "  --stems            also write NAME-A, NAME-B and NAME-C beside each output,\n"
+    "                     each one voice alone (panned as in the output); the\n"
+    "                     three add up to the output sample for sample\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
     "A YM file plays at its own player rate (50, 60, 200 Hz ...) with its timer\n"
     "effects. A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
-    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_YM_OPTIONS_HELP;
+    "An output that is one of the files read is refused before anything is\n"
+    "written; an interrupted render leaves no file behind.\n"
+    "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_SEED_FIXED_HELP KORVEL_YM_OPTIONS_HELP;
 
 const char* const kConvertHelp =
-    "usage: korvel-cli convert FILE -o OUT.ymk\n\n"
+    "usage: korvel-cli convert FILE -o OUT.ymk\n"
+    "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n\n"
     "Reads a score file (any YM layout, plain or LHA packed) and writes it as\n"
     "an own score file: header, names and register stream. Warns about what\n"
     "the own file cannot hold: digidrum samples, timer effects, a clock other\n"
     "than the three machines', a player rate other than 50 Hz.\n\n"
-    "  -o, --output FILE  the score file to write\n";
+    "A tracker score (.Sco, .mco, with its bank) is played once through from\n"
+    "line 0 and written as the chip's registers: to OUT.ym an uncompressed\n"
+    "YM6! file with a frame after every tick of the instrument engine (50 x the\n"
+    "sound speed a second, so buzzer, arpeggio and vibrato keep their timing),\n"
+    "to OUT.ymk an own score file at 50 frames a second; the song name, author\n"
+    "and comment come from the score, the loop frame is 0. Warns about what a\n"
+    "register dump cannot hold: synth-wave and sample instruments, whose\n"
+    "volume changes within a tick.\n\n"
+    "  -o, --output FILE  the file to write\n"
+    "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
+    "                     of the same name beside the score)\n";
 
 namespace {
 
@@ -46,89 +87,259 @@ void load_or_throw(Player& player, CliPlayerView& view, const std::string& path)
         throw std::runtime_error(view.last_message());
 }
 
+// One score to render and where.
+struct RenderJob {
+    std::string input;
+    std::string output;
+};
+
+// What the workers share: the next job, the counts, the messages for the
+// main thread to print, and each worker's running export.
+struct BatchState {
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};      // rendered, failed or cancelled
+    std::atomic<size_t> written{0};
+    std::atomic<size_t> failed{0};
+    std::atomic<int> running{0};      // workers not yet returned
+    std::atomic<bool> stop{false};
+    std::mutex mutex;                        // guards the two below
+    std::vector<std::string> warnings;       // printed by the main thread as they come
+    std::vector<std::string> failures;       // printed at the end
+};
+
+void run_jobs(const std::vector<RenderJob>& jobs, const std::string& bank, const SoundExportOptions& options,
+              BatchState& state, ExportProgress& progress)
+{
+    for (;;) {
+        const size_t k = state.next.fetch_add(1);
+        if (k >= jobs.size() || state.stop) {
+            --state.running;
+            return;
+        }
+        const RenderJob& job = jobs[k];
+        std::vector<std::string> warnings;
+        try {
+            const ExportScore score = read_export_score(job.input, bank, warnings);
+            {
+                std::lock_guard lock(state.mutex);
+                state.warnings.insert(state.warnings.end(), warnings.begin(), warnings.end());
+            }
+            if (!export_sound(score, options, job.output, &progress).cancelled)
+                ++state.written;
+        } catch (const std::exception& e) {
+            std::lock_guard lock(state.mutex);
+            state.warnings.insert(state.warnings.end(), warnings.begin(), warnings.end());
+            state.failures.push_back(e.what());
+            ++state.failed;
+        }
+        ++state.done;
+    }
+}
+
+std::string clock_text(double seconds)
+{
+    const long s = std::max(0L, std::lround(seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+// Runs the jobs on `workers` threads and shows one line of progress on a
+// terminal; Ctrl+C cancels what runs and starts nothing more. Returns the
+// exit status.
+int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, const SoundExportOptions& options,
+               int workers)
+{
+    QuitSignals signals;   // before the threads: they inherit the blocked signals
+    BatchState state;
+    std::vector<std::unique_ptr<ExportProgress>> progress;
+    std::vector<std::thread> threads;
+    state.running = workers;
+    for (int w = 0; w < workers; ++w) {
+        progress.push_back(std::make_unique<ExportProgress>());
+        threads.emplace_back(run_jobs, std::cref(jobs), std::cref(bank), std::cref(options), std::ref(state),
+                             std::ref(*progress.back()));
+    }
+
+    const bool tty = isatty(STDERR_FILENO) != 0;
+    const bool single = jobs.size() == 1;
+    const auto start = std::chrono::steady_clock::now();
+    bool interrupted = false;
+    bool line_shown = false;
+    for (;;) {
+        pollfd fd{signals.fd(), POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0 && !interrupted) {
+            interrupted = true;
+            state.stop = true;
+            for (auto& p : progress)
+                p->cancel = true;
+        }
+        const bool finished = state.running.load() == 0;
+        std::vector<std::string> warnings;
+        {
+            std::lock_guard lock(state.mutex);
+            warnings.swap(state.warnings);
+        }
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "%s%s\n", line_shown ? "\r\033[K" : "", w.c_str());
+        if (tty) {
+            const size_t done = state.done.load();
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (single) {
+                const int64_t total = progress[0]->frames_total.load();
+                const int64_t at = progress[0]->frames_done.load();
+                if (total > 0)
+                    std::fprintf(stderr, "\r\033[Krendering %s / %s  %3d%%", frame_time_text(at).c_str(),
+                                 frame_time_text(total).c_str(), static_cast<int>(at * 100 / total));
+            } else {
+                std::string left = "";
+                if (done > 0 && done < jobs.size())
+                    left = ", about " + clock_text(elapsed * double(jobs.size() - done) / double(done)) + " left";
+                std::fprintf(stderr, "\r\033[K%zu of %zu files, %zu failed%s", done, jobs.size(),
+                             state.failed.load(), left.c_str());
+            }
+            line_shown = true;
+        }
+        if (finished)
+            break;
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (line_shown)
+        std::fprintf(stderr, "\n");
+
+    for (const std::string& f : state.failures)
+        std::fprintf(stderr, "korvel-cli render: %s\n", f.c_str());
+    if (interrupted) {
+        std::fprintf(stderr, "korvel-cli render: interrupted; %zu of %zu files were written, none in part\n",
+                     state.written.load(), jobs.size());
+        return 130;
+    }
+    if (!single && state.failed.load() > 0)
+        std::fprintf(stderr, "korvel-cli render: %zu of %zu files failed\n", state.failed.load(), jobs.size());
+    return state.failed.load() > 0 ? 1 : 0;
+}
+
+Panning parse_panning(const std::string& text)
+{
+    if (text == "abc")
+        return Panning::StereoAbc;
+    if (text == "acb")
+        return Panning::StereoAcb;
+    throw UsageError("--stereo must be abc or acb, not '" + text + "'");
+}
+
+double parse_fade(std::string_view option, const std::string& text)
+{
+    if (text == "0")
+        return 0;
+    return parse_seconds(text, option);
+}
+
 }  // namespace
 
 int cmd_render(ArgReader& args)
 {
     RenderOptions render;
-    std::string input, output, bank;
-    std::optional<int64_t> loops;
-    std::optional<double> seconds;
-    bool effects = true;
+    SoundExportOptions options;
+    std::vector<std::string> inputs;
+    std::string output, dir, bank;
+    std::optional<SoundFormat> format;
+    std::optional<int64_t> jobs;
     while (!args.done()) {
         const std::string option = args.next();
         if (read_render_option(args, option, render))
             continue;
         if (option == "-o" || option == "--output")
             output = args.value(option);
+        else if (option == "-d" || option == "--dir")
+            dir = args.value(option);
+        else if (option == "--format") {
+            const std::string& f = args.value(option);
+            if (f != "wav" && f != "flac")
+                throw UsageError("--format must be wav or flac, not '" + f + "'");
+            format = f == "flac" ? SoundFormat::Flac : SoundFormat::Wav;
+        } else if (option == "-j" || option == "--jobs")
+            jobs = parse_int(args.value(option), 1, 1024, option);
         else if (option == "--no-effects")
-            effects = false;
+            options.setup.play_effects = false;
         else if (option == "--bank")
             bank = args.value(option);
         else if (option == "--loops")
-            loops = parse_int(args.value(option), 1, 100000, option);
+            options.loops = parse_int(args.value(option), 1, 100000, option);
         else if (option == "--seconds")
-            seconds = parse_seconds(args.value(option));
+            options.seconds = parse_seconds(args.value(option));
+        else if (option == "--fade-in")
+            options.fade_in = parse_fade(option, args.value(option));
+        else if (option == "--fade-out")
+            options.fade_out = parse_fade(option, args.value(option));
+        else if (option == "--stereo")
+            options.panning = parse_panning(args.value(option));
+        else if (option == "--stems")
+            options.stems = true;
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
-        else if (input.empty())
-            input = option;
         else
-            throw UsageError("one score file at a time ('" + option + "' is a second)");
+            inputs.push_back(option);
     }
-    if (input.empty())
+    if (inputs.empty())
         throw UsageError("no score file given");
-    if (output.empty())
-        throw UsageError("no output file (-o FILE)");
-    if (loops && seconds)
+    if (output.empty() == dir.empty())
+        throw UsageError(dir.empty() ? "no output file (-o FILE, or -d OUTDIR for many)"
+                                     : "-o and -d exclude each other");
+    if (dir.empty() && inputs.size() > 1)
+        throw UsageError("one score file at a time with -o ('" + inputs[1] + "' is a second); -d OUTDIR takes many");
+    if (format && dir.empty())
+        throw UsageError("--format goes with -d; with -o the output's name says it");
+    if (jobs && dir.empty())
+        throw UsageError("-j goes with -d");
+    if (options.loops && options.seconds)
         throw UsageError("--loops and --seconds exclude each other");
-    if (is_tracker_score(input))
-        return render_tracker_score({input, output, bank, loops, seconds, render});
-    if (!bank.empty())
-        throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
+    options.setup.output = output_settings(render);
+    options.setup.exact_timing = render.exact_timing;
+    options.setup.seed = render.seed.value_or(kExportSeed);
 
-    Engine engine(render.seed);
-    apply_render_options(engine, render);
-    engine.set_play_ym_effects(effects);
-    CliPlayerView view;
-    Player player(engine, view, AdvanceLoading::Inline);
-    load_or_throw(player, view, input);
-
-    // The player loads inline: no other thread runs. Frames of 1/50 s to
-    // render, and how much of the last one to keep.
-    int64_t frames = 0;
-    int32_t last_frame_samples = 0;
-    const PlayerState& ps = engine.player;
-    if (seconds) {
-        frames = std::max<int64_t>(1, std::llround(*seconds * 50));
+    // Every output is named and checked before anything is written.
+    std::vector<RenderJob> list;
+    if (dir.empty()) {
+        sound_format_or_refuse_usage(output);
+        list.push_back({inputs[0], output});
     } else {
-        const int64_t n = ps.frame_count;
-        const int64_t loop = ps.loop_frame < n ? ps.loop_frame : 0;
-        const int64_t records = n + (loops.value_or(1) - 1) * (n - loop);
-        // The records last records / rate seconds: whole samples, rounded up.
-        const int64_t per_frame = engine.chip.render_settings.samples_per_frame;
-        const int64_t rate = ps.record_rate;
-        const int64_t samples = (records * kDefaultRecordRate * per_frame + rate - 1) / rate;
-        frames = (samples + per_frame - 1) / per_frame;
-        last_frame_samples = static_cast<int32_t>(samples - (frames - 1) * per_frame);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dir, ec))
+            throw UsageError(dir + ": not a folder (-d names the folder to render into)");
+        const char* ext = sound_extension(format.value_or(SoundFormat::Wav));
+        for (const std::string& in : inputs)
+            list.push_back({in, join_path(dir, std::filesystem::path(in).stem().string() + ext)});
     }
-    if (frames <= 0)
-        throw std::runtime_error(input + ": the score has no frames; give --seconds to render its first state");
+    std::vector<std::string> outputs, read;
+    for (const RenderJob& j : list) {
+        for (std::string& o : export_outputs(j.output, options.stems))
+            outputs.push_back(std::move(o));
+        read.push_back(j.input);
+    }
+    if (!bank.empty())
+        read.push_back(bank);
+    try {
+        refuse_outputs_over_inputs(outputs, read);
+    } catch (const OutputRefused& e) {
+        throw UsageError(e.what());
+    }
 
-    player.play();
-    engine.frame_listener = &player;
-    render_to_file(engine, frames, output, last_frame_samples);
-    engine.frame_listener = nullptr;
-    return 0;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const int workers = static_cast<int>(std::min<int64_t>(jobs.value_or(processors), int64_t(list.size())));
+    return render_all(list, bank, options, workers);
 }
 
 int cmd_convert(ArgReader& args)
 {
-    std::string input, output;
+    std::string input, output, bank;
     while (!args.done()) {
         const std::string option = args.next();
         if (option == "-o" || option == "--output")
             output = args.value(option);
+        else if (option == "--bank")
+            bank = args.value(option);
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
         else if (input.empty())
@@ -141,34 +352,60 @@ int cmd_convert(ArgReader& args)
     if (output.empty())
         throw UsageError("no output file (-o FILE)");
 
-    Engine engine(0);
-    CliPlayerView view;
-    Player player(engine, view, AdvanceLoading::Inline);
-    load_or_throw(player, view, input);
-    const PlayerState& ps = engine.player;
-    if (ps.sample_song.kind != SampleSongKind::None)
-        throw std::runtime_error(input + ": a song of samples (" + ps.format_tag +
-                                 ") has no register stream to write");
-    // The player loads inline: no other thread runs.
     std::vector<std::string> lost;
-    if (ps.drums.count())
-        lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");
-    if (ps.effects.any()) {
-        std::string kinds;
-        for (const EffectUse& u : ps.effects.uses)
-            kinds += std::string(kinds.empty() ? "" : ", ") + effect_name(u.kind) + " on voice " +
-                     char('A' + u.voice);
-        lost.push_back("the timer effects (" + kinds + ") are not played from it");
+    if (is_tracker_score_file(input)) {
+        std::vector<std::string> warnings;
+        std::vector<std::string> read{input};
+        if (!bank.empty())
+            read.push_back(bank);
+        try {
+            // Checked before the files are read, as export_tracker_ym checks again.
+            if (!ends_with_ci(output, ".ym") && !ends_with_ci(output, ".ymk"))
+                throw OutputRefused(output + ": a YM file's name must end in .ym (YM6!) or .ymk (own score file)");
+            refuse_outputs_over_inputs({output}, read);
+        } catch (const OutputRefused& e) {
+            throw UsageError(e.what());
+        }
+        const ExportScore score = read_export_score(input, bank, warnings);
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "korvel-cli convert: %s\n", w.c_str());
+        lost = export_tracker_ym(score, output);
+    } else {
+        if (!bank.empty())
+            throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
+        try {
+            refuse_outputs_over_inputs({output}, {input});
+        } catch (const OutputRefused& e) {
+            throw UsageError(e.what());
+        }
+        Engine engine(0);
+        CliPlayerView view;
+        Player player(engine, view, AdvanceLoading::Inline);
+        load_or_throw(player, view, input);
+        const PlayerState& ps = engine.player;
+        if (ps.sample_song.kind != SampleSongKind::None)
+            throw std::runtime_error(input + ": a song of samples (" + ps.format_tag +
+                                     ") has no register stream to write");
+        // The player loads inline: no other thread runs.
+        if (ps.drums.count())
+            lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");
+        if (ps.effects.any()) {
+            std::string kinds;
+            for (const EffectUse& u : ps.effects.uses)
+                kinds += std::string(kinds.empty() ? "" : ", ") + effect_name(u.kind) + " on voice " +
+                         char('A' + u.voice);
+            lost.push_back("the timer effects (" + kinds + ") are not played from it");
+        }
+        const uint32_t clock = engine.chip.state.chip_clock;
+        if (!machine_of_clock(clock))
+            lost.push_back("the clock of " + std::to_string(clock) + " Hz is saved as the " +
+                           (ps.machine == 1 ? "Amstrad's (1000000 Hz)"
+                            : ps.machine == 2 ? "ZX Spectrum's (1773400 Hz)"
+                                              : "Atari ST's (2005311 Hz)"));
+        if (ps.record_rate != kDefaultRecordRate)
+            lost.push_back("it plays at 50 Hz, not at the score's " + std::to_string(ps.record_rate) + " Hz");
+        write_or_throw(output, build_own_file(engine.player));
     }
-    const uint32_t clock = engine.chip.state.chip_clock;
-    if (!machine_of_clock(clock))
-        lost.push_back("the clock of " + std::to_string(clock) + " Hz is saved as the " +
-                       (ps.machine == 1 ? "Amstrad's (1000000 Hz)"
-                        : ps.machine == 2 ? "ZX Spectrum's (1773400 Hz)"
-                                          : "Atari ST's (2005311 Hz)"));
-    if (ps.record_rate != kDefaultRecordRate)
-        lost.push_back("it plays at 50 Hz, not at the score's " + std::to_string(ps.record_rate) + " Hz");
-    write_or_throw(output, build_own_file(engine.player));
     for (const std::string& what : lost)
         std::fprintf(stderr, "korvel-cli convert: warning: %s: %s\n", output.c_str(), what.c_str());
     return 0;

@@ -19,16 +19,6 @@ namespace {
 // The line speed the program starts with; a ".Sco" file does not store one.
 constexpr int kStartLineSpeed = 4;
 
-// The speed set on a line by its speed commands (a later channel wins), or -1.
-int speed_command(const ScoreLine& line)
-{
-    int speed = -1;
-    for (const ScoreCell& cell : line.cell)
-        if (cell.command == kCommandSpeed)
-            speed = cell.param2;
-    return speed;
-}
-
 // MM:SS:hh of a number of 1/50-second frames.
 std::string tracker_time(int64_t frames)
 {
@@ -47,7 +37,7 @@ void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
 
     // Line speed at the start: a speed command on line 0, else (old format)
     // the first one of the score, which loading makes the current speed.
-    int start_speed = speed_command(lines[0]);
+    int start_speed = lines[0].speed_set();
     const char* start_from = "set on line 0";
     if (start_speed < 0 && !own && s.line_speed) {
         start_speed = *s.line_speed;
@@ -60,7 +50,7 @@ void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
     int64_t frames = 0;
     int speed = start_speed, speed_lines = 0;
     for (int i = 0; i < length; ++i) {
-        const int set = speed_command(lines[i]);
+        const int set = lines[i].speed_set();
         if (set >= 0) {
             speed = set;
             ++speed_lines;
@@ -109,15 +99,6 @@ void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
 }
 
 }  // namespace
-
-bool is_tracker_score(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    char head[8] = {};
-    in.read(head, sizeof head);
-    const std::streamsize n = in.gcount();
-    return (n >= 4 && std::memcmp(head, "FIZZ", 4) == 0) || (n >= 8 && std::memcmp(head + 1, "2149Bet", 7) == 0);
-}
 
 int tracker_info(const std::string& path, bool separate)
 {

@@ -21,21 +21,11 @@ int cmd_soak(ArgReader& args);
 extern const char* const kSoakHelp;
 int cmd_info(ArgReader& args);
 extern const char* const kInfoHelp;
-// Tracker scores (.Sco, .mco) within `info`: recognised by their first
-// bytes; tracker_info prints one and returns the exit status.
-bool is_tracker_score(const std::string& path);
+// Tracker scores (.Sco, .mco) within `info`: tracker_info prints one and
+// returns the exit status.
 int tracker_info(const std::string& path, bool separate);
 int cmd_render(ArgReader& args);
 extern const char* const kRenderHelp;
-// Tracker scores within `render`: played from line 0 through the sequencer
-// with the given bank, or the matching bank beside the score.
-struct TrackerRenderJob {
-    std::string input, output, bank;
-    std::optional<int64_t> loops;
-    std::optional<double> seconds;
-    RenderOptions render;
-};
-int render_tracker_score(const TrackerRenderJob& job);
 int cmd_convert(ArgReader& args);
 extern const char* const kConvertHelp;
 int cmd_play(ArgReader& args);

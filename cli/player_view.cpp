@@ -22,18 +22,4 @@ void CliPlayerView::load_warning(std::string_view text)
                  text.data());
 }
 
-std::string latin1_to_utf8(std::string_view text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 }  // namespace korvel::cli

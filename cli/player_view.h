@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "export/sound_file.h"   // latin1_to_utf8, for printing score names
 #include "player/player_view.h"
 
 namespace korvel::cli {
@@ -38,7 +39,5 @@ private:
     bool echo_ = false;
 };
 
-// ISO 8859-1 bytes as UTF-8, for printing score names.
-std::string latin1_to_utf8(std::string_view text);
 
 }  // namespace korvel::cli

@@ -1,18 +1,23 @@
 #pragma once
-// The render loop shared by the commands that write a sound file.
+// The render loop of `chip`, and the checks every command that writes a
+// sound file makes first.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/engine.h"
+#include "export/sound_file.h"
 
 namespace korvel::cli {
 
+// The format of the sound file `output` by its name; a UsageError naming
+// the extensions known for any other name.
+SoundFormat sound_format_or_refuse_usage(const std::string& output);
+
 // Renders `frames` frames into `output` (.wav or .flac), each followed by one
-// step of the music (the engine's frame listener), as the sound thread does;
-// of the last frame only `last_frame_samples` samples are kept when that is
-// above 0. Shows progress on a terminal. Throws std::runtime_error when the
-// file cannot be written.
-void render_to_file(Engine& engine, int64_t frames, const std::string& output, int32_t last_frame_samples = 0);
+// step of the music (the engine's frame listener), as the sound thread does.
+// Shows progress on a terminal. Throws std::runtime_error when the file
+// cannot be written.
+void render_to_file(Engine& engine, int64_t frames, const std::string& output);
 
 }  // namespace korvel::cli

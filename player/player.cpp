@@ -113,6 +113,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     advance_.pending = false;
 
     ps.file_name = ps.display_name = file_name_of(path);
+    ps.path = path;
     chip.hook.tracker_mode = 0;
     ps.frame_count = s.frame_count;
     ps.loop_frame = s.loop_frame;
@@ -192,6 +193,41 @@ bool Player::LoadYMFile(const std::string& path)
     Lock lock(engine_.mutex);
     install_locked(score, path);
     return true;
+}
+
+void Player::load_score(LoadedScore score, const std::string& path)
+{
+    Lock lock(engine_.mutex);
+    install_locked(score, path);
+}
+
+LoadedScore Player::copy_score(std::string* path)
+{
+    Lock lock(engine_.mutex);
+    const PlayerState& ps = engine_.player;
+    LoadedScore s;
+    s.stream.assign(ps.stream.begin(), ps.stream.begin() + std::max(ps.stream_length, 0));
+    s.stream_length = ps.stream_length;
+    s.frame_count = ps.frame_count;
+    s.loop_frame = ps.loop_frame;
+    s.machine = ps.machine;
+    s.chip_clock = engine_.chip.state.chip_clock;
+    s.frame_rate_byte = ps.frame_rate_byte;
+    s.song_name = ps.song_name;
+    s.author = ps.author;
+    s.converter_name = ps.converter_name;
+    s.format_tag = ps.format_tag;
+    s.record_rate = ps.record_rate;
+    s.effect_layout = ps.effect_layout;
+    s.drums = ps.drums;
+    s.effects = ps.effects;
+    s.player_rate = ps.player_rate;
+    s.digidrum_count = ps.digidrum_count;
+    s.packing = ps.packing;
+    s.sample_song = ps.sample_song;
+    if (path)
+        *path = ps.path;
+    return s;
 }
 
 bool Player::open_score()

@@ -61,6 +61,13 @@ public:
     // with view.message; returns whether it loaded. What had to be mended
     // to read the file goes to view.load_warning.
     bool LoadYMFile(const std::string& path);
+    // Installs a score already read (an export's copy) as LoadYMFile would
+    // install the file `path`.
+    void load_score(LoadedScore score, const std::string& path);
+    // The loaded score as it stands, edits included, with the path it was
+    // loaded from: what an export renders apart from the live engine. An
+    // empty stream when nothing is loaded.
+    LoadedScore copy_score(std::string* path = nullptr);
     // The menu's "&Load": dialog, existence check, LoadYMFile.
     bool open_score();
     // The menu's "&Save": dialog, overwrite question, own file written. A

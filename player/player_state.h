@@ -75,6 +75,7 @@ struct PlayerState {
     std::string format_tag;     // "YM5!" etc., or "Ym-Korvel" for an own file
     std::string file_name;      // the file to load next, or the bare name of the last
     std::string display_name;   // bare file name of the loaded score
+    std::string path;           // the loaded file as the load named it
     std::string title_line;     // the main window's caption text
 
     // What the loaded file said beyond the stream, for `info` and the windows.

@@ -79,6 +79,15 @@ struct ScoreLine {
     ScoreCell cell[3];
     uint8_t spare = 0;
 
+    // The line speed the line's speed commands set (a later channel wins), or -1.
+    int speed_set() const
+    {
+        int speed = -1;
+        for (const ScoreCell& c : cell)
+            if (c.command == kCommandSpeed) speed = c.param2;
+        return speed;
+    }
+
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
 };

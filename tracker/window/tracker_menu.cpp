@@ -6,9 +6,12 @@
 #include <QScrollBar>
 
 #include "engine/engine.h"
+#include "engine/settings.h"
+#include "export/window/sound_export_dialog.h"
 #include "tracker/commands.h"
 #include "tracker/file_commands.h"
 #include "tracker/instrument_commands.h"
+#include "tracker/file_io.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/tracker_window.h"
 #include "tracker/window_commands.h"
@@ -19,7 +22,7 @@ namespace korvel::ui {
 namespace {
 
 enum class Command {
-    NewScore, ClearAll, LoadScore, SaveScore, LoadModul, SaveModul, NewBank, LoadInstrument, SaveInstrument,
+    NewScore, ClearAll, LoadScore, SaveScore, LoadModul, SaveModul, ExportSound, ExportYm, NewBank, LoadInstrument, SaveInstrument,
     LoadBank, SaveBank, Quit,
     CopyInstruments, DeleteInstrument, InsertBar, InsertMark, DeleteMark,
     LineNumbersHex, LineNumbersDecimal, ScoreDim, ListDim,
@@ -52,6 +55,8 @@ const MenuRow kMenu[] = {
     {"File", nullptr, "Save Score", "SaveSCore1", kAlt | Qt::Key_F12, Command::SaveScore},
     {"File", nullptr, "Load Modul", "LoadModul1", kNone, Command::LoadModul},
     {"File", nullptr, "Save Modul", "SaveModul1", kNone, Command::SaveModul},
+    {"File", nullptr, "Export Sound...", "ExportSound1", kNone, Command::ExportSound},
+    {"File", nullptr, "Export YM...", "ExportYM1", kNone, Command::ExportYm},
     {"File", nullptr, "-", "N1", kNone, Command::Separator},
     {"File", nullptr, "New Instrument Bank", "NewInstrumentBank1", Qt::Key_F8, Command::NewBank},
     {"File", nullptr, "Load Instrument", "LoadInstrument1", Qt::Key_F9, Command::LoadInstrument},
@@ -82,6 +87,20 @@ const MenuRow kMenu[] = {
     {"Run", nullptr, "Play from cursor mark", "Playfromcursormark1", kAlt | Qt::Key_F2, Command::PlayFromCursorMark},
     {"Run", nullptr, "Stop Playning", "StopPlayning1", Qt::Key_F3, Command::Stop},
 };
+
+// "Export Sound...": the score with its instruments as they stand, rendered
+// beside the live playback.
+void export_sound(TrackerWindow& window)
+{
+    SoundExportRequest request;
+    request.score = copy_tracker_score(window.engine());
+    request.setup = live_render_setup(window.engine());
+    request.folder = window.engine().settings_copy().tracker_dir;
+    // The song name proposes the file name, made fit to be one.
+    request.proposed_name = tracker::safe_file_name(request.score.tags().title);
+    if (request.proposed_name.empty()) request.proposed_name = "song";
+    open_sound_export(std::move(request), window.dialogs(), &window);
+}
 
 }  // namespace
 
@@ -134,6 +153,8 @@ void TrackerWindow::build_menu()
             case Command::ClearAll: clear_all(); break;
             case Command::LoadScore: load_score(); break;
             case Command::SaveScore: save_score(); break;
+            case Command::ExportSound: export_sound(*this); break;
+            case Command::ExportYm: export_tracker_ym_command(engine_, dialogs_, this); break;
             case Command::NewBank: new_instrument_bank(); break;
             case Command::LoadInstrument: load_instrument(); break;
             case Command::SaveInstrument: save_instrument(); break;

@@ -1,0 +1,38 @@
+#pragma once
+// What every export checks before it writes anything: that the output name
+// asks for a format we write, and that no output is one of the files being
+// read. A refusal leaves every file as it was.
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "export/sound_file.h"
+
+namespace korvel {
+
+// A request that cannot be met as given (korvel-cli exits with 2): an
+// output name of an unknown kind, an output that is an input, two outputs
+// of the same name. Nothing has been written.
+struct OutputRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The sound format `path` asks for by its extension. A name without one is
+// taken as WAV only when it names an existing device or pipe (/dev/null).
+// Throws OutputRefused naming the file and the extensions known.
+SoundFormat sound_format_or_refuse(const std::string& path);
+
+// Whether `a` and `b` name one file: the same device and inode when both
+// exist (links followed), else the same absolute path.
+bool same_file(const std::string& a, const std::string& b);
+
+// Throws OutputRefused when an output is one of the inputs or two outputs
+// are one file.
+void refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+
+// The stems written beside `output`: NAME-A.ext, NAME-B.ext, NAME-C.ext.
+std::array<std::string, 3> stem_paths(const std::string& output);
+
+}  // namespace korvel

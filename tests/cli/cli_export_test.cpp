@@ -1,0 +1,163 @@
+// korvel-cli render and convert as a user runs them: stems and stereo, tags,
+// refusals with exit code 2 that touch nothing, the fixed seed, batches with
+// their summary, interrupted renders, and tracker scores as YM files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli_support.h"
+#include "tests/export/export_fixture.h"
+
+namespace korvel::test {
+namespace {
+
+bool mentions(const CliResult& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CliExport, RenderWritesStemsStereoAndTags)
+{
+    TempDir dir;
+    const std::string tune = dir.write("tune.ym", busy_ym6(50));
+    const CliResult r = run_cli("render " + tune + " -o " + dir.file("out.flac") +
+                                " --stereo acb --stems --fade-in 0.2 --fade-out 0.2");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out-A.flac", "out-B.flac", "out-C.flac", "out.flac",
+                                                       "tune.ym"}));
+    const SoundRead out = read_sound_file(dir.file("out.flac"));
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.frames(), 50 * 882);
+    EXPECT_EQ(out.title, "Caf\xC3\xA9 au lait");
+    EXPECT_EQ(out.artist, "An Author");
+    EXPECT_EQ(out.at(0, 0), 0);   // faded in from silence
+
+    // The help says how the voices are panned and which seed a render takes.
+    const CliResult help = run_cli("render --help");
+    EXPECT_TRUE(mentions(help, "left = A + B/2 and right = C + B/2")) << help.output;
+    EXPECT_TRUE(mentions(help, "--seed N           seed of the noise table (default 0")) << help.output;
+    EXPECT_TRUE(mentions(run_cli("play --help"), "(default: from the clock)"));
+}
+
+TEST(CliExport, RefusalsExitWith2AndLeaveEveryFileAsItWas)
+{
+    TempDir dir;
+    const std::string tune = dir.write("tune.ym", busy_ym6(20));
+    const std::string song = write_demo_tracker_song(dir);
+    const auto before = folder_contents(dir);
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"render " + tune + " -o " + tune, ".wav or .flac"},
+        {"render " + tune + " -o " + dir.file("tune.mp3"), ".wav or .flac"},
+        {"render " + tune + " -d " + dir.path() + " --format mp3", "wav or flac"},
+        {"chip --reg 8=15 -o " + dir.file("a.ogg"), ".wav or .flac"},
+        {"render " + tune + " " + dir.file("other/tune.ym") + " -d " + dir.path(), "written twice"},
+        {"convert " + song + " -o " + dir.file("song.wav"), ".ym (YM6!) or .ymk"},
+        {"convert " + song + " -o " + song, ".ym (YM6!) or .ymk"},
+        {"convert " + tune + " -o " + tune, "is the input"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = run_cli(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.args << "\n" << r.output;
+        EXPECT_TRUE(mentions(r, c.says)) << c.args << "\n" << r.output;
+    }
+    EXPECT_EQ(folder_contents(dir), before);
+    // An output linked to the input, and a stem over it.
+    ASSERT_EQ(::symlink(tune.c_str(), dir.file("link.wav").c_str()), 0);
+    const std::string odd = dir.write("odd-C.wav", busy_ym6(20));
+    const auto with_links = folder_contents(dir);
+    EXPECT_EQ(run_cli("render " + tune + " -o " + dir.file("link.wav")).exit_code, 2);
+    EXPECT_EQ(run_cli("render " + odd + " -o " + dir.file("odd.wav") + " --stems").exit_code, 2);
+    EXPECT_EQ(folder_contents(dir), with_links);
+}
+
+TEST(CliExport, RendersRepeatUnlessASeedIsGiven)
+{
+    TempDir dir;
+    // Noise on all three voices: the noise table decides every sample.
+    Matrix m(50, 16);
+    for (int f = 0; f < m.frames; ++f) {
+        m.at(f, 6) = 5;
+        m.at(f, 7) = 0x07;
+        m.at(f, 8) = m.at(f, 9) = m.at(f, 10) = 15;
+        m.at(f, 13) = 255;
+    }
+    const std::string noise = dir.write("noise.ym", make_ym56(m));
+    for (const char* name : {"a.wav", "b.wav"})
+        ASSERT_EQ(run_cli("render " + noise + " -o " + dir.file(name)).exit_code, 0);
+    ASSERT_EQ(run_cli("render " + noise + " -o " + dir.file("c.wav") + " --seed 7").exit_code, 0);
+    EXPECT_EQ(read_bytes(dir.file("a.wav")), read_bytes(dir.file("b.wav")));
+    EXPECT_NE(read_sound_file(dir.file("a.wav")).samples, read_sound_file(dir.file("c.wav")).samples);
+}
+
+TEST(CliExport, BatchRendersEveryFileAndSumsUpTheFailures)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("out"));
+    std::string files;
+    for (int k = 0; k < 4; ++k)
+        files += " " + dir.write("tune" + std::to_string(k) + ".ym", busy_ym6(20 + 10 * k));
+    Bytes broken = busy_ym6(20);
+    broken.resize(60);
+    files += " " + dir.write("broken.ym", broken);
+    files += " " + write_demo_tracker_song(dir);
+
+    const CliResult r = run_cli("render" + files + " -d " + dir.file("out") + " --format flac -j 2 --stems");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(mentions(r, "broken.ym: ")) << r.output;
+    EXPECT_TRUE(mentions(r, "1 of 6 files failed")) << r.output;
+    const std::vector<std::string> written = names_in(dir.file("out"));
+    EXPECT_EQ(written.size(), 5u * 4u) << r.output;   // five outputs with three stems each
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(read_sound_file(dir.file("out/tune" + std::to_string(k) + ".flac")).frames(), (20 + 10 * k) * 882);
+    EXPECT_GT(read_sound_file(dir.file("out/song.flac")).frames(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/broken.flac")));
+}
+
+TEST(CliExport, AnInterruptedRenderLeavesNoFile)
+{
+    TempDir dir;
+    const std::string tune = dir.write("tune.ym", busy_ym6(50));
+    const std::string out = dir.write("long.wav", Bytes{'o', 'l', 'd'});
+    const CliResult r = run_shell("timeout --preserve-status -s INT 0.5 " + std::string(KORVEL_CLI) + " render " + tune + " -o " + out +
+                                  " --seconds 86400 2>&1");
+    EXPECT_EQ(r.exit_code, 130) << r.output;
+    EXPECT_TRUE(mentions(r, "interrupted")) << r.output;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"long.wav", "tune.ym"}));
+    EXPECT_EQ(read_bytes(out), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST(CliExport, ConvertWritesTrackerScoresAsYm6AndOwnScoreFiles)
+{
+    TempDir dir;
+    const std::string song = write_demo_tracker_song(dir);
+    const std::string ym = dir.file("song.ym");
+    CliResult r = run_cli("convert " + song + " -o " + ym);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(mentions(r, "korvel-cli convert: warning: " + ym + ": instruments 3 \"triangle\" (synth wave)"))
+        << r.output;
+
+    r = run_cli("info " + ym);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (const char* line : {"  format       YM6!, not packed\n", "  player rate  300 Hz\n", "  loop frame   0\n",
+                             "  song name    Demo\n", "  author       The Tests\n"})
+        EXPECT_TRUE(mentions(r, line)) << line << "in\n" << r.output;
+    ASSERT_EQ(run_cli("render " + ym + " -o " + dir.file("song.wav")).exit_code, 0);
+    EXPECT_NEAR(double(read_sound_file(dir.file("song.wav")).frames()) / 44100, 112 * 40106.0 / 1984500, 0.05);
+
+    r = run_cli("convert " + song + " -o " + dir.file("song.ymk"));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    r = run_cli("info " + dir.file("song.ymk"));
+    EXPECT_TRUE(mentions(r, "  frames       112\n")) << r.output;
+}
+
+}  // namespace
+}  // namespace korvel::test
