@@ -112,7 +112,9 @@ bool EventRenderer<Exact>::schedule()
         sid_gate_[ch] = e.running ? e.sid_gate[ch] : kAllOnes;
         noisy_[ch] = c_.noise_enabled[ch] && drum_[ch] == 0;
         offset_shift_[ch] = noisy_[ch] ? 1 : 0;
-        offset_mask_[ch] = c_.envelope_mode[ch] ? 0 : kAllOnes;
+        // A channel left out of the output (a stem of another voice) keeps
+        // running but adds neither amplitude nor offset.
+        offset_mask_[ch] = (c_.envelope_mode[ch] ? 0 : kAllOnes) & static_cast<uint32_t>(chip_.output_mask[ch]);
         noise_channels_ |= noisy_[ch] ? 1u << ch : 0;
         envelope_channels_ |= c_.envelope_mode[ch] ? 1u << ch : 0;
         // Heard: a level above silence, or an envelope that still moves,
@@ -405,7 +407,7 @@ void EventRenderer<Exact>::channel_amplitude(int ch)
     a &= (c_.tone_out[ch] | drum_[ch]) & sid_gate_[ch];
     if (noisy_[ch])
         a &= c_.noise_table[c_.noise_index];
-    amplitude_[ch] = static_cast<int32_t>(a);
+    amplitude_[ch] = static_cast<int32_t>(a) & chip_.output_mask[ch];
 }
 
 template <bool Exact>

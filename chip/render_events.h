@@ -99,7 +99,7 @@ private:
     // the amplitude through the tone, noise and effect gates, less the DC offset.
     int32_t amplitude_[3] = {};
     uint32_t offset_shift_[3] = {};  // 1 on a noise channel: half the offset
-    uint32_t offset_mask_[3] = {};   // 0 on an envelope channel: no offset
+    uint32_t offset_mask_[3] = {};   // 0 on an envelope channel (no offset) or one left out of the output
     uint32_t drum_[3] = {};          // all ones while a digidrum plays: tone gate open, noise out
     uint32_t sid_gate_[3] = {};
     bool noisy_[3] = {};
