@@ -64,7 +64,10 @@ private:
     bool active_ = false;
 };
 
-// Ctrl+C and termination arrive as readable data rather than as a handler.
+// Ctrl+C, termination and hang-up arrive as readable data rather than as a
+// handler. A signal read from fd() is spent; one still pending when the
+// object goes is drained first, so that unblocking it does not end the
+// program after a clean stop.
 class QuitSignals {
 public:
     QuitSignals()
@@ -78,13 +81,22 @@ public:
     }
     ~QuitSignals()
     {
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
+            while (take())
+                ;
             close(fd_);
+        }
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
     int fd() const { return fd_; }
+    // Reads one pending signal; false when none is pending.
+    bool take() const
+    {
+        signalfd_siginfo info{};
+        return fd_ >= 0 && read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    }
 
 private:
     sigset_t set_{};
@@ -224,7 +236,7 @@ int cmd_play(ArgReader& args)
         const int ready = poll(fds, input_open ? 2 : 1, 100);
         if (ready <= 0)
             continue;
-        if (fds[0].revents & POLLIN)
+        if ((fds[0].revents & POLLIN) && signals.take())
             break;
         if (input_open && (fds[1].revents & (POLLIN | POLLHUP))) {
             char c = 0;

@@ -2,10 +2,10 @@
 // length, line and sound speed, and the instruments the score plays.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 
+#include "base/files.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "tracker/file_commands.h"
@@ -112,11 +112,12 @@ void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
 
 bool is_tracker_score(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char head[8] = {};
-    in.read(head, sizeof head);
-    const std::streamsize n = in.gcount();
-    return (n >= 4 && std::memcmp(head, "FIZZ", 4) == 0) || (n >= 8 && std::memcmp(head + 1, "2149Bet", 7) == 0);
+    std::vector<uint8_t> head;
+    if (read_file_start(path, 8, head))
+        return false;   // the score reader says why
+    const size_t n = head.size();
+    return (n >= 4 && std::memcmp(head.data(), "FIZZ", 4) == 0) ||
+           (n >= 8 && std::memcmp(head.data() + 1, "2149Bet", 7) == 0);
 }
 
 int tracker_info(const std::string& path, bool separate)

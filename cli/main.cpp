@@ -29,6 +29,13 @@ void print_overview(std::FILE* to)
                  "The YM2149 sound chip emulator, on the command line.\n\ncommands:\n");
     for (const Command& c : kCommands)
         std::fprintf(to, "  %-10s %s\n", c.name, c.synopsis);
+    std::fprintf(to,
+                 "\nFiles: only regular files are read; a folder, pipe or device given as\n"
+                 "input is refused, and so is a file larger than its kind can be (a score\n"
+                 "file 16 MiB). An output file (-o) is written beside its name and takes\n"
+                 "its place only when complete, keeping the old file's permissions; a\n"
+                 "symbolic link is followed, so the file it names is replaced and the\n"
+                 "link stays; a pipe or device (such as /dev/null) is written directly.\n");
 }
 
 }  // namespace

@@ -21,16 +21,16 @@ bool ends_with_ci(const std::string& s, const std::string& suffix)
 
 }  // namespace
 
-SoundFileWriter::SoundFileWriter(std::string path, int32_t sample_rate) : path_(std::move(path)), temp_(path_)
+SoundFileWriter::SoundFileWriter(std::string path, int32_t sample_rate) : path_(std::move(path)), out_(path_)
 {
-    if (const FileError e = temp_.error())
-        throw std::runtime_error(path_ + ": cannot write: " + e.system_text());
+    if (const FileError e = out_.error())
+        throw std::runtime_error(path_ + ": " + e.text());
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = 1;
     info.format = (ends_with_ci(path_, ".flac") ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-    // The temporary's descriptor stays ours: commit closes it.
-    file_ = sf_open_fd(temp_.fd(), SFM_WRITE, &info, SF_FALSE);
+    // The descriptor stays the OutputFile's: commit closes it.
+    file_ = sf_open_fd(out_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file_)
         throw std::runtime_error(path_ + ": cannot write: " + sf_strerror(nullptr));
 }
@@ -45,15 +45,17 @@ void SoundFileWriter::write(std::span<const int16_t> samples)
 {
     const auto n = static_cast<sf_count_t>(samples.size());
     if (sf_write_short(file_, samples.data(), n) != n)
-        throw std::runtime_error(path_ + ": write failed: " + sf_strerror(file_));
+        throw std::runtime_error(path_ + ": cannot write: " + sf_strerror(file_));
 }
 
 void SoundFileWriter::commit()
 {
     const int rc = sf_close(file_);
     file_ = nullptr;
-    if (rc != 0 || temp_.commit())
-        throw std::runtime_error(path_ + ": cannot write the file");
+    if (rc != 0)
+        throw std::runtime_error(path_ + ": cannot write: " + sf_error_number(rc));
+    if (const FileError e = out_.commit())
+        throw std::runtime_error(path_ + ": " + e.text());
 }
 
 }  // namespace korvel::cli

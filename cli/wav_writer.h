@@ -1,6 +1,7 @@
 #pragma once
 // Sound files written through libsndfile: 16-bit mono WAV, or FLAC when the
-// name ends in .flac. The file appears under its name only when complete.
+// name ends in .flac, into an OutputFile (base/files.h): a file appears
+// under its name only when complete; a pipe or device is written in place.
 
 #include <cstdint>
 #include <span>
@@ -14,8 +15,7 @@ namespace korvel::cli {
 
 class SoundFileWriter {
 public:
-    // Opens a temporary file beside `path` (base/files.h); throws
-    // std::runtime_error.
+    // Opens the output for `path`; throws std::runtime_error naming it.
     SoundFileWriter(std::string path, int32_t sample_rate);
     ~SoundFileWriter();
     SoundFileWriter(const SoundFileWriter&) = delete;
@@ -27,7 +27,7 @@ public:
 
 private:
     std::string path_;
-    ReplacingFile temp_;
+    OutputFile out_;
     sf_private_tag* file_ = nullptr;
 };
 

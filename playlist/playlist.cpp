@@ -149,8 +149,12 @@ std::vector<PlaylistEntry> decode_playlist(std::span<const uint8_t> bytes, const
         e.name_length = rec[0];
         std::memcpy(e.name, rec + 1, sizeof e.name);
         std::fill(e.name + e.name_length, e.name + sizeof e.name, '\0');
-        e.repeats = static_cast<int32_t>(rec[256] | (uint32_t(rec[257]) << 8) | (uint32_t(rec[258]) << 16) |
-                                         (uint32_t(rec[259]) << 24));
+        // A path cannot hold a NUL byte: the name would open another file.
+        if (std::find(e.name, e.name + e.name_length, '\0') != e.name + e.name_length)
+            refuse(file, "entry " + std::to_string(i + 1) + ": a NUL byte inside the name");
+        const auto repeats = static_cast<int32_t>(rec[256] | (uint32_t(rec[257]) << 8) |
+                                                  (uint32_t(rec[258]) << 16) | (uint32_t(rec[259]) << 24));
+        e.repeats = std::clamp(repeats, 0, kMaxRepeats);
     }
     return entries;
 }

@@ -2,6 +2,7 @@
 // playlist file and the commands with their questions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -156,7 +157,7 @@ TEST_F(Playlist, FileRoundTripAndRefusals)
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[1].path(), "/b/two.ymk");
     EXPECT_EQ(back[1].repeats, 17);
-    EXPECT_EQ(back[2].repeats, -3);
+    EXPECT_EQ(back[2].repeats, 0) << "counts outside 0..99 are clamped";
 
     std::vector<uint8_t> ten(2600, 0);
     EXPECT_EQ(decode_playlist(ten, "ten.pls").size(), 10u);
@@ -181,6 +182,28 @@ TEST_F(Playlist, FileRoundTripAndRefusals)
             EXPECT_NE(what.find(c.problem), std::string::npos) << what;
         }
     }
+}
+
+TEST_F(Playlist, RepeatCountsReadAreClampedAndANameWithANulByteIsRefused)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/a/one.ym"}));
+    for (const auto& [stored, read] : {std::pair<int32_t, int32_t>{-5, 0}, {-1, 0}, {0, 0}, {99, 99}, {100, 99},
+                                       {INT32_MAX, 99}, {INT32_MIN, 0}}) {
+        pl.playlist[0].repeats = stored;
+        EXPECT_EQ(decode_playlist(encode_playlist(pl), "list.pls")[0].repeats, read) << stored;
+    }
+    std::vector<uint8_t> image = encode_playlist(pl);
+    image[1 + 3] = 0;   // "/a/\0ne.ym": opening it would open "/a/"
+    try {
+        decode_playlist(image, "nul.pls");
+        ADD_FAILURE() << "accepted";
+    } catch (const LoadError& e) {
+        EXPECT_STREQ(e.what(), "nul.pls: entry 1: a NUL byte inside the name");
+    }
+    // A NUL byte after the name's length is padding, as the writer leaves it.
+    image = encode_playlist(pl);
+    EXPECT_EQ(image[1 + 9], 0);
+    EXPECT_EQ(decode_playlist(image, "list.pls")[0].path(), "/a/one.ym");
 }
 
 class FakePlaylistView : public PlaylistView {
