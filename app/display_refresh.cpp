@@ -37,7 +37,11 @@ void MainWindow::draw_oscilloscope()
     CanvasPainter c(scope_);
     const int h = scope_->height() - 4;
     const int mid = h / 2 + 2;
-    c.fillRect(QRect(QPoint(2, 2), QPoint(399, h + 1)), kBlack);
+    const QRect screen(QPoint(2, 2), QPoint(399, h + 1));
+    c.fillRect(screen, kBlack);
+    // A loud frame swings past the screen: what lies outside it is never
+    // cleared, so nothing is drawn there.
+    c.setClipRect(screen);
     c.setPen(green(grid_colour_));
     for (int k = 1; k <= 8; ++k) {
         const int y = (h / 8) * k + 5;

@@ -3,6 +3,7 @@
 // back.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,22 +19,51 @@
 #include "korvel_version.h"
 #include "player/window/score_info_window.h"
 #include "playlist/window/playlist_window.h"
+#include "tracker/window/tracker_window.h"
+#include "tracker/window_commands.h"
 #include "ui/dialogs.h"
-#include "ui/windows.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: korvel [FILE]\n\n"
+    "The YM2149 sound chip emulator: front panel, YM player, playlist and\n"
+    "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start;\n"
+    "a tracker score (.Sco, .mco) opens in the tracker with its bank.\n\n"
+    "  -h, --help     this text\n"
+    "      --version  the program's version\n";
+
+// What the command line asks before any window or sound device is set up.
+enum class EarlyAnswer { None, Help, Version, UnknownOption };
+
+EarlyAnswer early_answer(int argc, char** argv, const char** unknown)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) return EarlyAnswer::Help;
+        if (std::strcmp(a, "--version") == 0) return EarlyAnswer::Version;
+    }
+    // Options of one dash belong to Qt (-platform, -style, ...).
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            *unknown = argv[i];
+            return EarlyAnswer::UnknownOption;
+        }
+    return EarlyAnswer::None;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    // Answered before any window or sound device is set up.
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs("usage: korvel [FILE]\n\nThe YM2149 sound chip emulator: front panel, YM player, playlist and\n"
-                   "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start.\n\n"
-                   "  -h, --help     this text\n      --version  the program's version\n",
-                   stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("korvel %s\n", KORVEL_VERSION);
-        return 0;
+    const char* unknown = nullptr;
+    switch (early_answer(argc, argv, &unknown)) {
+    case EarlyAnswer::Help: std::fputs(kUsage, stdout); return 0;
+    case EarlyAnswer::Version: std::printf("korvel %s\n", KORVEL_VERSION); return 0;
+    case EarlyAnswer::UnknownOption:
+        std::fprintf(stderr, "korvel: unknown option %s\nTry 'korvel --help'.\n", unknown);
+        return 2;
+    case EarlyAnswer::None: break;
     }
     // SIGINT and SIGTERM end the program as its close box does, settings
     // saved: every thread blocks them and the window thread reads them from
@@ -48,6 +78,25 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));
+    // Wayland desktops match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvel.Korvel"));
+
+    // A stop signal may come while a dialog or a message box runs its own
+    // event loop, even one opened while the windows are still being built:
+    // every loop is told to end, and dialogs opened after that return at
+    // once, so the run unwinds to the end of main, which saves the settings.
+    bool stop_requested = false;
+    QMainWindow* to_close = nullptr;
+    QSocketNotifier on_signal(signal_fd, QSocketNotifier::Read);
+    on_signal.setEnabled(signal_fd >= 0);
+    QObject::connect(&on_signal, &QSocketNotifier::activated, &app, [&] {
+        signalfd_siginfo info;
+        while (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        stop_requested = true;
+        if (to_close) to_close->close();
+        QCoreApplication::exit(0);
+    });
 
     korvel::ui::StartOptions options;
     const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
@@ -66,21 +115,27 @@ int main(int argc, char** argv)
     korvel::ui::AboutWindow about;
     korvel::ui::ScoreInfoWindow score_info(main_window.player());
     korvel::ui::PlaylistWindow playlist(engine, main_window.player(), dialogs);
-    korvel::ui::ShellWindow tracker(QStringLiteral("Tracker"), QSize(640, 480));
+    korvel::ui::TrackerWindow tracker(engine, dialogs, &main_window);
     korvel::ui::DisplayList displays;
     displays.add(&score_info);
     displays.add(&playlist);
+    displays.add(&tracker);
     main_window.set_other_windows({&about, &score_info, &playlist, &tracker, &displays, &playlist});
+    if (stop_requested) return 0;
+    to_close = &main_window;
     main_window.show();
-    QSocketNotifier on_signal(signal_fd, QSocketNotifier::Read);
-    on_signal.setEnabled(signal_fd >= 0);
-    QObject::connect(&on_signal, &QSocketNotifier::activated, &main_window, [&] {
-        signalfd_siginfo info;
-        while (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        }
-        main_window.close();
-    });
+    // Started from the event loop, so that a message about the file is a
+    // dialog a stop signal can end like any other.
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1) main_window.start_with_file(args[1].toLocal8Bit().toStdString());
+    if (args.size() > 1)
+        QTimer::singleShot(0, &main_window, [&, path = args[1].toLocal8Bit().toStdString()] {
+            // A tracker score opens in the tracker window, ready to play (F1).
+            if (korvel::tracker::is_tracker_score_name(path)) {
+                main_window.show_tracker();
+                tracker.open_score_at_start(path);
+            } else {
+                main_window.start_with_file(path);
+            }
+        });
     return app.exec();
 }

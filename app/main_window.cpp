@@ -107,6 +107,7 @@ MainWindow::MainWindow(Engine& engine, WaveDevice& device, StartOptions options,
     // Settings that match no setup leave the sound off until a rate is chosen.
     if (const std::optional<SetupResult> setup = audio_->apply_stored_setup()) show_setup(*setup);
 
+    setAcceptDrops(true);
     centre_on_screen(this);
     display_timer_->start();
 }

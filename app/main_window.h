@@ -77,6 +77,9 @@ public:
     // Loads the file named on the command line and plays it; a file that
     // cannot be loaded is reported and the program goes on.
     void start_with_file(const std::string& path);
+    // Files dropped on the window: the first is loaded and played, a
+    // playlist file loaded as the playlist and played from its first entry.
+    void drop_files(const std::vector<std::string>& paths);
 
     Player& player() { return *player_; }
     AudioOutput& audio() { return *audio_; }
@@ -131,6 +134,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     // main_window.cpp
@@ -196,6 +201,8 @@ private:
     SpeedButton* display_switch_ = nullptr;
     SpeedButton* remaining_time_button_ = nullptr;
     SpeedButton* play_button_ = nullptr;
+    SpeedButton* stop_button_ = nullptr;
+    SpeedButton* pause_button_ = nullptr;
     std::array<SpeedButton*, 3> machine_buttons_{};
 
     // The engine as the last snapshot found it, and what of it is shown.

@@ -1,13 +1,17 @@
-// The main window and the YM player: the file menu, the transport block, the
-// seek bar, the time texts, and what the player and the playlist commands
-// ask of the window.
+// The main window and the YM player: the file menu, files dropped on the
+// window, the transport block, the seek bar, the time texts, and what the
+// player and the playlist commands ask of the window.
+#include <QDropEvent>
 #include <QMetaObject>
 #include <QThread>
 
 #include "app/main_window.h"
 #include "player/time_text.h"
+#include "playlist/m3u.h"
 #include "tracker/commands.h"
 #include "ui/controls.h"
+#include "ui/drops.h"
+#include "ui/file_filters.h"
 #include "ui/look.h"
 #include "ui/panel.h"
 
@@ -16,9 +20,6 @@ namespace korvel::ui {
 namespace {
 
 const char kCaptionPrefix[] = "YM-2149 Korvel....   ";
-const char kScoreOpenFilter[] = "Ym Korvel Files|*.ymk|Ym Bin Files|*.bin";
-const char kScoreSaveFilter[] = "Ym Korvel Files|*.ymk";
-const char kPlaylistFilter[] = "Playlist|*.pls";
 
 }  // namespace
 
@@ -46,12 +47,30 @@ void MainWindow::save_playlist()
 
 void MainWindow::start_with_file(const std::string& path)
 {
-    if (player_->LoadYMFile(path)) {
-        if (player_->play()) tracker::switch_instrument_edit_on(engine_);
-        play_button_->setDown(true);
-    }
+    // Played as it is, not the playlist's current entry.
+    if (player_->load_and_play(path)) tracker::switch_instrument_edit_on(engine_);
     sync_player();
 }
+
+void MainWindow::drop_files(const std::vector<std::string>& paths)
+{
+    if (paths.empty()) return;
+    const std::string& first = paths.front();
+    bool started = false;
+    if (is_playlist_name(first)) {
+        const bool loaded = windows_.playlist_menu ? windows_.playlist_menu->load_playlist_file(first)
+                                                   : playlist_commands_->load_playlist_from(first);
+        started = loaded && player_->start_playlist();
+    } else {
+        started = player_->load_and_play(first);
+    }
+    if (started) tracker::switch_instrument_edit_on(engine_);
+    sync_player();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) { take_dropped_files(e); }
+
+void MainWindow::dropEvent(QDropEvent* e) { drop_files(take_dropped_files(e)); }
 
 // ---- Transport ----------------------------------------------------------------
 
@@ -109,6 +128,12 @@ void MainWindow::apply_snapshot(bool tick)
         format_label_->setCaption(QString::fromLatin1(("YM:" + s.format_tag).c_str()));
     }
     seek_bar_->setEnabled(s.seek_enabled);
+    // The transport shows the run state, also when a command did not start
+    // (nothing readable to play) or the player stopped on its own.
+    (s.playing == PlayState::Playing  ? play_button_
+     : s.playing == PlayState::Paused ? pause_button_
+                                      : stop_button_)
+        ->setDown(true);
     shown_machine_ = s.machine;
     if (s.show_load) {
         setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QString::fromLatin1(s.title_line.c_str()));
@@ -161,12 +186,13 @@ std::vector<std::string> MainWindow::choose_scores(const std::string&) { return 
 
 std::optional<std::string> MainWindow::choose_playlist_to_load(const std::string& initial_dir)
 {
-    return to_path(dialogs_.open_file(this, QString::fromLatin1(kPlaylistFilter), QString(), from_path(initial_dir)));
+    return to_path(
+        dialogs_.open_file(this, QString::fromLatin1(kPlaylistOpenFilter), QString(), from_path(initial_dir)));
 }
 
 std::optional<std::string> MainWindow::choose_playlist_to_save(const std::string& initial_dir)
 {
-    return to_path(dialogs_.save_file(this, QString::fromLatin1(kPlaylistFilter), QStringLiteral("pls"),
+    return to_path(dialogs_.save_file(this, QString::fromLatin1(kPlaylistSaveFilter), QStringLiteral("pls"),
                                       from_path(initial_dir), QString()));
 }
 

@@ -92,6 +92,8 @@ void MainWindow::build_side_panel(QWidget* client)
     display_switch_ = side_controls_.named<SpeedButton>("SpeedButton19");
     remaining_time_button_ = side_controls_.named<SpeedButton>("SpeedButton12");
     play_button_ = side_controls_.named<SpeedButton>("SpeedButton15");
+    stop_button_ = side_controls_.named<SpeedButton>("SpeedButton17");
+    pause_button_ = side_controls_.named<SpeedButton>("SpeedButton18");
 
     format_label_->setCaption(QStringLiteral("YM:---"));
     machine_box_->OnPaint = [this](Panel*) { draw_machine(); };

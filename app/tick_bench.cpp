@@ -5,7 +5,9 @@
 //
 // Plays FILE through the sound output, runs TICKS ticks (500 by default)
 // 20 ms apart, and prints the median, 95th percentile and longest tick, and
-// the sound thread's longest frame for comparison.
+// the sound thread's longest frame for comparison. A tracker score (.Sco,
+// .mco) plays in the tracker window, whose displays the tick then redraws
+// as well.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -19,6 +21,9 @@
 #include "ui/dialogs.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
+#include "tracker/sequencer.h"
+#include "tracker/window/tracker_window.h"
+#include "tracker/window_commands.h"
 
 namespace {
 
@@ -50,8 +55,16 @@ int main(int argc, char** argv)
     korvel::SdlWaveDevice device;
     TerminalDialogs dialogs;
     korvel::ui::MainWindow form(engine, device, korvel::ui::StartOptions{}, dialogs);
+    korvel::ui::TrackerWindow tracker(engine, dialogs, &form);
+    form.set_other_windows({nullptr, nullptr, nullptr, &tracker, &tracker, nullptr});
     form.show();
-    form.start_with_file(argv[1]);
+    if (korvel::tracker::is_tracker_score_name(argv[1])) {
+        form.show_tracker();
+        tracker.open_score_at_start(argv[1]);
+        tracker.play(korvel::PlayFrom::Start);
+    } else {
+        form.start_with_file(argv[1]);
+    }
     form.display_timer()->stop();
 
     std::vector<double> ms;

@@ -4,11 +4,32 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
+
+#if KORVEL_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 namespace korvel {
 
 namespace {
+
+#if KORVEL_HAVE_ALSA
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card ALSA prints a dozen lines of its own ("cannot find
+// card '0'", "Unknown PCM default") while SDL tries it; why no device opened
+// reaches the user once, in the sound output's own message. The handler is
+// the library's, for the whole process: set once, before SDL first starts.
+void keep_alsa_quiet()
+{
+#if KORVEL_HAVE_ALSA
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(&ignore_alsa_error); });
+#endif
+}
 
 void copy_name(char (&to)[64], const char* from)
 {
@@ -45,6 +66,7 @@ WaveError SdlWaveDevice::start_sdl()
     if (sdl_started_)
         return {};
     SDL_SetMainReady();
+    keep_alsa_quiet();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return sdl_error("SDL audio did not start");
     sdl_started_ = true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chip/chip.h"
+#include "tracker/tracker_view.h"
 
 namespace korvel {
 
@@ -50,6 +51,9 @@ struct DisplaySnapshot {
     int32_t playlist_count = 0;
     int32_t playlist_index = 0;
     int32_t play_mode = 0;
+
+    // The tracker: what its window shows.
+    TrackerView tracker;
 };
 
 }  // namespace korvel

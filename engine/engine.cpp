@@ -35,6 +35,9 @@ void Engine::set_output_locked(const ChipSettings& output)
 int Engine::render_next_frame_locked(int16_t* out)
 {
     chip.render_frame(out);
+    // In tracker mode the score view follows the play line (score follow).
+    if (chip.hook.tracker_mode != 0)
+        score_follow_step(tracker, chip, tracker.state.scroll_position);
     if (frame_listener)
         frame_listener->after_frame();
     return chip.render_settings.samples_per_frame;
@@ -82,6 +85,10 @@ void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
     s.playlist_count = playlist.playlist_count;
     s.playlist_index = playlist.playlist_index;
     s.play_mode = playlist.play_mode;
+
+    fill_tracker_view(tracker, chip, s.tracker);
+    s.tracker.score_dim_level = settings.score_dim_level;
+    s.tracker.list_dim_level = settings.list_dim_level;
 }
 
 void Engine::take_display_snapshot(DisplaySnapshot& snapshot, bool tick)

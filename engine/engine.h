@@ -68,9 +68,9 @@ public:
     void set_output_locked(const ChipSettings& output);
 
     // One frame of sound into `out` (room for kMaxSamplesPerFrame samples),
-    // then one step of the music through the frame listener. Returns the
-    // samples rendered. Mutex held: the sound thread holds it across the
-    // buffer hand-over too.
+    // then, in tracker mode, the score-follow step, and one step of the
+    // music through the frame listener. Returns the samples rendered. Mutex
+    // held: the sound thread holds it across the buffer hand-over too.
     int render_next_frame_locked(int16_t* out);
     // The same, taking the mutex (korvel-cli render).
     int render_next_frame(int16_t* out);

@@ -276,12 +276,21 @@ bool save_settings_file(const std::string& path, const Settings& s, std::string&
     return true;
 }
 
+bool program_is_installed(std::string_view program_dir)
+{
+    while (program_dir.size() > 1 && program_dir.back() == '/')
+        program_dir.remove_suffix(1);
+    const size_t slash = program_dir.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? program_dir : program_dir.substr(slash + 1);
+    return last == "bin";
+}
+
 std::string settings_file_path(const std::string& program_dir, const std::string& xdg_config_home,
                                const std::string& home)
 {
     struct stat st {};
-    if (!program_dir.empty() && ::stat(program_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        ::access(program_dir.c_str(), W_OK) == 0)
+    if (!program_is_installed(program_dir) && !program_dir.empty() && ::stat(program_dir.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && ::access(program_dir.c_str(), W_OK) == 0)
         return join_path(program_dir, kSettingsFileName);
     std::string config;
     if (!xdg_config_home.empty() && xdg_config_home.front() == '/')

@@ -42,9 +42,16 @@ bool load_settings_file(const std::string& path, Settings& out, std::string* pro
 // leaves the old file as it was and puts the reason into `error`.
 bool save_settings_file(const std::string& path, const Settings& s, std::string& error);
 
-// Where the settings file lives: beside the program when `program_dir` is a
-// writable folder, otherwise $XDG_CONFIG_HOME/korvel/ (an unset or relative
-// XDG_CONFIG_HOME means `home`/.config). Empty arguments count as unset.
+// Whether a program in `program_dir` counts as installed: it sits in a
+// folder named "bin" (/usr/bin, /usr/local/bin, ~/.local/bin, a staging
+// prefix's bin), where `cmake --install` and the package put it.
+bool program_is_installed(std::string_view program_dir);
+
+// Where the settings file lives: for an installed program always in
+// $XDG_CONFIG_HOME/korvel/ (an unset or relative XDG_CONFIG_HOME means
+// `home`/.config); for one run from elsewhere (a build folder, an unpacked
+// copy) beside the program when that folder is writable, otherwise there
+// too. Empty arguments count as unset.
 std::string settings_file_path(const std::string& program_dir, const std::string& xdg_config_home,
                                const std::string& home);
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/files.h"
 #include "base/random.h"
@@ -270,7 +271,7 @@ bool Player::save_score()
     return true;
 }
 
-bool Player::load_entry_now()
+std::optional<std::string> Player::try_load_entry()
 {
     std::string path;
     int32_t repeats = 0;
@@ -278,24 +279,94 @@ bool Player::load_entry_now()
         Lock lock(engine_.mutex);
         const PlaylistState& pl = engine_.playlist;
         if (pl.playlist_count <= 0)
-            return false;
+            return "the playlist is empty";
         const PlaylistEntry& e = pl.playlist[std::clamp(pl.playlist_index, 0, pl.playlist_count - 1)];
         path = e.path();
         repeats = e.repeats;
     }
     LoadedScore score;
-    if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
-        view_.message(kLoadCaption, *refused);
-        return false;
-    }
+    if (std::optional<std::string> refused = read_score_refusal(path, score))
+        return refused;
     report_warnings(score, path);
     Lock lock(engine_.mutex);
     engine_.playlist.repeat_counter = engine_.playlist.repeat_reload = repeats;
     install_locked(score, path);
+    return std::nullopt;
+}
+
+bool Player::load_entry_now()
+{
+    {
+        Lock lock(engine_.mutex);
+        if (playlist_empty_locked())
+            return false;
+    }
+    if (const std::optional<std::string> refused = try_load_entry()) {
+        view_.message(kLoadCaption, *refused);
+        return false;
+    }
     return true;
 }
 
+bool Player::load_readable_entry()
+{
+    // Each entry is tried at most once per press; a long run of unreadable
+    // entries is summed up rather than listed whole.
+    constexpr size_t kListedRefusals = 8;
+    std::vector<std::string> refused;
+    size_t more = 0;
+    bool loaded = false;
+    int32_t tries = 0;
+    int32_t first = 0;
+    {
+        Lock lock(engine_.mutex);
+        first = engine_.playlist.playlist_index;
+    }
+    for (;;) {
+        {
+            Lock lock(engine_.mutex);
+            if (playlist_empty_locked() || tries >= engine_.playlist.playlist_count)
+                break;
+            if (tries > 0)
+                choose_next_entry_locked(true);
+        }
+        ++tries;
+        const std::optional<std::string> why = try_load_entry();
+        if (!why) {
+            loaded = true;
+            break;
+        }
+        if (refused.size() < kListedRefusals)
+            refused.push_back(*why);
+        else
+            ++more;
+    }
+    if (!loaded) {
+        Lock lock(engine_.mutex);
+        engine_.playlist.playlist_index = std::clamp(first, 0, std::max(engine_.playlist.playlist_count - 1, 0));
+    }
+    if (!refused.empty()) {
+        std::string text;
+        for (const std::string& line : refused)
+            text += (text.empty() ? "" : "\n") + line;
+        if (more > 0)
+            text += "\n... and " + std::to_string(more) + " more entries that cannot be read";
+        view_.message(kLoadCaption, text);
+    }
+    return loaded;
+}
+
 bool Player::load_current_entry() { return load_entry_now(); }
+
+bool Player::load_and_play(const std::string& path)
+{
+    if (!LoadYMFile(path))
+        return false;
+    Lock lock(engine_.mutex);
+    engine_.player.position = 0;
+    start_locked();
+    return true;
+}
 
 // ---- The per-frame step and the end of a score -----------------------------
 
@@ -523,6 +594,29 @@ void Player::set_position_locked(int32_t position)
     }
 }
 
+bool Player::start_playlist()
+{
+    if (!load_readable_entry())
+        return false;
+    Lock lock(engine_.mutex);
+    clear_synth_locked();
+    engine_.player.position = 0;
+    start_locked();
+    return true;
+}
+
+void Player::start_locked()
+{
+    Chip& chip = engine_.chip;
+    advance_.pending = false;
+    chip.reset();
+    replay_to_position(engine_.player, chip);
+    chip.playing = PlayState::Playing;
+    engine_.player.seek_enabled = false;
+    record_due_ = kRecordLength;
+    schedule_record_locked();
+}
+
 bool Player::play()
 {
     bool reload = false;
@@ -533,20 +627,16 @@ bool Player::play()
                 tracker_->play();
             return false;
         }
+        // Nothing to play: the chip keeps what the front panel set.
+        if (playlist_empty_locked() && !score_loaded_locked())
+            return false;
         clear_synth_locked();
         reload = !playlist_empty_locked() && engine_.chip.playing != PlayState::Paused;
     }
-    if (reload && !load_entry_now())
+    if (reload && !load_readable_entry())
         return false;
     Lock lock(engine_.mutex);
-    Chip& chip = engine_.chip;
-    advance_.pending = false;
-    chip.reset();
-    replay_to_position(engine_.player, chip);
-    chip.playing = PlayState::Playing;
-    engine_.player.seek_enabled = false;
-    record_due_ = kRecordLength;
-    schedule_record_locked();
+    start_locked();
     return true;
 }
 
@@ -617,6 +707,8 @@ void Player::previous()
                 tracker_->previous();
             return;
         }
+        if (playlist_empty_locked() && !score_loaded_locked())
+            return;   // nothing to restart
         clear_synth_locked();
         if (!playlist_empty_locked() && engine_.player.stream_position < kPreviousWindowBytes) {
             choose_next_entry_locked(false);

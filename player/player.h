@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -67,10 +68,21 @@ public:
     bool save_score();
     // Loads the current playlist entry with its repeat count (double click).
     bool load_current_entry();
+    // Loads a score and plays it from frame 0 whatever the run state and the
+    // playlist (the command line, a file dropped on the main window); a
+    // refused file is reported and nothing changes.
+    bool load_and_play(const std::string& path);
+    // Plays the playlist from its current entry whatever the run state (a
+    // playlist dropped on the main window); unreadable entries are passed
+    // over as Play passes them over.
+    bool start_playlist();
 
     // Starts the score from the seek bar's position; true when it did (false
-    // in tracker mode, which hands the press on, and when the playlist's
-    // entry could not be loaded).
+    // in tracker mode, which hands the press on). From Stop with a playlist
+    // it loads the current entry first; entries that cannot be read are
+    // passed over for the next readable one, reported together in one
+    // message, and when none can be read nothing starts. With no score
+    // loaded and an empty playlist it does nothing.
     bool play();
     void stop();
     void pause();
@@ -144,6 +156,14 @@ private:
     // Reads the current entry's file outside the mutex and installs it with
     // the entry's repeats; false (reported) when refused or the list is empty.
     bool load_entry_now();
+    // The same, unreported: the reader's message when refused.
+    std::optional<std::string> try_load_entry();
+    // Loads the current entry or, when it cannot be read, the next readable
+    // one after it; one message for all that were passed over.
+    bool load_readable_entry();
+    bool score_loaded_locked() const { return engine_.player.stream_length > 0; }
+    // Starts the loaded score at the position (playing := 1).
+    void start_locked();
     bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
     // Reports what was mended to read `score`, one line each.
     void report_warnings(const LoadedScore& score, const std::string& path);

@@ -13,6 +13,22 @@ bool playlist_has_room(const PlaylistState& pl, int32_t k)
     return pl.playlist_count < kAddLimit && pl.playlist_count + k - 1 <= kAddLimit;
 }
 
+namespace {
+
+// Moves the entries from the current one on `k` slots up (the caller has
+// checked the room) and returns the first slot of the gap.
+int32_t open_gap(PlaylistState& pl, int32_t k)
+{
+    const int32_t at = std::clamp(pl.playlist_index, 0, pl.playlist_count);
+    for (int32_t i = pl.playlist_count - 1; i >= at; --i)
+        pl.playlist[i + k] = pl.playlist[i];
+    pl.playlist_count += k;
+    pl.playlist_index = at;
+    return at;
+}
+
+}  // namespace
+
 bool insert_entries(PlaylistState& pl, std::span<const std::string> paths)
 {
     const int32_t k = static_cast<int32_t>(paths.size());
@@ -20,15 +36,22 @@ bool insert_entries(PlaylistState& pl, std::span<const std::string> paths)
         return true;
     if (!playlist_has_room(pl, k))
         return false;
-    const int32_t at = std::clamp(pl.playlist_index, 0, pl.playlist_count);
-    for (int32_t i = pl.playlist_count - 1; i >= at; --i)
-        pl.playlist[i + k] = pl.playlist[i];
+    const int32_t at = open_gap(pl, k);
     for (int32_t j = 0; j < k; ++j) {
         pl.playlist[at + j].set_path(paths[size_t(j)]);
         pl.playlist[at + j].repeats = 0;
     }
-    pl.playlist_count += k;
-    pl.playlist_index = at;
+    return true;
+}
+
+bool insert_entries(PlaylistState& pl, std::span<const PlaylistEntry> entries)
+{
+    const int32_t k = static_cast<int32_t>(entries.size());
+    if (k == 0)
+        return true;
+    if (!playlist_has_room(pl, k))
+        return false;
+    std::copy(entries.begin(), entries.end(), pl.playlist + open_gap(pl, k));
     return true;
 }
 
@@ -86,6 +109,16 @@ int32_t current_repeats(const PlaylistState& pl)
     return pl.playlist_count > 0 ? pl.playlist[pl.playlist_index].repeats : 0;
 }
 
+std::string without_extension(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot <= name)
+        return std::string(path);
+    return std::string(path.substr(0, dot));
+}
+
 std::vector<PlaylistRow> scroll_playlist(const PlaylistState& pl, int row_count)
 {
     std::vector<PlaylistRow> rows(static_cast<size_t>(row_count));
@@ -96,9 +129,7 @@ std::vector<PlaylistRow> scroll_playlist(const PlaylistState& pl, int row_count)
         if (entry < 0 || entry >= pl.playlist_count)
             continue;
         row.entry = entry;
-        row.text = std::string(pl.playlist[entry].path());
-        const size_t blank = std::min<size_t>(4, row.text.size());
-        std::fill(row.text.end() - static_cast<std::ptrdiff_t>(blank), row.text.end(), ' ');
+        row.text = without_extension(pl.playlist[entry].path());
     }
     return rows;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "playlist/playlist_state.h"
@@ -22,6 +23,8 @@ bool playlist_has_room(const PlaylistState& pl, int32_t k);
 // Inserts the paths before the current entry, in order, with repeats 0; the
 // first becomes the current entry. False (nothing added) when they do not fit.
 bool insert_entries(PlaylistState& pl, std::span<const std::string> paths);
+// The same for whole entries, repeats kept.
+bool insert_entries(PlaylistState& pl, std::span<const PlaylistEntry> entries);
 // Removes the current entry; the entry after it becomes current, or the new
 // last one when it was the last.
 void delete_current_entry(PlaylistState& pl);
@@ -39,8 +42,11 @@ int32_t current_repeats(const PlaylistState& pl);
 struct PlaylistRow {
     int32_t entry = -1;     // index shown, -1 for a blank row
     bool current = false;   // red background
-    std::string text;       // the name with its last four characters blanked
+    std::string text;       // the entry's path without the file's extension
 };
+// `path` without the extension of its file name: "/m/tune.ym" -> "/m/tune".
+// A name without a dot, or whose only dot leads it (".hidden"), is kept whole.
+std::string without_extension(std::string_view path);
 // `scroll_playlist`: rows for entries playlist_index - 6 + i, i = 0..count-1
 // (13 rows for the redraw, 14 for the paint event).
 std::vector<PlaylistRow> scroll_playlist(const PlaylistState& pl, int row_count = 13);

@@ -73,16 +73,60 @@ bool PlaylistCommands::load_playlist()
     const std::optional<std::string> path = view_.choose_playlist_to_load(dir);
     if (!path)
         return false;
+    return read_chosen_playlist(*path);
+}
+
+bool PlaylistCommands::load_playlist_from(const std::string& path)
+{
+    bool listed;
+    {
+        Lock lock(engine_.mutex);
+        listed = engine_.playlist.playlist_count > 0;
+    }
+    if (listed && !view_.ask(kLoadCaption, kClearQuestion))
+        return false;
+    return read_chosen_playlist(path);
+}
+
+bool PlaylistCommands::read_chosen_playlist(const std::string& path)
+{
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(*path, ec)) {
+    if (!std::filesystem::is_regular_file(path, ec)) {
         view_.message(kLoadCaption, kNotFound);
         return false;
     }
-    if (std::optional<std::string> refused = read_playlist_file(*path)) {
+    if (std::optional<std::string> refused = read_playlist_file(path)) {
         view_.message(kLoadCaption, *refused);
         return false;
     }
     return true;
+}
+
+bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
+{
+    std::vector<PlaylistEntry> entries;
+    for (const std::string& path : paths) {
+        if (!is_playlist_name(path)) {
+            entries.emplace_back().set_path(path);
+            continue;
+        }
+        try {
+            const std::vector<PlaylistEntry> listed = read_playlist_entries(path);
+            entries.insert(entries.end(), listed.begin(), listed.end());
+        } catch (const LoadError& e) {
+            view_.message(kAddCaption, e.what());
+        }
+    }
+    if (entries.empty())
+        return false;
+    bool added;
+    {
+        Lock lock(engine_.mutex);
+        added = insert_entries(engine_.playlist, std::span<const PlaylistEntry>(entries));
+    }
+    if (!added)
+        view_.message(kAddCaption, kFull);
+    return added;
 }
 
 std::optional<std::string> PlaylistCommands::read_playlist_file(const std::string& path)

@@ -25,10 +25,10 @@ public:
 
     virtual void message(std::string_view caption, std::string_view text) = 0;
     virtual bool ask(std::string_view caption, std::string_view text) = 0;
-    // Multi-selection open dialog ("Ymk ym Files|*.ymk; *.bin") starting in
-    // the score folder, in the order chosen; empty for Cancel.
+    // Multi-selection open dialog of score files starting in the score
+    // folder, in the order chosen; empty for Cancel.
     virtual std::vector<std::string> choose_scores(const std::string& initial_dir) = 0;
-    // "Playlist|*.pls" open and save dialogs; empty for Cancel.
+    // Playlist open and save dialogs (.pls, .m3u, .m3u8); empty for Cancel.
     virtual std::optional<std::string> choose_playlist_to_load(const std::string& initial_dir) = 0;
     virtual std::optional<std::string> choose_playlist_to_save(const std::string& initial_dir) = 0;
 };
@@ -55,7 +55,15 @@ public:
     bool add_score();
     bool delete_score();
     bool load_playlist();
+    // Load Playlist with the file already chosen (dropped on a window): the
+    // same question, check and message as after the dialog.
+    bool load_playlist_from(const std::string& path);
     void save_playlist();
+    // Files dropped on the list: inserted before the current entry as Add
+    // Score inserts them, a playlist file by its entries (repeats kept).
+    // Refused playlists are reported and left out; when the whole lot does
+    // not fit, "Playlist full" and nothing is added.
+    bool add_files(const std::vector<std::string>& paths);
     bool clear();
     void repeats_minus();
     void repeats_plus();
@@ -81,6 +89,9 @@ public:
     std::optional<std::string> write_playlist_file(const std::string& path);
 
 private:
+    // Reads a playlist the user named; a missing or refused file is reported.
+    bool read_chosen_playlist(const std::string& path);
+
     Engine& engine_;
     PlaylistView& view_;
 };

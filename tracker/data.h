@@ -29,6 +29,8 @@ inline constexpr int kSynthWaveCount = 32;
 inline constexpr int kPwmWaveCount = 56;
 inline constexpr int kWaveLength = 16;
 inline constexpr int kNoteCount = 96;            // entries of the period tables
+inline constexpr int kScoreViewRows = 30;         // rows of the score view
+inline constexpr int kCompactScoreViewRows = 20;  // in the window's compact layout
 
 // Note codes of a score cell.
 inline constexpr uint8_t kNoNote = 0;
@@ -335,7 +337,8 @@ struct TrackerState {
     int32_t cursor_column = 0;          // 0..37
     int32_t cursor_field_kind = 0;      // 0 note, 1 high hex digit, 2 low hex digit
     int32_t cursor_byte = 0;
-    int32_t cursor_row = 16;
+    int32_t cursor_row = 16;            // view row of the cursor line, 0..29
+    int32_t scroll_position = 0;        // where the window's score scroll bar stands
     int32_t bar_size = 16;              // 1..48
     int32_t key_jump = 1;               // 0..24
     int32_t octave = 3;                 // 0..6

@@ -497,6 +497,7 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
 void scroll_score(Tracker& t, const Chip& chip, int position)
 {
     TrackerState& s = t.state;
+    s.scroll_position = position;
     s.cursor_line = std::clamp(position, 0, std::clamp(s.score_length, 0, kScoreLineCount));
     if (s.ctrl_held || (s.score_follow && is_playing(chip)))
         s.play_line = s.cursor_line;

@@ -41,8 +41,8 @@ class Engine;
 namespace korvel::tracker {
 
 inline constexpr int kColumnCount = 38;
-inline constexpr int kScoreRows = 30;        // rows of the score view
-inline constexpr int kCompactScoreRows = 20; // in the compact layout
+inline constexpr int kScoreRows = kScoreViewRows;
+inline constexpr int kCompactScoreRows = kCompactScoreViewRows;
 
 // What a column of the score line text is.
 enum class ColumnKind : uint8_t { Note = 0, High = 1, Low = 2, Blank = 3 };
@@ -114,9 +114,10 @@ KeyResult key_down(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);
 // One key released. Auto-repeat releases are ignored.
 KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);
 
-// The score scroll bar moved to `position` (by the user): the cursor line
-// follows, and with Ctrl held at the last key, or score follow on while the
-// score plays, so does the play line.
+// The score scroll bar moved to `position`: the cursor line follows, and
+// with Ctrl held at the last key, or score follow on while the score plays,
+// so does the play line. The position is kept for score follow, which
+// compares it with the play line after every frame.
 void scroll_score(Tracker& t, const Chip& chip, int position);
 
 // A click on the score grid at view row `row` and text column `column`

@@ -217,7 +217,8 @@ void SpeedButton::paintEvent(QPaintEvent*)
 
 // ------------------------------------------------------------- ProgressBar
 
-ProgressBar::ProgressBar(int min, int max, QWidget* parent) : QWidget(parent), min_(min), max_(max)
+ProgressBar::ProgressBar(int min, int max, QWidget* parent, Qt::Orientation orientation)
+    : QWidget(parent), min_(min), max_(max), orientation_(orientation)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -235,6 +236,11 @@ void ProgressBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), kBlack);
     const int span = std::max(1, max_ - min_);
+    if (orientation_ == Qt::Vertical) {
+        const int filled = (position_ - min_) * height() / span;
+        p.fillRect(0, height() - filled, width(), filled, kBrightGreen);
+        return;
+    }
     const int filled = (position_ - min_) * width() / span;
     p.fillRect(0, 0, filled, height(), kBrightGreen);
 }

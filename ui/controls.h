@@ -75,11 +75,12 @@ private:
     bool allow_all_up_;
 };
 
-// A level bar filled from the left in bright green.
+// A level bar in bright green, filled from the left, or from the bottom
+// when vertical.
 class ProgressBar : public QWidget {
     Q_OBJECT
 public:
-    ProgressBar(int min, int max, QWidget* parent = nullptr);
+    ProgressBar(int min, int max, QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 
     int Position() const { return position_; }
     // Clamped to the range.
@@ -93,6 +94,7 @@ private:
     int min_;
     int max_;
     int position_ = 0;
+    Qt::Orientation orientation_;
 };
 
 }  // namespace korvel::ui

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace korvel::ui {
@@ -16,6 +17,13 @@ QString qt_filter(const QString& filter)
         out << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
+}
+
+QString filter_suffix(const QString& qt_filter_entry)
+{
+    static const QRegularExpression first_pattern(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)[ )]"));
+    const QRegularExpressionMatch m = first_pattern.match(qt_filter_entry);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 QString from_text(std::string_view text)
@@ -70,6 +78,11 @@ QString QtDialogs::save_file(QWidget* parent, const QString& filter, const QStri
     d.setOption(QFileDialog::DontConfirmOverwrite);
     d.setNameFilter(qt_filter(filter));
     d.setDefaultSuffix(default_ext);
+    // A name typed without extension takes the chosen filter's ("*.m3u").
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, [&d](const QString& chosen) {
+        const QString suffix = filter_suffix(chosen);
+        if (!suffix.isEmpty()) d.setDefaultSuffix(suffix);
+    });
     set_folder(d, folder);
     if (!proposed_name.isEmpty()) d.selectFile(proposed_name);
     return run(d);

@@ -52,6 +52,9 @@ public:
 
 // "Name|*.a; *.b|Other|*.c" as Qt writes it: "Name (*.a *.b);;Other (*.c)".
 QString qt_filter(const QString& filter);
+// The extension of one such entry's first pattern: "Name (*.a *.b)" gives
+// "a"; empty for "All Files (*)".
+QString filter_suffix(const QString& qt_filter_entry);
 
 // The core's texts (UTF-8) and paths (the system's 8-bit encoding) in Qt.
 QString from_text(std::string_view text);

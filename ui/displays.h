@@ -6,6 +6,7 @@
 //
 // Threading: every call comes on the window thread.
 
+#include <string>
 #include <vector>
 
 #include "engine/display_snapshot.h"
@@ -40,12 +41,15 @@ private:
 };
 
 // The playlist window's Load and Save Playlist, which the main menu's items
-// of the same names run.
+// of the same names run, and its Load Playlist for a file dropped on the
+// main window.
 class PlaylistMenu {
 public:
     virtual ~PlaylistMenu() = default;
     virtual void load_playlist() = 0;
     virtual void save_playlist() = 0;
+    // Load Playlist with the file given; whether the list was replaced.
+    virtual bool load_playlist_file(const std::string& path) = 0;
 };
 
 }  // namespace korvel::ui

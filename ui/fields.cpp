@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 
 #include "ui/look.h"
@@ -29,6 +30,24 @@ QPoint CaptionPanel::text_origin() const
 {
     const QFontMetrics m(font());
     return {(width() - m.horizontalAdvance(text_)) / 2, (height() - m.height()) / 2};
+}
+
+void CaptionPanel::mousePressEvent(QMouseEvent* e)
+{
+    if (OnClick && e->button() == Qt::LeftButton) {
+        e->accept();
+        return;
+    }
+    Panel::mousePressEvent(e);
+}
+
+void CaptionPanel::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (OnClick && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+        OnClick();
+        return;
+    }
+    Panel::mouseReleaseEvent(e);
 }
 
 NameEdit::NameEdit(QWidget* parent) : QLineEdit(parent)

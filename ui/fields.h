@@ -20,11 +20,19 @@ class CaptionPanel : public Panel {
 public:
     explicit CaptionPanel(QWidget* parent = nullptr);
 
+    // Runs on a left click released over the panel: a command's label acts
+    // as the button beside it. Unset, a click does nothing.
+    std::function<void()> OnClick;
+
     QString text() const { return text_; }
     // Redraws the panel when the text changes.
     void setText(const QString& text);
     // Where the caption's cell starts, for checks of the drawing.
     QPoint text_origin() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     QString text_;

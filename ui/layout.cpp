@@ -74,6 +74,9 @@ void Controls::add(QWidget* window, const ControlRow& row, int index, const Cont
         break;
     }
     case ControlKind::LevelBar: w = new ProgressBar(row.range.min, row.range.max, parent); break;
+    case ControlKind::VerticalLevelBar:
+        w = new ProgressBar(row.range.min, row.range.max, parent, Qt::Vertical);
+        break;
     case ControlKind::ScrollBar: {
         auto* bar = new QScrollBar(Qt::Vertical, parent);
         bar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));

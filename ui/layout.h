@@ -30,6 +30,7 @@ enum class ControlKind : uint8_t {
     Button,            // a SpeedButton pushed by a click: `clicked`
     LatchButton,       // a SpeedButton that stays down (`latch`): `clicked`
     LevelBar,          // a ProgressBar over `range`
+    VerticalLevelBar,  // the same, filled from the bottom
     ScrollBar,         // a vertical scroll bar over `range`: `changed`
     List,              // a ListPanel
 };

@@ -26,7 +26,17 @@ QFont fixed_font()
     f.setPixelSize(13);
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
+    // The face's own advance is a fraction of a pixel short of the cell;
+    // the spacing makes up the rest, so that column n starts at 8n.
+    const qreal advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('M'));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, kGridCellWidth - advance);
     return f;
+}
+
+void grid_text(QPainter& p, int x, int y, const QString& text, const QColor& background)
+{
+    p.fillRect(x, y, kGridCellWidth * static_cast<int>(text.size()), kGridCellHeight, background);
+    p.drawText(x, y + kGridBaseline, text);
 }
 
 void text_out(QPainter& p, int x, int y, const QString& text)
@@ -34,6 +44,11 @@ void text_out(QPainter& p, int x, int y, const QString& text)
     const QFontMetrics m(p.font());
     p.fillRect(x, y, m.horizontalAdvance(text), m.height(), p.background());
     p.drawText(x, y + m.ascent(), text);
+}
+
+void title_out(QPainter& p, int width, int y, const QString& text)
+{
+    text_out(p, (width - QFontMetrics(p.font()).horizontalAdvance(text)) / 2, y, text);
 }
 
 void paint_background(QPainter& p, const QRect& r)

@@ -23,13 +23,25 @@ inline const QColor kButtonFace(24, 40, 24);
 QFont panel_font();
 // A larger font of the same family at `pixels` pixels.
 QFont panel_font(int pixels);
-// The fixed-pitch font: 13 px, one character per 8 x 14 cell.
+// The fixed-pitch text grid: one character per 8 x 14 cell, the baseline
+// 11 pixels below the cell's top.
+inline constexpr int kGridCellWidth = 8;
+inline constexpr int kGridCellHeight = 14;
+inline constexpr int kGridBaseline = 11;
+// The fixed-pitch font: 13 px, spaced to exactly one character per cell.
 QFont fixed_font();
+// Draws `text` in the fixed font on the grid, starting in the cell whose
+// top-left corner is (x, y): the cells are filled with `background`, the
+// characters drawn in the painter's pen.
+void grid_text(QPainter& p, int x, int y, const QString& text, const QColor& background);
 
 // Draws `text` with its cell's top-left corner at (x, y), first filling the
 // cell with the painter's background colour (so a value overwrites the one
 // drawn before it), in the painter's pen colour and font.
 void text_out(QPainter& p, int x, int y, const QString& text);
+
+// text_out centred across a panel `width` pixels wide: a panel's title.
+void title_out(QPainter& p, int width, int y, const QString& text);
 
 // The windows' background picture: a dark green sky with scan lines.
 void paint_background(QPainter& p, const QRect& r);

@@ -3,12 +3,15 @@
 #include "playlist/window/playlist_window.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QScrollBar>
 
 #include "player/player.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/drops.h"
 #include "ui/fields.h"
+#include "ui/file_filters.h"
 #include "ui/list_panel.h"
 #include "ui/look.h"
 #include "ui/panel.h"
@@ -18,8 +21,6 @@ namespace korvel::ui {
 namespace {
 
 const char kCaption[] = "Playlist";
-const char kScoresFilter[] = "Ymk ym Files|*.ymk; *.bin";
-const char kPlaylistFilter[] = "Playlist|*.pls";
 
 constexpr int kClientWidth = 569;
 constexpr int kClientHeight = 286;
@@ -28,7 +29,7 @@ using K = ControlKind;
 
 struct PlaylistLayoutRow {
     ControlRow control;
-    void (PlaylistWindow::*on_click)() = nullptr;   // a push button's
+    void (PlaylistWindow::*on_click)() = nullptr;   // a push button's, and its label's
     int mode = -1;                                  // a play-mode button's PlayMode
     int name = -1;                                  // a name field's: 0 song, 1 author, 2 converter
 };
@@ -39,19 +40,24 @@ const PlaylistLayoutRow kLayout[] = {
     {{K::Panel, "VexaPanel2", "", {114, 32, 425, 172}}},
     {{K::List, "VexaPanel1", "VexaPanel2", {3, 3, 420, 167}}},
     {{K::ScrollBar, "ScrollBar1", "", {548, 32, 10, 173}, {0, 0}}},
-    {{K::Label, "Panel10", "", {8, 32, 100, 17}, {}, "Add Score.           "}},
+    {{K::Label, "Panel10", "", {8, 32, 100, 17}, {}, "Add Score.           "},
+     &PlaylistWindow::on_add_score},
     {{K::Button, "SpeedButton1", "Panel10", {89, 3, 8, 12}, {}, nullptr, "Add score files before the current entry"},
      &PlaylistWindow::on_add_score},
-    {{K::Label, "Panel9", "", {8, 55, 100, 17}, {}, "Delete Score.       "}},
+    {{K::Label, "Panel9", "", {8, 55, 100, 17}, {}, "Delete Score.       "},
+     &PlaylistWindow::on_delete_score},
     {{K::Button, "SpeedButton2", "Panel9", {89, 3, 8, 12}, {}, nullptr, "Delete the current entry"},
      &PlaylistWindow::on_delete_score},
-    {{K::Label, "Panel8", "", {8, 85, 100, 17}, {}, "Load Playlist.        "}},
+    {{K::Label, "Panel8", "", {8, 85, 100, 17}, {}, "Load Playlist.        "},
+     &PlaylistWindow::on_load_playlist},
     {{K::Button, "SpeedButton5", "Panel8", {89, 3, 8, 12}, {}, nullptr, "Load a playlist file"},
      &PlaylistWindow::on_load_playlist},
-    {{K::Label, "Panel7", "", {8, 106, 100, 17}, {}, "Save Playlist.        "}},
+    {{K::Label, "Panel7", "", {8, 106, 100, 17}, {}, "Save Playlist.        "},
+     &PlaylistWindow::on_save_playlist},
     {{K::Button, "SpeedButton6", "Panel7", {89, 3, 8, 12}, {}, nullptr, "Save the playlist"},
      &PlaylistWindow::on_save_playlist},
-    {{K::Label, "Panel6", "", {8, 127, 100, 17}, {}, "Clear Playlist.         "}},
+    {{K::Label, "Panel6", "", {8, 127, 100, 17}, {}, "Clear Playlist.         "},
+     &PlaylistWindow::on_clear_playlist},
     {{K::Button, "SpeedButton7", "Panel6", {89, 3, 8, 12}, {}, nullptr, "Empty the playlist"},
      &PlaylistWindow::on_clear_playlist},
     {{K::Label, "Panel5", "", {8, 157, 100, 17}, {}, "Repeats : 00        "}},
@@ -98,6 +104,11 @@ PlaylistWindow::PlaylistWindow(Engine& engine, Player& player, Dialogs& dialogs,
     };
     controls_ = build_controls(this, kLayout, events);
     for (int row = 0; row < controls_.size(); ++row) {
+        if (kLayout[row].control.kind == K::Label && kLayout[row].on_click) {
+            auto* label = controls_.get<CaptionPanel>(row);
+            label->OnClick = [this, row] { (this->*kLayout[row].on_click)(); };
+            label->setCursor(Qt::PointingHandCursor);
+        }
         if (kLayout[row].mode >= 0) mode_buttons_[kLayout[row].mode] = controls_.get<SpeedButton>(row);
         if (kLayout[row].name >= 0) name_fields_[kLayout[row].name] = controls_.get<NameEdit>(row);
     }
@@ -113,6 +124,7 @@ PlaylistWindow::PlaylistWindow(Engine& engine, Player& player, Dialogs& dialogs,
     // The wheel moves through the list as the scroll bar does.
     list_->on_wheel = [this](int notches) { scroll_bar_->setValue(scroll_bar_->value() - notches); };
     mode_box_->OnPaint = [this](Panel*) { draw_play_mode(); };
+    setAcceptDrops(true);
     redraw_list();
 }
 
@@ -127,6 +139,15 @@ void PlaylistWindow::on_add_score()
     if (commands_->add_score()) redraw_list();
 }
 
+void PlaylistWindow::drop_files(const std::vector<std::string>& paths)
+{
+    if (commands_->add_files(paths)) redraw_list();
+}
+
+void PlaylistWindow::dragEnterEvent(QDragEnterEvent* e) { take_dropped_files(e); }
+
+void PlaylistWindow::dropEvent(QDropEvent* e) { drop_files(take_dropped_files(e)); }
+
 void PlaylistWindow::on_delete_score()
 {
     if (commands_->delete_score()) redraw_list();
@@ -135,6 +156,13 @@ void PlaylistWindow::on_delete_score()
 void PlaylistWindow::on_load_playlist()
 {
     if (commands_->load_playlist()) redraw_list();
+}
+
+bool PlaylistWindow::load_playlist_file(const std::string& path)
+{
+    if (!commands_->load_playlist_from(path)) return false;
+    redraw_list();
+    return true;
 }
 
 void PlaylistWindow::on_save_playlist() { commands_->save_playlist(); }
@@ -220,7 +248,7 @@ std::vector<std::string> PlaylistWindow::choose_scores(const std::string& initia
 {
     std::vector<std::string> paths;
     for (const QString& chosen :
-         dialogs_.open_files(dialog_parent(), QString::fromLatin1(kScoresFilter), from_path(initial_dir)))
+         dialogs_.open_files(dialog_parent(), QString::fromLatin1(kScoreAddFilter), from_path(initial_dir)))
         if (std::optional<std::string> path = to_path(chosen)) paths.push_back(*path);
     return paths;
 }
@@ -228,12 +256,12 @@ std::vector<std::string> PlaylistWindow::choose_scores(const std::string& initia
 std::optional<std::string> PlaylistWindow::choose_playlist_to_load(const std::string& initial_dir)
 {
     return to_path(
-        dialogs_.open_file(dialog_parent(), QString::fromLatin1(kPlaylistFilter), QString(), from_path(initial_dir)));
+        dialogs_.open_file(dialog_parent(), QString::fromLatin1(kPlaylistOpenFilter), QString(), from_path(initial_dir)));
 }
 
 std::optional<std::string> PlaylistWindow::choose_playlist_to_save(const std::string& initial_dir)
 {
-    return to_path(dialogs_.save_file(dialog_parent(), QString::fromLatin1(kPlaylistFilter), QStringLiteral("pls"),
+    return to_path(dialogs_.save_file(dialog_parent(), QString::fromLatin1(kPlaylistSaveFilter), QStringLiteral("pls"),
                                       from_path(initial_dir), QString()));
 }
 

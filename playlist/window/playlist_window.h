@@ -1,8 +1,9 @@
 #pragma once
 // The playlist window ("Playlist"): the list of score files with the current
 // entry on a red row, its scroll bar, Add / Delete Score, Load / Save /
-// Clear Playlist, the current entry's repeat count, the three play modes,
-// and the loaded score's names.
+// Clear Playlist (a click on a command's label acts as its button), the
+// current entry's repeat count, the three play modes, and the loaded
+// score's names. Files dropped on the window are added as Add Score adds them.
 //
 // The main menu's "Load Playlist" and "Save Playlist" run this window's
 // commands, so both places ask, refuse and remember folders alike.
@@ -22,6 +23,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "playlist/playlist_commands.h"
@@ -59,6 +61,8 @@ public:
     void on_repeats_minus();
     void on_repeats_plus();
     void on_play_mode(int32_t mode);
+    // Files dropped on the window: added before the current entry.
+    void drop_files(const std::vector<std::string>& paths);
 
     // Redraws the list's 13 rows around the current entry, the repeats
     // caption and the scroll bar.
@@ -79,6 +83,7 @@ public:
     // PlaylistMenu
     void load_playlist() override { on_load_playlist(); }
     void save_playlist() override { on_save_playlist(); }
+    bool load_playlist_file(const std::string& path) override;
 
     // Display
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
@@ -100,6 +105,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void draw_rows(const std::vector<PlaylistRow>& rows, int top);

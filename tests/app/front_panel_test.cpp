@@ -288,5 +288,46 @@ TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
     EXPECT_GT(bottom, mid + 5) << "and below the middle";
 }
 
+TEST_F(FrontPanel, LoudFramesLeaveNothingOutsideTheOscilloscopeScreen)
+{
+    MainWindow& f = open_form();
+    f.audio().stop();   // this test renders the frames itself
+    Panel* scope = f.panel(QStringLiteral("VexaPanel1"));
+    f.on_display_tick();
+    // The screen is (2, 2)..(399, 72); the panel's edge lies around it.
+    const QImage quiet = scope->Canvas().copy();
+    // Three tones in step, each at the envelope's held top level (shape 13):
+    // no offset is taken off the envelope's levels, so the trace swings about
+    // 45 pixels up from the middle, well past the screen.
+    for (unsigned ch = 0; ch < 3; ++ch) {
+        set_reg(2 * ch, 0x00);
+        set_reg(2 * ch + 1, 0x02);
+        set_reg(8 + ch, 0x10);
+    }
+    set_reg(11, 1);
+    set_reg(12, 0);
+    set_reg(13, 0x0D);
+    set_reg(7, 0x38);
+    int rendered = 0;
+    for (int pass = 0; pass < 300 && rendered < 4; ++pass) {
+        rendered += f.audio().fill_ring();
+        if (rendered < 4) QThread::msleep(10);
+    }
+    ASSERT_GE(rendered, 4);
+    f.on_display_tick();
+    const QImage loud = scope->Canvas();
+    const QColor trace(0, 238, 0);
+    bool top_reached = false;
+    for (int x = 6; x <= 398; ++x) top_reached = top_reached || QColor(loud.pixel(x, 2)) == trace;
+    ASSERT_TRUE(top_reached) << "the frame is loud enough to reach the screen's top row";
+    for (int y = 0; y < loud.height(); ++y) {
+        for (int x = 0; x < loud.width(); ++x) {
+            if (y < 2 || y > 72 || x < 2 || x > 399) {
+                ASSERT_EQ(loud.pixel(x, y), quiet.pixel(x, y)) << "stale pixel at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvel::test

@@ -146,7 +146,9 @@ TEST_F(Shell, MenuShortcutsReachTheirCommands)
     dialogs.open_answer.clear();
     QTest::keyClick(&f, Qt::Key_L, Qt::AltModifier);
     ASSERT_EQ(dialogs.count("open"), 1);
-    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Ym Korvel Files|*.ymk|Ym Bin Files|*.bin"));
+    EXPECT_EQ(qt_filter(dialogs.calls.back().filter),
+              QStringLiteral("YM Files (*.ym *.YM);;Ym Korvel Files (*.ymk);;Ym Bin Files (*.bin);;All Files (*)"))
+        << "YM music first, so that a folder of .ym files never looks empty";
     EXPECT_EQ(dialogs.calls.back().default_ext, QStringLiteral("ymk"));
     QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);
     ASSERT_EQ(dialogs.count("save"), 1);
@@ -309,11 +311,76 @@ TEST_F(Shell, MenuLoadsAPlaylist)
     dialogs.open_answer = QString::fromStdString(pls);
     f.load_playlist();
     ASSERT_EQ(dialogs.count("open"), 1);
-    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Playlist|*.pls"));
+    EXPECT_EQ(qt_filter(dialogs.calls.back().filter),
+              QStringLiteral("Playlists (*.pls *.m3u *.m3u8);;Playlist (*.pls);;M3U Playlist (*.m3u *.m3u8);;"
+                             "All Files (*)"));
     std::lock_guard lock(engine->mutex);
     ASSERT_EQ(engine->playlist.playlist_count, 1);
     EXPECT_EQ(engine->playlist.playlist[0].path(), "/music/a.ym");
     EXPECT_EQ(engine->settings.playlist_dir, dir.path());
+}
+
+TEST_F(Shell, DroppedFilesLoadAndPlay)
+{
+    MainWindow& f = open_form();
+    const std::string tune = dir.write("loop-tune.ym", looping_ym3b());
+    // Of several files the first plays; dropped anywhere on the window.
+    EXPECT_TRUE(drag_and_drop(f.panel(QStringLiteral("VexaPanel1")),
+                              local_files({tune, dir.write("other.ym", intro_ym5())})));
+    f.on_display_tick();
+    EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("loop-tune.ym")));
+    EXPECT_TRUE(f.button(QStringLiteral("SpeedButton15"))->Down());
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+        EXPECT_EQ(engine->player.display_name, "loop-tune.ym");
+        EXPECT_EQ(engine->tracker.state.instrument_edit, 1);
+    }
+
+    // A playlist becomes the playlist and plays from its first readable entry.
+    PlaylistEntry entries[2];
+    entries[0].set_path(dir.path() + "/gone.ym");
+    entries[1].set_path(dir.write("listed.ym", intro_ym5()));
+    const std::string pls = dir.path() + "/list.pls";
+    std::ofstream(pls, std::ios::binary).write(reinterpret_cast<const char*>(entries), sizeof entries);
+    EXPECT_TRUE(drag_and_drop(&f, local_files({pls})));
+    EXPECT_EQ(dialogs.count("ask"), 0) << "an empty list is replaced without a question";
+    EXPECT_EQ(dialogs.count("inform"), 1) << "the unreadable entry, once";
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->playlist.playlist_count, 2);
+        EXPECT_EQ(engine->playlist.playlist_index, 1);
+        EXPECT_EQ(engine->player.display_name, "listed.ym");
+        EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+    }
+
+    // Dropped again over a list: asked first; No keeps everything.
+    dialogs.ask_answer = false;
+    EXPECT_TRUE(drag_and_drop(&f, local_files({pls})));
+    EXPECT_EQ(dialogs.count("ask"), 1);
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Clear Playlist            "));
+    // Nothing but a web address: not taken.
+    EXPECT_FALSE(drag_and_drop(&f, {QUrl(QStringLiteral("https://example.invalid/tune.ym"))}));
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->player.display_name, "listed.ym");
+}
+
+TEST_F(Shell, PlayWithNothingLoadedDoesNothing)
+{
+    MainWindow& f = open_form();
+    f.on_display_tick();
+    f.trackbar(QStringLiteral("slidebar1"))->setPosition(7);
+    f.trackbar(QStringLiteral("slidebar2"))->setPosition(300);
+    const uint8_t r7 = reg(7);
+    f.button(QStringLiteral("SpeedButton15"))->click();
+    f.on_display_tick();
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar1"))->Position(), 7);
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 300);
+    EXPECT_EQ(f.trackbar(QStringLiteral("slidebar7"))->Position(), 0) << "no slider jumps to its maximum";
+    EXPECT_EQ(reg(7), r7);
+    EXPECT_TRUE(f.button(QStringLiteral("SpeedButton17"))->Down()) << "the transport stays on Stop";
+    EXPECT_FALSE(f.button(QStringLiteral("SpeedButton15"))->Down());
+    EXPECT_EQ(dialogs.calls.size(), 0u);
 }
 
 TEST_F(Shell, FileOnTheCommandLineStartsPlaying)

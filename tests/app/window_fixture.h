@@ -2,12 +2,17 @@
 // The main window on the disk sound driver with its settings file in a
 // fresh folder, read at the start as the program does.
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/about_window.h"
 #include "app/main_window.h"
@@ -32,6 +37,29 @@ inline bool run_until(const std::function<bool()>& done, int ms = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Drags `urls` onto `target` as a file manager does: enter, then drop.
+// Returns whether the drop was taken; a drag the window refuses at the
+// entry is not dropped.
+inline bool drag_and_drop(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+inline QList<QUrl> local_files(const std::vector<std::string>& paths)
+{
+    QList<QUrl> urls;
+    for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    return urls;
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -230,9 +231,13 @@ TEST(SettingsFile, FailedSaveLeavesNoTrace)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"not-a-folder"}) << "no temporary left behind";
 }
 
-TEST(SettingsFile, LivesBesideTheProgramWhenThatFolderIsWritable)
+TEST(SettingsFile, LivesBesideTheProgramWhenThatFolderIsWritableUnlessInstalled)
 {
     TempDir dir;
+    const std::string bin = dir.path() + "/bin";
+    const std::string cabin = dir.path() + "/cabin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(cabin);
     struct Case {
         const char* name;
         std::string program_dir, xdg, home, expected;
@@ -243,6 +248,10 @@ TEST(SettingsFile, LivesBesideTheProgramWhenThatFolderIsWritable)
         {"XDG unset", dir.path() + "/gone", "", "/home/u", "/home/u/.config/korvel/YM2149.INI"},
         {"XDG relative counts as unset", dir.path() + "/gone", "rel/cfg", "/home/u/",
          "/home/u/.config/korvel/YM2149.INI"},
+        {"installed in a writable bin folder", bin, "/xdg", "/home/u", "/xdg/korvel/YM2149.INI"},
+        {"installed, bin with a trailing slash", bin + "/", "", "/home/u", "/home/u/.config/korvel/YM2149.INI"},
+        {"installed system-wide", "/usr/bin", "/xdg", "/home/u", "/xdg/korvel/YM2149.INI"},
+        {"a folder only ending in bin is not installed", cabin, "/xdg", "/home/u", cabin + "/YM2149.INI"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(settings_file_path(c.program_dir, c.xdg, c.home), c.expected) << c.name;

@@ -2,8 +2,10 @@
 // playlist, and the time texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "player/register_stream.h"
@@ -303,6 +305,93 @@ TEST_F(Transport, UnreadableEntriesAreSkippedAndAllUnreadableStops)
     EXPECT_EQ(chip().playing, PlayState::Stopped);
     EXPECT_EQ(chip().state.registers[7], 0xFF);
     EXPECT_EQ(view.messages.size(), 4u);
+}
+
+TEST_F(Transport, PlayPassesOverUnreadableEntriesWithOneMessage)
+{
+    add_to_playlist(tune("a.ym", 5));
+    add_to_playlist(dir.file("gone.ym"));
+    add_to_playlist(dir.write("junk.ym", test::Bytes(40, 0x55)));
+    add_to_playlist(tune("d.ym", 5), 2);
+    engine.playlist.playlist_index = 1;
+    EXPECT_TRUE(player->play());
+    EXPECT_EQ(engine.playlist.playlist_index, 3) << "the next readable entry";
+    EXPECT_EQ(ps().display_name, "d.ym");
+    EXPECT_EQ(engine.playlist.repeat_counter, 2);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
+    ASSERT_EQ(view.messages.size(), 1u) << "both refusals in one message";
+    EXPECT_EQ(view.messages[0].caption, "Load File");
+    EXPECT_NE(view.messages[0].text.find("gone.ym: "), std::string::npos) << view.messages[0].text;
+    EXPECT_NE(view.messages[0].text.find("junk.ym: "), std::string::npos) << view.messages[0].text;
+    steps(5);
+    EXPECT_EQ(ps().position, 0) << "the entry plays on from its start";
+
+    // Nothing readable: reported once, nothing starts, the chip is left alone.
+    player->stop();
+    std::filesystem::remove(dir.file("a.ym"));
+    std::filesystem::remove(dir.file("d.ym"));
+    view.messages.clear();
+    chip().write(8, 9);
+    engine.playlist.playlist_index = 2;
+    EXPECT_FALSE(player->play());
+    EXPECT_EQ(chip().playing, PlayState::Stopped);
+    EXPECT_EQ(engine.playlist.playlist_index, 2) << "every entry tried once; the current one stays";
+    EXPECT_EQ(chip().state.registers[8], 9);
+    ASSERT_EQ(view.messages.size(), 1u);
+    for (const char* name : {"a.ym", "gone.ym", "junk.ym", "d.ym"})
+        EXPECT_NE(view.messages[0].text.find(name), std::string::npos) << name;
+}
+
+TEST_F(Transport, LongRunsOfUnreadableEntriesAreSummedUp)
+{
+    for (int i = 0; i < 20; ++i)
+        add_to_playlist(dir.file("gone-" + std::to_string(i) + ".ym"));
+    EXPECT_FALSE(player->play());
+    ASSERT_EQ(view.messages.size(), 1u);
+    const std::string& text = view.messages[0].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << text;
+    EXPECT_NE(text.find("... and 12 more entries that cannot be read"), std::string::npos) << text;
+}
+
+TEST_F(Transport, WithNothingLoadedPlayAndPreviousLeaveTheChipAlone)
+{
+    // What the front panel set stays: no replay of an empty score.
+    chip().write(0, 0x1C);
+    chip().write(7, 0x3E);
+    chip().write(8, 12);
+    const ChipState before = chip().state;
+    EXPECT_FALSE(player->play());
+    player->previous();
+    EXPECT_EQ(chip().playing, PlayState::Stopped);
+    EXPECT_TRUE(ps().seek_enabled);
+    for (unsigned r = 0; r < 14; ++r)
+        EXPECT_EQ(chip().state.registers[r], before.registers[r]) << "register " << r;
+    EXPECT_TRUE(view.messages.empty());
+
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 10)));
+    EXPECT_TRUE(player->play()) << "a loaded score plays";
+}
+
+TEST_F(Transport, LoadAndPlayPlaysTheFileItselfAlsoWithAPlaylist)
+{
+    add_to_playlist(tune("listed.ym", 20));
+    player->pause();
+    EXPECT_TRUE(player->load_and_play(tune("dropped.ym", 30)));
+    EXPECT_EQ(ps().display_name, "dropped.ym");
+    EXPECT_EQ(chip().playing, PlayState::Playing);
+    EXPECT_EQ(ps().position, 0);
+    EXPECT_FALSE(ps().seek_enabled);
+    steps(3);
+    EXPECT_EQ(ps().position, 3);
+
+    EXPECT_FALSE(player->load_and_play(dir.file("missing.ym")));
+    EXPECT_EQ(ps().display_name, "dropped.ym") << "a refused file changes nothing";
+    EXPECT_EQ(view.messages.size(), 1u);
+
+    EXPECT_TRUE(player->start_playlist());
+    EXPECT_EQ(ps().display_name, "listed.ym");
+    EXPECT_EQ(ps().position, 0);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
 }
 
 class FakeTracker : public TrackerTransport {

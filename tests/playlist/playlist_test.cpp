@@ -122,13 +122,39 @@ TEST_F(Playlist, RowsCentreOnTheCurrentEntryAndHideTheExtension)
     ASSERT_EQ(rows.size(), 13u);
     EXPECT_EQ(rows[4].entry, -1);
     EXPECT_EQ(rows[5].entry, 0);
-    EXPECT_EQ(rows[5].text, "/m/twenty-chars12    ");
-    EXPECT_EQ(rows[6].text, "  ");
+    EXPECT_EQ(rows[5].text, "/m/twenty-chars12");
+    EXPECT_EQ(rows[6].text, "ab");
     EXPECT_TRUE(rows[6].current);
     EXPECT_FALSE(rows[5].current);
-    EXPECT_EQ(rows[7].text, "/m/    ");
+    EXPECT_EQ(rows[7].text, "/m/c");
     EXPECT_EQ(rows[8].entry, -1);
     EXPECT_EQ(scroll_playlist(pl, 14).size(), 14u);
+}
+
+TEST_F(Playlist, ExtensionsOfAnyLengthAreHidden)
+{
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/music/arcane.ym", "/music/arcane"},
+        {"/music/arcane.YM", "/music/arcane"},
+        {"/music/sid.ymk", "/music/sid"},
+        {"/music/packed.lzh", "/music/packed"},
+        {"/music/long.playlist-entry", "/music/long"},
+        {"/music/track.01.ym", "/music/track.01"},
+        {"/music/trailing-dot.", "/music/trailing-dot"},
+        {"/music/no-extension", "/music/no-extension"},
+        {"/music.d/no-extension", "/music.d/no-extension"},
+        {"/music/.hidden", "/music/.hidden"},
+        {"relative.bin", "relative"},
+        {"ab", "ab"},
+    };
+    for (const auto& c : cases) {
+        clear_playlist(pl);
+        ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{c.path}));
+        EXPECT_EQ(scroll_playlist(pl)[6].text, c.shown) << c.path;
+    }
 }
 
 TEST_F(Playlist, ClickSelectsTheRowUnderThePointer)
@@ -301,6 +327,57 @@ TEST_F(Commands, RefusedPlaylistLeavesTheListAsItWas)
     view.load_choice = dir.file("missing.pls");
     commands.load_playlist();
     EXPECT_EQ(view.messages.back(), "Load Playlist|file was not found                   ");
+}
+
+TEST_F(Commands, DroppedFilesGoBeforeTheCurrentEntryPlaylistsByTheirEntries)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/x/a.ym", "/x/b.ym", "/x/c.ym"}));
+    pl.playlist_index = 1;
+    PlaylistEntry listed;
+    listed.set_path("/y/from-pls.ym");
+    listed.repeats = 3;
+    const std::string pls = dir.write("two.pls", encode_playlist(std::vector<PlaylistEntry>{listed}));
+    const std::string m3u = dir.write("list.M3U", test::Bytes{'#', 'E', 'X', 'T', 'M', '3', 'U', '\n',
+                                                               '/', 'z', '/', 'm', '.', 'y', 'm', '\n'});
+    const std::string bad = dir.write("bad.pls", test::Bytes(300, 1));
+    EXPECT_TRUE(commands.add_files({"/new/one.ym", pls, bad, m3u, "/new/two.ymk"}));
+    EXPECT_EQ(names_of(pl), (std::vector<std::string>{"/x/a.ym", "/new/one.ym", "/y/from-pls.ym", "/z/m.ym",
+                                                      "/new/two.ymk", "/x/b.ym", "/x/c.ym"}));
+    EXPECT_EQ(pl.playlist[2].repeats, 3) << "a dropped playlist keeps its repeats";
+    EXPECT_EQ(pl.playlist_index, 1) << "the first dropped file becomes current";
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].rfind("Add file to Playlist|" + bad + ": ", 0), 0u) << view.messages[0];
+    EXPECT_TRUE(view.questions.empty()) << "adding asks nothing";
+
+    // What does not fit as a whole is refused as Add Score refuses it.
+    clear_playlist(pl);
+    ASSERT_TRUE(insert_entries(pl, numbered(0, 1022)));
+    EXPECT_FALSE(commands.add_files({"/n/1.ym", "/n/2.ym", "/n/3.ym"}));
+    EXPECT_EQ(pl.playlist_count, 1022);
+    EXPECT_EQ(view.messages.back(), "Add file to Playlist|Playlist full                 ");
+    EXPECT_FALSE(commands.add_files({bad})) << "nothing readable: nothing added";
+    EXPECT_EQ(pl.playlist_count, 1022);
+}
+
+TEST_F(Commands, PlaylistDroppedForLoadingAsksAsLoadPlaylistDoes)
+{
+    PlaylistEntry e;
+    e.set_path("/y/one.ym");
+    const std::string pls = dir.write("one.pls", encode_playlist(std::vector<PlaylistEntry>{e}));
+    EXPECT_TRUE(commands.load_playlist_from(pls)) << "an empty list is replaced without a question";
+    EXPECT_TRUE(view.questions.empty());
+    EXPECT_EQ(names_of(pl), std::vector<std::string>{"/y/one.ym"});
+    EXPECT_EQ(engine.settings.playlist_dir, dir.path());
+
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/x/kept.ym"}));
+    view.answer = false;
+    EXPECT_FALSE(commands.load_playlist_from(pls));
+    EXPECT_EQ(view.questions.back(), "Load Playlist|Clear Playlist            ");
+    EXPECT_EQ(pl.playlist_count, 2);
+    view.answer = true;
+    EXPECT_FALSE(commands.load_playlist_from(dir.file("gone.pls")));
+    EXPECT_EQ(view.messages.back(), "Load Playlist|file was not found                   ");
+    EXPECT_EQ(pl.playlist_count, 2);
 }
 
 TEST_F(Commands, ClearAsksAndModesAreSet)

@@ -95,6 +95,11 @@ TEST_F(PanelTest, DialogFiltersInQtForm)
               QStringLiteral("Ym Korvel Files (*.ymk);;Ym Bin Files (*.bin)"));
     EXPECT_EQ(qt_filter(QStringLiteral("Ymk ym Files|*.ymk; *.bin")), QStringLiteral("Ymk ym Files (*.ymk *.bin)"));
     EXPECT_EQ(qt_filter(QStringLiteral("Playlist|*.pls")), QStringLiteral("Playlist (*.pls)"));
+    // The save dialog's extension follows the chosen filter's first pattern.
+    EXPECT_EQ(filter_suffix(QStringLiteral("M3U Playlist (*.m3u)")), QStringLiteral("m3u"));
+    EXPECT_EQ(filter_suffix(QStringLiteral("M3U8 Playlist (*.m3u8)")), QStringLiteral("m3u8"));
+    EXPECT_EQ(filter_suffix(QStringLiteral("YM Files (*.ym *.YM)")), QStringLiteral("ym"));
+    EXPECT_EQ(filter_suffix(QStringLiteral("All Files (*)")), QString());
 }
 
 }  // namespace

@@ -22,13 +22,8 @@ std::vector<std::string> named_entries(int n)
     return paths;
 }
 
-// The list as the redraw leaves it: the text shown in row `row`.
-QString row_text(const std::string& path)
-{
-    std::string shown = path;
-    std::fill(shown.end() - std::min<ptrdiff_t>(4, ptrdiff_t(shown.size())), shown.end(), ' ');
-    return QString::fromStdString(shown);
-}
+// The text a row shows for `path`: the path without the file's extension.
+QString row_text(const std::string& path) { return QString::fromStdString(without_extension(path)); }
 
 int row_top(int row) { return ui::PlaylistWindow::kRedrawTop + ui::PlaylistWindow::kRowPitch * row; }
 // A pointer height that lands on `row` (0..12).
@@ -36,7 +31,7 @@ int click_y(int row) { return 2 + ui::PlaylistWindow::kRowPitch * row + 5; }
 
 QImage list_canvas(ui::PlaylistWindow& f) { return static_cast<Panel*>(f.list())->Canvas(); }
 
-TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithTheNamesEndBlanked)
+TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithoutTheExtension)
 {
     open();
     const std::vector<std::string> paths = named_entries(10);
@@ -56,6 +51,11 @@ TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithTheNamesEndBlanked)
     const int tail = 4 + m.horizontalAdvance(QString::fromStdString(paths[3].substr(0, paths[3].size() - 4)));
     for (int x = tail; x < tail + 20; ++x)
         for (int y = row_top(7); y < row_top(8); ++y) ASSERT_TRUE(pixel_is(img, x, y, kBlack)) << x << ", " << y;
+
+    // Extensions of any length go, and only they.
+    set_playlist({"/MUSIC/ARCANE.YM", "/MUSIC/SID.YMK", "/MUSIC/NOEXT", "/MUSIC/B.LONGEXT"}, 0);
+    for (const auto& [row, shown] : {std::pair{7, "/MUSIC/SID"}, {8, "/MUSIC/NOEXT"}, {9, "/MUSIC/B"}})
+        EXPECT_TRUE(shows_text(list, 4, row_top(row), QString::fromLatin1(shown))) << shown;
 
     // An empty list keeps a red current row.
     set_playlist({}, 0);
@@ -84,7 +84,8 @@ TEST_F(PlaylistWindow, AddInsertsBeforeTheCurrentEntry)
     dialogs.files_answer = {QStringLiteral("/NEW/ONE.YMK"), QStringLiteral("/NEW/TWO.BIN")};
     click(form4->button(QStringLiteral("SpeedButton1")));
     ASSERT_EQ(dialogs.count("open_files"), 1);
-    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Ymk ym Files|*.ymk; *.bin"));
+    EXPECT_EQ(qt_filter(dialogs.calls.back().filter),
+              QStringLiteral("YM Files (*.ym *.YM);;Ymk ym Files (*.ymk *.bin);;All Files (*)"));
     const std::vector<std::string> now = entries();
     ASSERT_EQ(now.size(), 12u);
     EXPECT_EQ(now[5], "/NEW/ONE.YMK");
@@ -183,7 +184,8 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
     dialogs.save_answer = QString::fromStdString(pls);
     click(form4->button(QStringLiteral("SpeedButton6")));
     EXPECT_EQ(std::filesystem::file_size(pls), 3u * 260u);
-    EXPECT_EQ(dialogs.calls.back().filter, QStringLiteral("Playlist|*.pls"));
+    EXPECT_EQ(qt_filter(dialogs.calls.back().filter),
+              QStringLiteral("Playlist (*.pls);;M3U Playlist (*.m3u);;M3U8 Playlist (*.m3u8)"));
     EXPECT_EQ(dialogs.calls.back().default_ext, QStringLiteral("pls"));
 
     // Saving again over it asks; No keeps the file as it was.
@@ -229,6 +231,106 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
         else EXPECT_TRUE(dialogs.calls.back().text.contains(QString::fromStdString(r.path)));
         EXPECT_EQ(entries(), named_entries(3));
     }
+}
+
+TEST_F(PlaylistWindow, DroppedFilesAreAddedBeforeTheCurrentEntry)
+{
+    open();
+    set_playlist(named_entries(4), 2);
+    const std::string m3u = dir.path() + "/drop.m3u";
+    std::ofstream(m3u) << "#EXTM3U\n/LISTED/ONE.YM\nTWO.YM\n";
+    // Dropped anywhere on the window, the list area included.
+    EXPECT_TRUE(drag_and_drop(form4->list(), local_files({"/NEW/ARCANE.YM", m3u})));
+    const std::vector<std::string> now = entries();
+    const std::vector<std::string> expected = {named_entries(4)[0], named_entries(4)[1], "/NEW/ARCANE.YM",
+                                               "/LISTED/ONE.YM", dir.path() + "/TWO.YM", named_entries(4)[2],
+                                               named_entries(4)[3]};
+    EXPECT_EQ(now, expected) << "a dropped playlist adds its entries, relative ones from its folder";
+    EXPECT_EQ(playlist_index(), 2);
+    EXPECT_EQ(form4->scroll_bar()->maximum(), 6);
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(7), row_text("/LISTED/ONE.YM")));
+    EXPECT_EQ(dialogs.count("open_files"), 0) << "no dialog";
+
+    // A drag without local files is refused at the door.
+    EXPECT_FALSE(drag_and_drop(form4.get(), {QUrl(QStringLiteral("https://example.invalid/tune.ym"))}));
+    EXPECT_EQ(entries().size(), 7u);
+}
+
+TEST_F(PlaylistWindow, CommandLabelsActAsTheirButtons)
+{
+    const struct {
+        const char* label;
+        const char* dialog;   // the dialog or question it opens
+        size_t entries_after;
+    } cases[] = {
+        {"Panel10", "open_files", 3},   // Add Score.
+        {"Panel9", nullptr, 2},         // Delete Score.
+        {"Panel8", "ask", 3},           // Load Playlist.: asks to clear first
+        {"Panel7", "save", 3},          // Save Playlist.
+        {"Panel6", "ask", 0},           // Clear Playlist.
+        {"Panel5", nullptr, 3},         // the repeat count's label is no command
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        set_playlist(named_entries(3), 1);
+        dialogs.calls.clear();
+        dialogs.ask_answer = true;
+        dialogs.save_answer.clear();
+        dialogs.open_answer.clear();
+        dialogs.files_answer.clear();
+        auto* label = form4->caption_panel(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 8));   // on the text, clear of the button
+        EXPECT_EQ(dialogs.calls.empty() ? std::string() : dialogs.calls.front().kind, c.dialog ? c.dialog : "");
+        EXPECT_EQ(entries().size(), c.entries_after);
+    }
+}
+
+TEST_F(PlaylistWindow, DoubleClickOnAnUnreadableEntrySaysWhy)
+{
+    open();
+    const std::string good = intro();
+    const std::string gone = dir.path() + "/GONE.YM";
+    set_playlist({good, gone}, 0);
+    ASSERT_TRUE(form1->player().load_current_entry());
+    form1->player().play();
+    QTest::mouseDClick(form4->list(), Qt::LeftButton, {}, QPoint(100, click_y(7)));
+    ASSERT_EQ(dialogs.count("inform"), 1);
+    EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Load File"));
+    EXPECT_EQ(dialogs.calls.back().text, QString::fromStdString(gone + ": No such file or directory"));
+    EXPECT_EQ(player_state().display_name, "intro.ym") << "the score playing goes on";
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+}
+
+TEST_F(PlaylistWindow, PlayOnAnUnreadableEntryGoesOnToTheNextReadableOne)
+{
+    open();
+    const std::vector<std::string> scores = this->scores();
+    set_playlist({dir.path() + "/GONE-1.YM", dir.path() + "/GONE-2.YM", scores[2]}, 0);
+    SpeedButton* play = form1->button(QStringLiteral("SpeedButton15"));
+    SpeedButton* stop = form1->button(QStringLiteral("SpeedButton17"));
+    click(play);
+    EXPECT_EQ(dialogs.count("inform"), 1) << "reported once";
+    EXPECT_EQ(playlist_index(), 2);
+    EXPECT_EQ(player_state().display_name, file_name_of(scores[2]));
+    EXPECT_TRUE(play->Down());
+    tick();
+    EXPECT_TRUE(pixel_is(list_canvas(*form4), 400, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(5), row_text(dir.path() + "/GONE-2.YM")))
+        << "the list follows to the entry playing";
+
+    // Nothing readable: one report, and the transport stays on Stop.
+    click(stop);
+    std::filesystem::remove(scores[2]);
+    dialogs.calls.clear();
+    click(play);
+    EXPECT_EQ(dialogs.count("inform"), 1);
+    EXPECT_TRUE(stop->Down());
+    EXPECT_FALSE(play->Down());
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->chip.playing, PlayState::Stopped);
 }
 
 TEST_F(PlaylistWindow, RepeatsCountBetweenZeroAndNinetyNine)

@@ -1,0 +1,199 @@
+#pragma once
+// The tracker window beside the main window, on the disk sound driver, with
+// keys typed as a keyboard of a given layout sends them: the Qt key, the
+// text the layout types and the key's position (X11 key code).
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <filesystem>
+#include <string>
+
+#include "tests/tracker/demo_song.h"
+#include "tests/windows/windows_fixture.h"
+#include "tracker/file_commands.h"
+#include "tracker/window_commands.h"
+#include "ui/list_panel.h"
+#include "tracker/window/score_view.h"
+#include "tracker/window/tracker_window.h"
+
+namespace korvel::test {
+
+// A key as one keyboard layout reports it.
+struct LayoutKey {
+    int qt_key;
+    QString text;   // unshifted
+    QString shifted;
+};
+
+// A physical key: its PC scan code and what the US and German layouts
+// report for it.
+struct PhysicalKey {
+    uint32_t scan_code;
+    LayoutKey us, german;
+};
+
+enum class KeyboardLayout { Us, German };
+
+inline const char* layout_name(KeyboardLayout l) { return l == KeyboardLayout::Us ? "US" : "German"; }
+
+// The keys the tests press, named by their US label.
+namespace keys {
+inline PhysicalKey letter(uint32_t scan, char us, char german)
+{
+    const auto k = [](char c) {
+        return LayoutKey{Qt::Key_A + (c - 'a'), QString(QLatin1Char(c)), QString(QLatin1Char(c)).toUpper()};
+    };
+    return {scan, k(us), k(german)};
+}
+inline PhysicalKey digit(char d, const char* us_shift, const char* german_shift)
+{
+    const uint32_t scan = d == '0' ? 0x0B : 0x02 + uint32_t(d - '1');
+    const LayoutKey us{Qt::Key_0 + (d - '0'), QString(QLatin1Char(d)), QString::fromUtf8(us_shift)};
+    const LayoutKey de{Qt::Key_0 + (d - '0'), QString(QLatin1Char(d)), QString::fromUtf8(german_shift)};
+    return {scan, us, de};
+}
+inline PhysicalKey named(uint32_t scan, int qt_key) { return {scan, {qt_key, {}, {}}, {qt_key, {}, {}}}; }
+
+inline const PhysicalKey Z = letter(0x2C, 'z', 'y');
+inline const PhysicalKey Y = letter(0x15, 'y', 'z');
+inline const PhysicalKey Q = letter(0x10, 'q', 'q');
+inline const PhysicalKey P = letter(0x19, 'p', 'p');
+inline const PhysicalKey B = letter(0x30, 'b', 'b');
+inline const PhysicalKey E = letter(0x12, 'e', 'e');
+inline const PhysicalKey C = letter(0x2E, 'c', 'c');
+inline const PhysicalKey D = letter(0x20, 'd', 'd');
+inline const PhysicalKey A = letter(0x1E, 'a', 'a');
+inline const PhysicalKey Semicolon{0x27, {Qt::Key_Semicolon, QStringLiteral(";"), QStringLiteral(":")},
+                                   {Qt::Key_Odiaeresis, QStringLiteral("\u00f6"), QStringLiteral("\u00d6")}};
+inline const PhysicalKey Space{0x39, {Qt::Key_Space, QStringLiteral(" "), QStringLiteral(" ")},
+                               {Qt::Key_Space, QStringLiteral(" "), QStringLiteral(" ")}};
+inline const PhysicalKey D0 = digit('0', ")", "=");
+inline const PhysicalKey D1 = digit('1', "!", "!");
+inline const PhysicalKey D2 = digit('2', "@", "\"");
+inline const PhysicalKey D5 = digit('5', "%", "%");
+inline const PhysicalKey KeypadPlus = named(0x4E, Qt::Key_Plus);
+inline const PhysicalKey KeypadMinus = named(0x4A, Qt::Key_Minus);
+// Keys of the extended block: evdev numbers, which name no typing key.
+inline const PhysicalKey Up = named(103, Qt::Key_Up);
+inline const PhysicalKey Down = named(108, Qt::Key_Down);
+inline const PhysicalKey Left = named(105, Qt::Key_Left);
+inline const PhysicalKey Right = named(106, Qt::Key_Right);
+inline const PhysicalKey Insert = named(110, Qt::Key_Insert);
+inline const PhysicalKey Delete = named(111, Qt::Key_Delete);
+inline const PhysicalKey End = named(107, Qt::Key_End);
+inline const PhysicalKey Backspace = named(0x0E, Qt::Key_Backspace);
+inline const PhysicalKey Escape = named(0x01, Qt::Key_Escape);
+inline const PhysicalKey Return = named(0x1C, Qt::Key_Return);
+inline const PhysicalKey F4 = named(0x3E, Qt::Key_F4);
+}  // namespace keys
+
+class TrackerWindowTest : public WindowsTest {
+protected:
+    void TearDown() override
+    {
+        form5.reset();
+        WindowsTest::TearDown();
+    }
+
+    // The main window and the others, then the tracker window, shown by the
+    // main menu's "Sound Tracker" and active.
+    void open_tracker()
+    {
+        displays = DisplayList();   // a test may open the windows again
+        open();
+        form5 = std::make_unique<TrackerWindow>(*engine, dialogs, form1.get());
+        displays.add(form5.get());
+        form1->set_other_windows({form2.get(), form3.get(), form4.get(), form5.get(), &displays, form4.get()});
+        form1->show();
+        form1->show_tracker();
+        activate();
+    }
+
+    void activate()
+    {
+        form5->activateWindow();
+        QApplication::setActiveWindow(form5.get());
+        QCoreApplication::processEvents();
+        form5->focus_score();
+        QCoreApplication::processEvents();
+    }
+
+    TrackerState state()
+    {
+        std::lock_guard lock(engine->mutex);
+        return engine->tracker.state;
+    }
+    ScoreCell cell(int line, int c)
+    {
+        std::lock_guard lock(engine->mutex);
+        return engine->tracker.score_lines[line].cell[c];
+    }
+    template <typename F> void edit(F f)
+    {
+        std::lock_guard lock(engine->mutex);
+        f(engine->tracker, engine->chip);
+    }
+
+    // Where a key goes: the control with the focus, else the window.
+    QWidget* key_target() const { return form5->focusWidget() ? form5->focusWidget() : form5.get(); }
+
+    // Sends one key event as the layout reports the physical key `k`.
+    void send(QEvent::Type type, const PhysicalKey& k, Qt::KeyboardModifiers mods, bool repeat = false)
+    {
+        const LayoutKey& l = layout == KeyboardLayout::Us ? k.us : k.german;
+        QString text = mods & Qt::ShiftModifier ? l.shifted : l.text;
+        if (mods & Qt::ControlModifier) {   // X11 types control characters with Ctrl
+            const bool letter = l.qt_key >= Qt::Key_A && l.qt_key <= Qt::Key_Z;
+            text = letter ? QString(QChar(l.qt_key - Qt::Key_A + 1)) : QString();
+        }
+        const bool keypad = k.scan_code == 0x4E || k.scan_code == 0x4A;
+        if (keypad) {
+            mods |= Qt::KeypadModifier;
+            text = k.scan_code == 0x4E ? QStringLiteral("+") : QStringLiteral("-");
+        }
+        QKeyEvent e(type, l.qt_key, mods, k.scan_code + 8, 0, 0, text, repeat);
+        QApplication::sendEvent(key_target(), &e);
+    }
+    void press(const PhysicalKey& k, Qt::KeyboardModifiers mods = {}, bool repeat = false)
+    {
+        send(QEvent::KeyPress, k, mods, repeat);
+    }
+    void release(const PhysicalKey& k, Qt::KeyboardModifiers mods = {}, bool repeat = false)
+    {
+        send(QEvent::KeyRelease, k, mods, repeat);
+    }
+    void type(const PhysicalKey& k, Qt::KeyboardModifiers mods = {})
+    {
+        press(k, mods);
+        release(k, mods);
+    }
+    // A menu shortcut, through Qt's shortcut handling.
+    void shortcut(int qt_key, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(key_target(), static_cast<Qt::Key>(qt_key), mods);
+    }
+
+    // The demo song as NAME.Sco with its bank NAME.bnk in the test folder.
+    std::string write_demo_song(const std::string& name)
+    {
+        auto other = std::make_unique<Engine>(uint64_t{1});
+        make_demo_instruments(other->tracker);
+        make_demo_score(other->tracker);
+        other->tracker.names.song_name.assign("Demo Song");
+        other->tracker.names.composer.assign("Korvel");
+        const std::string score = dir.path() + "/" + name + ".Sco";
+        EXPECT_TRUE(tracker::save_score_file(*other, score).ok());
+        EXPECT_TRUE(tracker::save_bank_file(*other, dir.path() + "/" + name + ".bnk").ok());
+        return score;
+    }
+
+    ScoreView& view() { return form5->score_view(); }
+    QScrollBar* score_bar() { return form5->score_bar(); }
+
+    KeyboardLayout layout = KeyboardLayout::Us;
+    std::unique_ptr<TrackerWindow> form5;
+};
+
+}  // namespace korvel::test

@@ -1,0 +1,57 @@
+#pragma once
+// What the tracker window shows of the tracker, copied in one go with the
+// display snapshot: the score lines around the cursor, the cursor, the
+// block, the editor's modes and settings, and the play position.
+//
+// Threading: filled under the engine mutex (Engine::fill_display_snapshot_locked);
+// the window reads its copy without a lock.
+
+#include <cstdint>
+
+#include "chip/chip.h"
+#include "tracker/data.h"
+
+namespace korvel {
+
+struct TrackerView {
+    // The lines on the view's rows: row r shows line first_line + r. Rows
+    // outside 0..score_length - 1 hold empty lines.
+    int32_t first_line = 0;
+    ScoreLine rows[kScoreViewRows] = {};
+
+    // The cursor and the song.
+    int32_t cursor_line = 0;
+    int32_t cursor_column = 0;
+    int32_t cursor_field_kind = 0;
+    int32_t cursor_row = 16;
+    int32_t score_length = 64;
+    int32_t bar_size = 16;
+    int32_t block_start = 0;
+    int32_t block_end = 0;
+    int32_t block_state = 0;
+    uint8_t channel_mute[3] = {};
+
+    // The editor's modes and settings.
+    uint8_t score_edit = 0;
+    uint8_t instrument_edit = 0;
+    uint8_t score_follow = 0;
+    uint8_t instrument_follow = 0;
+    int32_t compact_layout = 0;
+    int32_t key_jump = 1;
+    int32_t octave = 3;
+    int32_t sound_speed = 6;
+    uint8_t current_instrument = 1;
+    int32_t copy_instrument_mode = 0;
+    int32_t score_dim_level = 2;   // from the settings
+    int32_t list_dim_level = 2;
+
+    // Playing.
+    int32_t play_line = 0;
+    uint16_t line_speed = 4;
+    uint8_t wave_player_byte = 0;   // the diagnostic byte of channel A's synth-wave player
+};
+
+// Copies what the window shows; the engine mutex held.
+void fill_tracker_view(const Tracker& tracker, const Chip& chip, TrackerView& view);
+
+}  // namespace korvel

@@ -1,0 +1,82 @@
+// Level bars, spectrum analyser and the diagnostic panel.
+#include "tracker/window/meters.h"
+
+#include <algorithm>
+
+#include "tracker/window/tracker_window.h"
+#include "ui/controls.h"
+#include "ui/look.h"
+#include "ui/panel.h"
+
+namespace korvel::ui {
+
+namespace {
+
+using K = ControlKind;
+
+const ControlRow kLayout[] = {
+    {K::VerticalLevelBar, "ProgressBar1", "", {92, 521, 16, 44}, {0, 15}},
+    {K::VerticalLevelBar, "ProgressBar2", "", {196, 521, 16, 44}, {0, 15}},
+    {K::VerticalLevelBar, "ProgressBar3", "", {300, 521, 16, 44}, {0, 15}},
+    {K::Panel, "VexaPanel6", "", {408, 460, 214, 100}},
+    {K::Panel, "VexaPanel30", "", {8, 590, 332, 129}},
+};
+
+constexpr int kBarsTop = 20;
+
+}  // namespace
+
+Meters::Meters(TrackerWindow& window)
+{
+    controls_ = build_controls(window.client(), kLayout);
+    for (int c = 0; c < 3; ++c) level_bars_[static_cast<size_t>(c)] = controls_.get<ProgressBar>(c);
+    spectrum_panel_ = controls_.named<Panel>("VexaPanel6");
+    diagnostic_ = controls_.named<Panel>("VexaPanel30");
+    spectrum_panel_->OnPaint = [this](Panel* p) {
+        CanvasPainter c(p);
+        c.setPen(kBrightGreen);
+        title_out(c, p->width(), 3, QStringLiteral("Spectrum Analyzer"));
+    };
+}
+
+void Meters::refresh(const DisplaySnapshot& s, bool tick)
+{
+    const uint8_t* r = s.registers;
+    for (int c = 0; c < 3; ++c) level_bars_[static_cast<size_t>(c)]->setPosition(std::min<int>(r[8 + c], 15));
+    {
+        CanvasPainter c(diagnostic_);
+        c.setPen(kBrightGreen);
+        text_out(c, 8, 8, QString::number(r[1] * 256 + r[0]).leftJustified(5, QLatin1Char(' ')));
+        text_out(c, 8, 22, QString::number(s.tracker.wave_player_byte) + QStringLiteral("    "));
+    }
+    if (!tick) return;
+    shown_ = spectrum_.refresh(s.registers);
+    draw_spectrum();
+}
+
+void Meters::draw_spectrum()
+{
+    CanvasPainter c(spectrum_panel_);
+    const int h = spectrum_panel_->height() - 8;
+    for (int b = 1; b <= kSpectrumBands; ++b) {
+        const int height = shown_[static_cast<size_t>(b - 1)];
+        const int x = 8 * b + 4;
+        c.fillRect(QRect(QPoint(x, kBarsTop), QPoint(x + 7, h - height - 1)), kBlack);
+        c.fillRect(QRect(QPoint(x, h - height - 1), QPoint(x + 7, h)), kBrightGreen);
+    }
+}
+
+void Meters::key_handled(const tracker::KeyResult& r)
+{
+    if (!r.diagnostic_column) return;
+    CanvasPainter c(diagnostic_);
+    c.setPen(kBrightGreen);
+    text_out(c, 10, 70, QString::number(*r.diagnostic_column).leftJustified(2, QLatin1Char(' ')));
+}
+
+void Meters::display_faded_out()
+{
+    for (ProgressBar* bar : level_bars_) bar->setPosition(0);
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The level bars of the three channels, the "Spectrum Analyzer" and the
+// diagnostic panel, all from the chip's registers as the display snapshot
+// read them back.
+
+#include <QObject>
+#include <array>
+
+#include "tracker/window/panel_group.h"
+#include "tracker/window/spectrum.h"
+#include "ui/layout.h"
+
+namespace korvel::ui {
+
+class Panel;
+class ProgressBar;
+class TrackerWindow;
+
+class Meters : public QObject, public PanelGroup {
+    Q_OBJECT
+public:
+    explicit Meters(TrackerWindow& window);
+
+    ProgressBar* level_bar(int channel) const { return level_bars_[static_cast<size_t>(channel)]; }
+    Panel* spectrum_panel() const { return spectrum_panel_; }
+    Panel* diagnostic_panel() const { return diagnostic_; }
+    // The band heights drawn at the last tick.
+    const std::array<int, kSpectrumBands>& shown_bands() const { return shown_; }
+
+    void refresh(const DisplaySnapshot& snapshot, bool tick) override;
+    void key_handled(const tracker::KeyResult& r) override;
+    void display_faded_out() override;
+
+private:
+    void draw_spectrum();
+
+    Controls controls_;
+    std::array<ProgressBar*, 3> level_bars_{};
+    Panel* spectrum_panel_ = nullptr;
+    Panel* diagnostic_ = nullptr;
+    Spectrum spectrum_;
+    std::array<int, kSpectrumBands> shown_{};
+};
+
+}  // namespace korvel::ui

@@ -1,0 +1,293 @@
+// The tracker window's main menu and its commands, and what the file and
+// score commands ask of the user.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenuBar>
+#include <QScrollBar>
+
+#include "engine/engine.h"
+#include "tracker/commands.h"
+#include "tracker/file_commands.h"
+#include "tracker/window/score_view.h"
+#include "tracker/window/tracker_window.h"
+#include "tracker/window_commands.h"
+#include "ui/dialogs.h"
+
+namespace korvel::ui {
+
+namespace {
+
+enum class Command {
+    NewScore, ClearAll, LoadScore, SaveScore, LoadModul, SaveModul, NewBank, LoadInstrument, SaveInstrument,
+    LoadBank, SaveBank, Quit,
+    CopyInstruments, DeleteInstrument, InsertBar, InsertMark, DeleteMark,
+    LineNumbersHex, LineNumbersDecimal, ScoreDim, ListDim,
+    PlayFromStart, PlayFromMarkStart, PlayFromCursor, PlayFromCursorMark, Stop,
+    Separator,
+};
+
+struct MenuRow {
+    const char* menu;
+    const char* submenu;   // nullptr: an item of the menu itself
+    const char* item;
+    const char* name;      // the item's objectName
+    QKeyCombination shortcut;
+    Command command;
+    int value = 0;         // a dim level
+};
+
+constexpr QKeyCombination kNone{};
+constexpr auto kAlt = Qt::ALT;
+constexpr auto kCtrlAlt = Qt::CTRL | Qt::ALT;
+
+const char kDimScore[] = "Dim score when Windows not active";
+const char kDimList[] = "Dim instrument in copy instrument mode";
+
+// The main menu in menu order; "Minimize" follows as an item of the menu bar.
+const MenuRow kMenu[] = {
+    {"File", nullptr, "New Score", "NewScore1", Qt::Key_F7, Command::NewScore},
+    {"File", nullptr, "Clear All", "NewScoreInstrumentBAnk1", kAlt | Qt::Key_F7, Command::ClearAll},
+    {"File", nullptr, "Load Score", "LoadScore1", Qt::Key_F12, Command::LoadScore},
+    {"File", nullptr, "Save Score", "SaveSCore1", kAlt | Qt::Key_F12, Command::SaveScore},
+    {"File", nullptr, "Load Modul", "LoadModul1", kNone, Command::LoadModul},
+    {"File", nullptr, "Save Modul", "SaveModul1", kNone, Command::SaveModul},
+    {"File", nullptr, "-", "N1", kNone, Command::Separator},
+    {"File", nullptr, "New Instrument Bank", "NewInstrumentBank1", Qt::Key_F8, Command::NewBank},
+    {"File", nullptr, "Load Instrument", "LoadInstrument1", Qt::Key_F9, Command::LoadInstrument},
+    {"File", nullptr, "Save Instrument", "SaveInstrument1", kAlt | Qt::Key_F9, Command::SaveInstrument},
+    {"File", nullptr, "Load Instruments Bank", "LoadInstrumentsBank1", Qt::Key_F10, Command::LoadBank},
+    {"File", nullptr, "Save Instruments Bank", "SaveInstrumentsBank1", kAlt | Qt::Key_F10, Command::SaveBank},
+    {"File", nullptr, "-", "N2", kNone, Command::Separator},
+    {"File", nullptr, "Quit Tracker", "QuitTracker1", kCtrlAlt | Qt::Key_Q, Command::Quit},
+    {"Edit", nullptr, "Copy Instruments", "CopyInstruments1", Qt::Key_F5, Command::CopyInstruments},
+    {"Edit", nullptr, "Delete Instrument", "DeleteInstrument1", kAlt | Qt::Key_F5, Command::DeleteInstrument},
+    {"Edit", nullptr, "-", "N3", kNone, Command::Separator},
+    {"Edit", nullptr, "Insert Bar", "InsertBar1", Qt::Key_F4, Command::InsertBar},
+    {"Edit", nullptr, "Insert Mark", "CopyMark1", Qt::Key_F6, Command::InsertMark},
+    {"Edit", nullptr, "Delete Mark", "DeleteMark1", kCtrlAlt | Qt::Key_F6, Command::DeleteMark},
+    {"View", "View Score As", "View Line number as Hex", "View1", kNone, Command::LineNumbersHex},
+    {"View", "View Score As", "View line number as decimal ", "ViewLineNumberas1", kNone, Command::LineNumbersDecimal},
+    {"View", kDimScore, "Light 100%", "Light1001", kNone, Command::ScoreDim, 0},
+    {"View", kDimScore, "Light 75%", "Light751", kNone, Command::ScoreDim, 1},
+    {"View", kDimScore, "Light 67.5%", "Light6751", kNone, Command::ScoreDim, 2},
+    {"View", kDimScore, "Light 50%", "Light501", kNone, Command::ScoreDim, 3},
+    {"View", kDimList, "Light 100%", "Light1002", kNone, Command::ListDim, 0},
+    {"View", kDimList, "Light 75%", "Light752", kNone, Command::ListDim, 1},
+    {"View", kDimList, "Light 67.5%", "Light6752", kNone, Command::ListDim, 2},
+    {"View", kDimList, "Light 50%", "Light502", kNone, Command::ListDim, 3},
+    {"Run", nullptr, "Play From Start", "Play1", Qt::Key_F1, Command::PlayFromStart},
+    {"Run", nullptr, "Play form mark start", "Playformmarkstart1", kAlt | Qt::Key_F1, Command::PlayFromMarkStart},
+    {"Run", nullptr, "Play From Cursor", "PlayFrom1", Qt::Key_F2, Command::PlayFromCursor},
+    {"Run", nullptr, "Play from cursor mark", "Playfromcursormark1", kAlt | Qt::Key_F2, Command::PlayFromCursorMark},
+    {"Run", nullptr, "Stop Playning", "StopPlayning1", Qt::Key_F3, Command::Stop},
+};
+
+}  // namespace
+
+void TrackerWindow::build_menu()
+{
+    QMenu* menu = nullptr;
+    QMenu* submenu = nullptr;
+    QString menu_title, submenu_title;
+    score_dim_group_ = new QActionGroup(this);
+    list_dim_group_ = new QActionGroup(this);
+    for (const MenuRow& row : kMenu) {
+        const QString title = QString::fromLatin1(row.menu);
+        if (title != menu_title) {
+            menu_title = title;
+            menu = menuBar()->addMenu(title);
+            submenu_title.clear();
+        }
+        QMenu* into = menu;
+        if (row.submenu) {
+            const QString sub = QString::fromLatin1(row.submenu);
+            if (sub != submenu_title) {
+                submenu_title = sub;
+                submenu = menu->addMenu(sub);
+            }
+            into = submenu;
+        }
+        if (row.command == Command::Separator) {
+            into->addSeparator();
+            continue;
+        }
+        QAction* a = into->addAction(QString::fromLatin1(row.item));
+        a->setObjectName(QString::fromLatin1(row.name));
+        if (row.shortcut != kNone) a->setShortcut(QKeySequence(row.shortcut));
+        if (row.command == Command::LoadModul || row.command == Command::SaveModul) {
+            a->setEnabled(false);
+            continue;
+        }
+        const int level = row.value;
+        const int dim_now = row.command == Command::ScoreDim ? snapshot_.tracker.score_dim_level
+                                                             : snapshot_.tracker.list_dim_level;
+        if (row.command == Command::ScoreDim || row.command == Command::ListDim) {
+            a->setCheckable(true);
+            (row.command == Command::ScoreDim ? score_dim_group_ : list_dim_group_)->addAction(a);
+            a->setChecked(level == dim_now);
+        }
+        const Command command = row.command;
+        connect(a, &QAction::triggered, this, [this, command, level] {
+            switch (command) {
+            case Command::NewScore: new_score(); break;
+            case Command::ClearAll: clear_all(); break;
+            case Command::LoadScore: load_score(); break;
+            case Command::SaveScore: save_score(); break;
+            case Command::NewBank: new_instrument_bank(); break;
+            case Command::LoadInstrument: load_instrument(); break;
+            case Command::SaveInstrument: save_instrument(); break;
+            case Command::LoadBank: load_instruments_bank(); break;
+            case Command::SaveBank: save_instruments_bank(); break;
+            case Command::Quit: quit_tracker(); break;
+            case Command::CopyInstruments: copy_instruments(); break;
+            case Command::DeleteInstrument: delete_instrument(); break;
+            case Command::InsertBar: insert_bar(); break;
+            case Command::InsertMark: insert_mark(); break;
+            case Command::DeleteMark: delete_mark(); break;
+            case Command::LineNumbersHex: view_line_numbers(false); break;
+            case Command::LineNumbersDecimal: view_line_numbers(true); break;
+            case Command::ScoreDim: set_score_dim_level(level); break;
+            case Command::ListDim: set_list_dim_level(level); break;
+            case Command::PlayFromStart: play(PlayFrom::Start); break;
+            case Command::PlayFromMarkStart: play(PlayFrom::MarkStart); break;
+            case Command::PlayFromCursor: play(PlayFrom::Cursor); break;
+            case Command::PlayFromCursorMark: play(PlayFrom::CursorMark); break;
+            case Command::Stop: stop(); break;
+            case Command::LoadModul:
+            case Command::SaveModul:
+            case Command::Separator: break;
+            }
+        });
+    }
+    minimize_action_ = menuBar()->addAction(QStringLiteral("Minimize"));
+    minimize_action_->setObjectName(QStringLiteral("Minimize1"));
+    connect(minimize_action_, &QAction::triggered, this, &TrackerWindow::toggle_compact_layout);
+}
+
+void TrackerWindow::bind_prompts()
+{
+    prompts_.ask = [this](const tracker::Question& q) {
+        return dialogs_.ask(this, from_text(q.text), from_text(q.caption));
+    };
+    prompts_.choose_file = [this](const tracker::FileDialog& d) -> std::optional<std::string> {
+        const QString filter = from_text(d.filter);
+        const QString ext = from_text(d.default_extension);
+        const QString folder = from_path(d.folder);
+        if (d.mode == tracker::FileDialog::Mode::Open) return to_path(dialogs_.open_file(this, filter, ext, folder));
+        return to_path(dialogs_.save_file(this, filter, ext, folder, from_path(d.file_name)));
+    };
+    prompts_.tell = [this](std::string_view text, std::string_view caption) {
+        dialogs_.inform(this, from_text(text), from_text(caption));
+    };
+}
+
+// ---- "File" ---------------------------------------------------------------------------
+
+void TrackerWindow::new_score()
+{
+    if (tracker::new_score_command(engine_, prompts_)) show_whole_score();
+}
+
+void TrackerWindow::clear_all()
+{
+    if (tracker::clear_all_command(engine_, prompts_)) show_whole_score();
+}
+
+void TrackerWindow::load_score()
+{
+    const tracker::ScoreLoadOutcome out = tracker::load_score_command(engine_, prompts_);
+    if (!out.status.ok()) return;
+    if (out.format == tracker::ScoreFormat::OldAtari) setWindowTitle(QStringLiteral("Old Atari Format"));
+    show_whole_score();
+}
+
+void TrackerWindow::save_score() { tracker::save_score_command(engine_, prompts_); }
+
+void TrackerWindow::new_instrument_bank()
+{
+    if (tracker::new_instrument_bank_command(engine_, prompts_)) redraw();
+}
+
+void TrackerWindow::load_instrument()
+{
+    if (tracker::load_instrument_command(engine_, prompts_).ok()) redraw();
+}
+
+void TrackerWindow::save_instrument() { tracker::save_instrument_command(engine_, prompts_); }
+
+void TrackerWindow::load_instruments_bank()
+{
+    if (tracker::load_bank_command(engine_, prompts_).ok()) redraw();
+}
+
+void TrackerWindow::save_instruments_bank() { tracker::save_bank_command(engine_, prompts_); }
+
+// ---- "Edit" ---------------------------------------------------------------------------
+
+void TrackerWindow::copy_instruments()
+{
+    tracker::copy_instrument(engine_);
+    redraw();
+}
+
+void TrackerWindow::delete_instrument()
+{
+    if (tracker::delete_instrument_command(engine_, prompts_)) redraw();
+}
+
+void TrackerWindow::insert_bar()
+{
+    if (tracker::insert_bar(engine_)) redraw();
+}
+
+void TrackerWindow::insert_mark()
+{
+    if (tracker::insert_mark(engine_)) redraw();
+}
+
+void TrackerWindow::delete_mark()
+{
+    if (tracker::delete_mark_command(engine_, prompts_)) show_whole_score();
+}
+
+// ---- "View" ---------------------------------------------------------------------------
+
+void TrackerWindow::view_line_numbers(bool decimal)
+{
+    score_view_->set_decimal(decimal);
+    redraw();
+}
+
+void TrackerWindow::set_score_dim_level(int level)
+{
+    tracker::set_score_dim_level(engine_, level);
+    const QList<QAction*> items = score_dim_group_->actions();
+    if (level >= 0 && level < items.size()) items[level]->setChecked(true);
+    redraw();
+}
+
+void TrackerWindow::set_list_dim_level(int level)
+{
+    tracker::set_list_dim_level(engine_, level);
+    const QList<QAction*> items = list_dim_group_->actions();
+    if (level >= 0 && level < items.size()) items[level]->setChecked(true);
+    redraw();
+}
+
+// ---- "Run" ----------------------------------------------------------------------------
+
+void TrackerWindow::play(PlayFrom from)
+{
+    tracker::play(engine_, from);
+    redraw();
+}
+
+void TrackerWindow::stop()
+{
+    const int line = tracker::stop(engine_);
+    if (line >= 0) scroll_to(line);
+    focus_score();
+    redraw();
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,75 @@
+// The window's sizes and the compact layout's moves.
+#include <QMenuBar>
+
+#include "tracker/window/tracker_window.h"
+#include "ui/windows.h"
+
+namespace korvel::ui {
+
+namespace {
+
+// The client area below the menu bar: everything (1024 wide); without the
+// instrument panels the left 645 pixels, down to the level bars; the compact
+// layout only the score, the transport and "Editor functions".
+constexpr QSize kClientSizes[] = {{1024, 724}, {645, 569}, {645, 326}};
+
+// What the compact layout moves, by layout name; a place of width 0 hides
+// the control.
+struct CompactMove {
+    const char* name;
+    QRect compact;
+};
+
+const QRect kHidden;
+
+const CompactMove kCompactMoves[] = {
+    {"VexaPanel1", {8, 3, 369, 313}},
+    {"VexaPanel39", {408, 3, 202, 99}},
+    {"VexaPanel2", {2, 18, 198, 74}},
+    {"VexaPanel8", {408, 105, 214, 65}},
+    {"VexaPanel10", {408, 170, 214, 157}},
+    {"ScrollBar1", {383, 22, 10, 281}},
+    {"SpeedButton22", {383, 8, 10, 12}},
+    {"ScrollBar2", {612, 18, 10, 76}},
+    {"VexaPanel6", kHidden},
+    {"ProgressBar1", kHidden},
+    {"ProgressBar2", kHidden},
+    {"ProgressBar3", kHidden},
+    {"SongNameTitle", kHidden},
+    {"ComposerTitle", kHidden},
+    {"ConverterNameTitle", kHidden},
+    {"VexaPanel5", kHidden},
+    {"VexaPanel21", kHidden},
+    {"VexaPanel23", kHidden},
+};
+
+}  // namespace
+
+void TrackerWindow::apply_window_size(WindowSize size)
+{
+    size_ = size;
+    const QSize client = kClientSizes[static_cast<int>(size)];
+    client_->setFixedSize(client);
+    setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
+}
+
+void TrackerWindow::move_panels(bool compact)
+{
+    normal_places_.resize(std::size(kCompactMoves));
+    for (size_t i = 0; i < std::size(kCompactMoves); ++i) {
+        const CompactMove& m = kCompactMoves[i];
+        QWidget* w = client_->findChild<QWidget*>(QString::fromLatin1(m.name));
+        if (!w) continue;
+        const bool hide = m.compact.isNull();
+        if (compact) {
+            normal_places_[i] = w->geometry();
+            if (hide) w->hide();
+            else w->setGeometry(m.compact);
+        } else {
+            if (hide) w->show();
+            else if (!normal_places_[i].isNull()) w->setGeometry(normal_places_[i]);
+        }
+    }
+}
+
+}  // namespace korvel::ui
