@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/inotify.h>
 
 #include <atomic>
 #include <cstring>
@@ -409,6 +410,78 @@ TEST_P(EveryWriter, WritesNewAndExistingFilesAndLinksAsAPlainFile)
     EXPECT_EQ(file_bytes(long_name), reference) << "a 250-byte name";
     EXPECT_EQ(temporaries_in(p.dir.path()), std::vector<std::string>{});
     EXPECT_EQ(temporaries_in(p.dir.file("real")), std::vector<std::string>{});
+}
+
+// The names created in a folder while alive, as inotify reports them.
+class CreatedNames {
+public:
+    explicit CreatedNames(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~CreatedNames()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CreatedNames(const CreatedNames&) = delete;
+    CreatedNames& operator=(const CreatedNames&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0)
+                return names;
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+                if (ev->len > 0)
+                    names.emplace_back(ev->name);
+                at += ssize_t(sizeof(inotify_event) + ev->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+TEST_P(EveryWriter, FollowsNoLinkPlantedWhereItsTemporaryCouldBe)
+{
+    // Links to a victim under every name a save could be expected to use
+    // beside its target.
+    const std::vector<uint8_t> secret{'s', 'e', 'c', 'r', 'e', 't'};
+    const std::string victim = p.dir.write("victim", secret);
+    fs::create_directory(p.dir.file("out"));
+    const std::string name = "saved" + ext;
+    const std::string pid = std::to_string(::getpid());
+    std::vector<std::string> planted;
+    for (const std::string& guess : {name + ".part" + pid, name + ".part", name + ".tmp", name + "~", name + ".new",
+                                     "." + name + ".swp", name + ".tmp" + pid, std::string(".korvel-aaaaaaaa")}) {
+        fs::create_symlink(victim, p.dir.file("out/" + guess));
+        planted.push_back(guess);
+    }
+    CreatedNames created(p.dir.file("out"));
+    ASSERT_TRUE(created.watching());
+    const std::string target = p.dir.file("out/" + name);
+    EXPECT_EQ(write(target), "");
+    EXPECT_EQ(file_bytes(target), reference);
+    EXPECT_EQ(file_bytes(victim), secret) << "a planted link was followed";
+    for (const std::string& guess : planted)
+        EXPECT_TRUE(fs::is_symlink(p.dir.file("out/" + guess))) << guess;
+    // Whatever it created on the way was a temporary of the shared writer,
+    // which is created new and never through a link, and is gone.
+    for (const std::string& made : created.take()) {
+        if (made == name)
+            continue;
+        EXPECT_EQ(made.rfind(".korvel-", 0), 0u) << made;
+        EXPECT_EQ(made.size(), 16u) << made;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(p.dir.file("out/" + made)))) << made;
+    }
 }
 
 TEST_P(EveryWriter, NeverReplacesAPipeADeviceOrAFolder)
