@@ -91,6 +91,7 @@ public:
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
     int fd() const { return fd_; }
+    const sigset_t& set() const { return set_; }
     // Reads one pending signal; false when none is pending.
     bool take() const
     {
@@ -102,6 +103,37 @@ private:
     sigset_t set_{};
     sigset_t old_{};
     int fd_ = -1;
+};
+
+// While alive, a stop signal ends the program at once with 0 instead of
+// waiting in fd(): a file read that never returns (a file the kernel or a
+// hung network mount serves) must not outlast Ctrl+C. Only this thread
+// takes the signals meanwhile; every other keeps them blocked.
+class StopAtOnce {
+public:
+    explicit StopAtOnce(const QuitSignals& signals) : set_(signals.set())
+    {
+        struct sigaction stop {};
+        stop.sa_handler = [](int) { _exit(0); };
+        sigemptyset(&stop.sa_mask);
+        for (int i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &stop, &old_[i]);
+        pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);
+    }
+    ~StopAtOnce()
+    {
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        for (int i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    StopAtOnce(const StopAtOnce&) = delete;
+    StopAtOnce& operator=(const StopAtOnce&) = delete;
+
+private:
+    static constexpr int kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    sigset_t set_;
+    struct sigaction old_[kCount] {};
 };
 
 struct Status {
@@ -197,10 +229,13 @@ int cmd_play(ArgReader& args)
     view.set_echo(true);
     Player player(*engine, view, AdvanceLoading::Background);
     // The first file that loads starts the list.
-    for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
-        select_playlist_entry(*engine, i);
-        if (player.play())
-            break;
+    {
+        const StopAtOnce stop_at_once(signals);
+        for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
+            select_playlist_entry(*engine, i);
+            if (player.play())
+                break;
+        }
     }
     if (!read_status(*engine).playing)
         throw std::runtime_error("none of the files could be played");
@@ -253,6 +288,13 @@ int cmd_play(ArgReader& args)
         std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
     else
         std::fprintf(stderr, "%s\n", last_line.c_str());
+    if (player.advance_pending()) {
+        // The next file is still being read, and its read may never return
+        // (a file the kernel or a hung network mount serves): leave without
+        // waiting for the loader. Nothing is left to save.
+        std::fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }
 
