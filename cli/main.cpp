@@ -1,6 +1,7 @@
 // korvel-cli: the emulated chip, the YM player and the tracker without windows.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,9 @@ int main(int argc, char** argv)
     } catch (const UsageError& e) {
         std::fprintf(stderr, "korvel-cli %s: %s\n\n%s", command->name, e.what(), command->help);
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "korvel-cli %s: not enough memory\n", command->name);
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvel-cli %s: %s\n", command->name, e.what());
         return 1;
