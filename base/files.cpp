@@ -90,6 +90,16 @@ FileError check_input(const struct stat& st, uint64_t max_bytes)
     return {};
 }
 
+// One read, repeated when a signal interrupts it before anything arrived.
+ssize_t read_some(int fd, uint8_t* into, std::size_t count)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, into, count);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 bool write_all(int fd, const uint8_t* data, std::size_t size)
 {
     while (size > 0) {
@@ -269,12 +279,9 @@ FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::v
                 return too_large(done, max_bytes);
             bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
         }
-        const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = read_some(file.fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0)
             return failed(FileError::Kind::CannotRead, errno);
-        }
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -294,12 +301,9 @@ FileError read_file_start(const std::string& path, std::size_t count, std::vecto
     std::vector<uint8_t> bytes(count);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(file.fd(), bytes.data() + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = read_some(file.fd(), bytes.data() + done, count - done);
+        if (n < 0)
             return failed(FileError::Kind::CannotRead, errno);
-        }
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
