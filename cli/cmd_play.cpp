@@ -167,10 +167,8 @@ std::vector<PlaylistEntry> entries_named(const std::vector<std::string>& names, 
             entries.insert(entries.end(), listed.begin(), listed.end());
             continue;
         }
-        if (name.size() > sizeof PlaylistEntry::name)
-            throw std::runtime_error(name.substr(0, 40) + "...: the path is " + std::to_string(name.size()) +
-                                     " bytes long; a playlist entry holds at most " +
-                                     std::to_string(sizeof PlaylistEntry::name));
+        if (const std::string problem = entry_path_problem(name); !problem.empty())
+            throw std::runtime_error(problem);
         PlaylistEntry& e = entries.emplace_back();
         e.set_path(name);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "player/load_error.h"
 
@@ -95,6 +96,14 @@ void repeats_plus(PlaylistState& pl)
     int32_t& r = pl.playlist[pl.playlist_index].repeats;
     if (r < kMaxRepeats)
         ++r;
+}
+
+std::string entry_path_problem(std::string_view path)
+{
+    if (path.size() <= sizeof PlaylistEntry::name)
+        return {};
+    return std::string(path.substr(0, 40)) + "...: the path is " + std::to_string(path.size()) +
+           " bytes long; a playlist entry holds at most " + std::to_string(sizeof PlaylistEntry::name);
 }
 
 std::string repeats_caption(int32_t repeats)

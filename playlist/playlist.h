@@ -25,6 +25,10 @@ bool playlist_has_room(const PlaylistState& pl, int32_t k);
 bool insert_entries(PlaylistState& pl, std::span<const std::string> paths);
 // The same for whole entries, repeats kept.
 bool insert_entries(PlaylistState& pl, std::span<const PlaylistEntry> entries);
+// Why `path` cannot be an entry ("/music/...: the path is 300 bytes long; a
+// playlist entry holds at most 255"); empty when it fits. Such a path is
+// refused rather than cut, which would name another file.
+std::string entry_path_problem(std::string_view path);
 // Removes the current entry; the entry after it becomes current, or the new
 // last one when it was the last.
 void delete_current_entry(PlaylistState& pl);

@@ -349,6 +349,22 @@ TEST_F(Commands, DroppedFilesGoBeforeTheCurrentEntryPlaylistsByTheirEntries)
     EXPECT_EQ(view.messages[0].rfind("Add file to Playlist|" + bad + ": ", 0), 0u) << view.messages[0];
     EXPECT_TRUE(view.questions.empty()) << "adding asks nothing";
 
+    // A path longer than an entry holds is refused, not cut to another name.
+    const std::string long_path = "/" + std::string(299, 'l');
+    view.messages.clear();
+    EXPECT_TRUE(commands.add_files({long_path, "/new/three.ym"}));
+    EXPECT_EQ(names_of(pl)[1], "/new/three.ym");
+    EXPECT_EQ(pl.playlist_count, 8);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], "Add file to Playlist|/" + std::string(39, 'l') +
+                                    "...: the path is 300 bytes long; a playlist entry holds at most 255");
+    EXPECT_FALSE(commands.add_files({long_path}));
+    view.scores = {long_path};
+    EXPECT_FALSE(commands.add_score()) << "the same from the dialog";
+    EXPECT_EQ(pl.playlist_count, 8);
+    EXPECT_EQ(view.messages.size(), 3u);
+    EXPECT_EQ(view.messages.back(), view.messages[0]);
+
     // What does not fit as a whole is refused as Add Score refuses it.
     clear_playlist(pl);
     ASSERT_TRUE(insert_entries(pl, numbered(0, 1022)));
