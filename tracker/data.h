@@ -24,6 +24,7 @@ inline constexpr int kScoreLineCount = 4096;
 inline constexpr int kInstrumentCount = 255;     // numbered 1..255
 inline constexpr int kBlankInstrument = 256;     // the always-zero record behind 255
 inline constexpr int kInstrumentNameCount = 256; // numbered 1..256
+inline constexpr int kLastEditorInstrument = 254; // the editor and the banks reach 1..254
 inline constexpr int kNameLength = 32;
 inline constexpr int kSynthWaveCount = 32;
 inline constexpr int kPwmWaveCount = 56;
@@ -353,6 +354,11 @@ struct TrackerState {
     int32_t typing_in_field = 0;
     uint8_t ctrl_held = 0;
     int32_t last_note_key = 0;
+
+    // The instrument view.
+    int32_t list_row = 5;               // list row (0-based) of current_instrument; 2 in the compact layout
+    int32_t step_table_mode = 0;        // the step editor's table: 0 vibrato, 1 arpeggio
+    uint8_t wave_view = 0;              // the 16-step graph: 0 amplitude steps, 3 the synth wave
 
     // A complete block has block_state 2 or more.
     bool block_complete() const { return block_state >= 2; }

@@ -14,7 +14,6 @@ constexpr int kLastLine = kScoreLineCount - 1;
 constexpr int kMaxBarSize = 48;
 constexpr int kMaxKeyJump = 24;
 constexpr int kMaxOctave = 6;
-constexpr uint8_t kLastEditorInstrument = 254;
 constexpr uint8_t kNone = 0xFF;
 
 using K = ColumnKind;

@@ -1,5 +1,7 @@
 #include "tracker/tracker_view.h"
 
+#include "tracker/instrument_texts.h"
+
 namespace korvel {
 
 void fill_tracker_view(const Tracker& t, const Chip& chip, TrackerView& v)
@@ -32,6 +34,27 @@ void fill_tracker_view(const Tracker& t, const Chip& chip, TrackerView& v)
     v.sound_speed = s.sound_speed;
     v.current_instrument = s.current_instrument;
     v.copy_instrument_mode = s.copy_instrument_mode;
+
+    v.list_row = s.list_row;
+    v.list_rows = s.compact_layout ? kCompactInstrumentListRows : kInstrumentListRows;
+    for (int k = 0; k < kInstrumentListRows; ++k) {
+        InstrumentListRow& row = v.list[k];
+        const int n = s.current_instrument - s.list_row + k;
+        if (k >= v.list_rows || n < 1 || n > kLastEditorInstrument) {
+            row = InstrumentListRow{};
+            continue;
+        }
+        row.number = static_cast<uint8_t>(n);
+        row.tag = static_cast<uint8_t>(tracker::list_tag(t.instrument(static_cast<unsigned>(n))));
+        row.name = t.instrument_name(static_cast<unsigned>(n));
+    }
+    v.instrument = t.instrument(s.current_instrument);
+    v.instrument_name = t.instrument_name(s.current_instrument);
+    const uint8_t wave = v.instrument.wave_number;
+    for (int i = 0; i < kWaveLength; ++i)
+        v.synth_wave[i] = wave < kSynthWaveCount ? t.synth_waves[wave][i] : 0;
+    v.step_table_mode = s.step_table_mode;
+    v.wave_view = s.wave_view;
 
     v.play_line = s.play_line;
     v.line_speed = s.line_speed;

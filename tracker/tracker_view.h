@@ -1,7 +1,8 @@
 #pragma once
 // What the tracker window shows of the tracker, copied in one go with the
 // display snapshot: the score lines around the cursor, the cursor, the
-// block, the editor's modes and settings, and the play position.
+// block, the editor's modes and settings, the instrument list and the
+// current instrument, and the play position.
 //
 // Threading: filled under the engine mutex (Engine::fill_display_snapshot_locked);
 // the window reads its copy without a lock.
@@ -12,6 +13,16 @@
 #include "tracker/data.h"
 
 namespace korvel {
+
+inline constexpr int kInstrumentListRows = 10;
+inline constexpr int kCompactInstrumentListRows = 5;
+
+// One row of the instrument list.
+struct InstrumentListRow {
+    uint8_t number = 0;   // the instrument shown; 0 for a blank row (none of 1..254 there)
+    uint8_t tag = 0;      // its type tag (tracker::list_tag)
+    NameField name;
+};
 
 struct TrackerView {
     // The lines on the view's rows: row r shows line first_line + r. Rows
@@ -44,6 +55,18 @@ struct TrackerView {
     int32_t copy_instrument_mode = 0;
     int32_t score_dim_level = 2;   // from the settings
     int32_t list_dim_level = 2;
+
+    // The instrument list: its rows from the top (10, or 5 in the compact
+    // layout), the current instrument on row list_row.
+    int32_t list_row = 5;
+    int32_t list_rows = kInstrumentListRows;
+    InstrumentListRow list[kInstrumentListRows] = {};
+    // The current instrument as the panels show it, and the view's modes.
+    InstrumentRecord instrument = {};
+    NameField instrument_name;
+    uint8_t synth_wave[kWaveLength] = {};   // the synth wave its wave_number names (0..31; else silence)
+    int32_t step_table_mode = 0;
+    uint8_t wave_view = 0;
 
     // Playing.
     int32_t play_line = 0;

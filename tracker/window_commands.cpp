@@ -23,6 +23,8 @@ auto locked(Engine& engine, F f)
 
 constexpr int kCompactCursorRow = 10;
 constexpr int kNormalCursorRow = 15;
+constexpr int kCompactListRow = 2;
+constexpr int kNormalListRow = 5;
 
 }  // namespace
 
@@ -162,8 +164,10 @@ bool set_compact_layout(Engine& engine, bool compact)
             panels_off = s.instrument_edit != 0;
             s.instrument_edit = 0;
             s.cursor_row = kCompactCursorRow;
+            s.list_row = kCompactListRow;
         } else {
             s.cursor_row = kNormalCursorRow;
+            s.list_row = kNormalListRow;
         }
         return panels_off;
     });

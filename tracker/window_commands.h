@@ -65,8 +65,9 @@ void step_cursor_row(Engine& engine, int delta);
 void toggle_channel_mute(Engine& engine, int channel);
 
 // "Minimize" / "Maximize". Entering the compact layout puts the cursor on
-// view row 10 and switches the instrument panels off (returns true when it
-// did); leaving it puts the cursor on row 15.
+// view row 10 and the current instrument on list row 2, and switches the
+// instrument panels off (returns true when it did); leaving it puts the
+// cursor on row 15 and the instrument on list row 5.
 bool set_compact_layout(Engine& engine, bool compact);
 
 // The "View" menu's dim levels, 0..3, kept in the settings.

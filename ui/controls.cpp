@@ -36,6 +36,12 @@ void TrackBar::setRange(int min, int max)
     setPosition(position_);
 }
 
+void TrackBar::setInverted(bool inverted)
+{
+    inverted_ = inverted;
+    update();
+}
+
 int TrackBar::thumb_length() const { return 6; }
 
 int TrackBar::position_at(QPointF pos) const
@@ -44,7 +50,7 @@ int TrackBar::position_at(QPointF pos) const
     const int length = horizontal ? width() : height();
     const int usable = std::max(1, length - thumb_length());
     double along = (horizontal ? pos.x() : pos.y()) - thumb_length() / 2.0;
-    if (!horizontal) along = usable - along;
+    if (!horizontal && !inverted_) along = usable - along;
     const double fraction = std::clamp(along / usable, 0.0, 1.0);
     return min_ + static_cast<int>(fraction * (max_ - min_) + 0.5);
 }
@@ -58,7 +64,7 @@ void TrackBar::paintEvent(QPaintEvent*)
     const int usable = length - thumb_length();
     const int span = max_ - min_;
     int offset = span > 0 ? static_cast<int>(static_cast<long long>(position_ - min_) * usable / span) : 0;
-    if (!horizontal) offset = usable - offset;
+    if (!horizontal && !inverted_) offset = usable - offset;
     const QColor groove = isEnabled() ? kMidGreen : kDarkGreen;
     const QColor thumb = isEnabled() ? (hasFocus() ? QColor(160, 255, 160) : kBrightGreen) : kDarkGreen;
     if (horizontal) {
@@ -82,8 +88,8 @@ void TrackBar::mouseMoveEvent(QMouseEvent* e)
 
 void TrackBar::wheelEvent(QWheelEvent* e)
 {
-    const int steps = e->angleDelta().y() / 120;
-    if (steps != 0) setPosition(position_ + steps);
+    const int steps = e->angleDelta().y() / 120;   // away from the user: up
+    if (steps != 0) setPosition(position_ + (inverted_ ? -steps : steps));
     e->accept();
 }
 
@@ -92,8 +98,8 @@ void TrackBar::keyPressEvent(QKeyEvent* e)
     const int page = std::max(1, (max_ - min_) / 10);
     const bool horizontal = orientation_ == Qt::Horizontal;
     switch (e->key()) {
-    case Qt::Key_Up: setPosition(position_ + 1); break;
-    case Qt::Key_Down: setPosition(position_ - 1); break;
+    case Qt::Key_Up: setPosition(position_ + (inverted_ ? -1 : 1)); break;
+    case Qt::Key_Down: setPosition(position_ + (inverted_ ? 1 : -1)); break;
     case Qt::Key_Right: setPosition(position_ + 1); break;
     case Qt::Key_Left: setPosition(position_ - 1); break;
     case Qt::Key_PageUp: setPosition(position_ + (horizontal ? -page : page)); break;

@@ -26,6 +26,10 @@ public:
     // A position outside the new range moves to it (running OnChange).
     void setRange(int min, int max);
     void setMax(int max) { setRange(min_, max); }
+    // A vertical slider normally has its maximum at the top; inverted, its
+    // minimum is at the top and Up moves towards it.
+    void setInverted(bool inverted);
+    bool inverted() const { return inverted_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -42,6 +46,7 @@ private:
     int min_ = 0;
     int max_ = 10;
     int position_ = 0;
+    bool inverted_ = false;
 };
 
 enum class Glyph {

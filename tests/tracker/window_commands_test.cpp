@@ -63,9 +63,11 @@ TEST_F(WindowCommands, CompactLayoutSwitchesThePanelsOffAndPlacesTheCursorRow)
     EXPECT_EQ(s.compact_layout, 1);
     EXPECT_EQ(s.instrument_edit, 0);
     EXPECT_EQ(s.cursor_row, 10);
+    EXPECT_EQ(s.list_row, 2);
     EXPECT_FALSE(tk::set_compact_layout(*engine, false));
     EXPECT_EQ(s.instrument_edit, 0) << "leaving does not switch them on";
     EXPECT_EQ(s.cursor_row, 15);
+    EXPECT_EQ(s.list_row, 5);
 }
 
 TEST_F(WindowCommands, CursorRowButtonsStayWithin0To29)

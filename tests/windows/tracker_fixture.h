@@ -8,7 +8,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/tracker/demo_song.h"
 #include "tests/windows/windows_fixture.h"
@@ -88,6 +90,27 @@ inline const PhysicalKey Escape = named(0x01, Qt::Key_Escape);
 inline const PhysicalKey Return = named(0x1C, Qt::Key_Return);
 inline const PhysicalKey F4 = named(0x3E, Qt::Key_F4);
 }  // namespace keys
+
+// Samples of the disk driver's output file from byte `from` on.
+inline std::vector<int16_t> read_raw(const std::string& path, std::streamoff from)
+{
+    std::ifstream f(path, std::ios::binary);
+    f.seekg(from & ~std::streamoff(1));
+    std::vector<int16_t> s;
+    int16_t v;
+    while (f.read(reinterpret_cast<char*>(&v), sizeof v)) s.push_back(v);
+    return s;
+}
+
+// An instrument that sounds a plain, steady tone at full volume.
+inline void make_steady_tone(InstrumentRecord& i)
+{
+    i.tone_on = i.tone_after_delay = 1;
+    i.inst_volume = 15;
+    i.start_volume = 255;
+    i.sustain = 255;
+    i.sustain_hold = 1;
+}
 
 class TrackerWindowTest : public WindowsTest {
 protected:

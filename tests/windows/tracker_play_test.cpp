@@ -36,17 +36,6 @@ ShellRun run_shell(const std::string& command)
     return r;
 }
 
-// Samples of the disk driver's output file from byte `from` on.
-std::vector<int16_t> read_raw(const std::string& path, std::streamoff from)
-{
-    std::ifstream f(path, std::ios::binary);
-    f.seekg(from & ~std::streamoff(1));
-    std::vector<int16_t> s;
-    int16_t v;
-    while (f.read(reinterpret_cast<char*>(&v), sizeof v)) s.push_back(v);
-    return s;
-}
-
 // The pitch of a stretch of sound in Hz, from the time between its first
 // and last rising zero crossing (interpolated), the mean taken as zero;
 // 0 when it is (nearly) silent.
@@ -80,14 +69,7 @@ TEST_F(TrackerPlay, TypedNotesPlayWithF1ThroughTheChipAndTheSoundOutput)
 {
     open_tracker();
     // Instrument 1 sounds a plain, steady tone.
-    edit([](Tracker& t, Chip&) {
-        InstrumentRecord& i = t.instrument(1);
-        i.tone_on = i.tone_after_delay = 1;
-        i.inst_volume = 15;
-        i.start_volume = 255;
-        i.sustain = 255;
-        i.sustain_hold = 1;
-    });
+    edit([](Tracker& t, Chip&) { make_steady_tone(t.instrument(1)); });
     // As a musician would: score edit on, a key jump of 8, C-4 and G-4, and
     // the score cut after two notes of 8 lines each.
     type(keys::Backspace);

@@ -1,9 +1,9 @@
 #pragma once
-// The places of the instrument list and the instrument panels: the list
-// with its scroll bar, the instrument name and type, the main panel, the
-// envelope, the amplitude and synth wave graph, the step editor, and the
-// noise and tone bends, each at its place and size with its title. Their
-// controls belong to their own groups.
+// The places of the instrument panels: the instrument name and type, the
+// main panel, the envelope, the amplitude and synth wave graph, the step
+// editor, and the noise and tone bends, each at its place and size with its
+// title. Their controls belong to their own groups (instrument_list.h,
+// instrument_graphs.h, instrument_panels.h).
 
 #include <QObject>
 

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "tracker/commands.h"
 #include "tracker/file_commands.h"
+#include "tracker/instrument_commands.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/tracker_window.h"
 #include "tracker/window_commands.h"
@@ -205,19 +206,19 @@ void TrackerWindow::save_score() { tracker::save_score_command(engine_, prompts_
 
 void TrackerWindow::new_instrument_bank()
 {
-    if (tracker::new_instrument_bank_command(engine_, prompts_)) redraw();
+    if (tracker::new_instrument_bank_command(engine_, prompts_)) show_new_instruments();
 }
 
 void TrackerWindow::load_instrument()
 {
-    if (tracker::load_instrument_command(engine_, prompts_).ok()) redraw();
+    if (tracker::load_instrument_command(engine_, prompts_).ok()) show_new_instruments();
 }
 
 void TrackerWindow::save_instrument() { tracker::save_instrument_command(engine_, prompts_); }
 
 void TrackerWindow::load_instruments_bank()
 {
-    if (tracker::load_bank_command(engine_, prompts_).ok()) redraw();
+    if (tracker::load_bank_command(engine_, prompts_).ok()) show_new_instruments();
 }
 
 void TrackerWindow::save_instruments_bank() { tracker::save_bank_command(engine_, prompts_); }
@@ -227,12 +228,18 @@ void TrackerWindow::save_instruments_bank() { tracker::save_bank_command(engine_
 void TrackerWindow::copy_instruments()
 {
     tracker::copy_instrument(engine_);
-    redraw();
+    show_new_instruments();
 }
 
 void TrackerWindow::delete_instrument()
 {
-    if (tracker::delete_instrument_command(engine_, prompts_)) redraw();
+    if (tracker::delete_instrument_command(engine_, prompts_)) show_new_instruments();
+}
+
+void TrackerWindow::show_new_instruments()
+{
+    tracker::show_current_instrument(engine_);
+    redraw();
 }
 
 void TrackerWindow::insert_bar()

@@ -12,7 +12,10 @@
 #include "engine/engine.h"
 #include "tracker/file_commands.h"
 #include "tracker/window/editor_functions.h"
+#include "tracker/window/instrument_graphs.h"
+#include "tracker/window/instrument_list.h"
 #include "tracker/window/instrument_outline.h"
+#include "tracker/window/instrument_panels.h"
 #include "tracker/window/meters.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/song_fields.h"
@@ -44,6 +47,15 @@ TrackerWindow::TrackerWindow(Engine& engine, Dialogs& dialogs, QWidget* main_win
     score_view_ = score_view.get();
     groups_.push_back(std::move(score_view));
     groups_.push_back(std::make_unique<InstrumentOutline>(*this));
+    auto list = std::make_unique<InstrumentList>(*this);
+    instrument_list_ = list.get();
+    groups_.push_back(std::move(list));
+    auto graphs = std::make_unique<InstrumentGraphs>(*this);
+    instrument_graphs_ = graphs.get();
+    groups_.push_back(std::move(graphs));
+    auto panels = std::make_unique<InstrumentPanels>(*this);
+    instrument_panels_ = panels.get();
+    groups_.push_back(std::move(panels));
     groups_.push_back(std::make_unique<TransportPanel>(*this));
     groups_.push_back(std::make_unique<EditorFunctions>(*this));
     groups_.push_back(std::make_unique<Meters>(*this));

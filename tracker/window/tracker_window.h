@@ -15,7 +15,10 @@
 //   editor_functions.cpp  the mode buttons and the editor's settings
 //   meters.cpp            level bars, spectrum, diagnostic panel
 //   song_fields.cpp       song name, composer, converter name
-//   instrument_outline.cpp  the instrument list's and panels' places
+//   instrument_outline.cpp  the instrument panels' places
+//   instrument_list.cpp   the instrument list, its scroll bar, the name field
+//   instrument_graphs.cpp the envelope and 16-step graphs, the step editor
+//   instrument_panels.cpp the instrument controls (table: instrument_table.cpp)
 //
 // Threading: window thread only. The window changes the engine through the
 // core's commands (tracker/score_editor.h, tracker/window_commands.h,
@@ -50,6 +53,9 @@ namespace korvel::ui {
 
 class Backdrop;
 class Dialogs;
+class InstrumentGraphs;
+class InstrumentList;
+class InstrumentPanels;
 class PanelGroup;
 class ScoreView;
 class SongFields;
@@ -120,6 +126,9 @@ public:
     const DisplaySnapshot& snapshot() const { return snapshot_; }
     QAction* action(const QString& text) const;
     ScoreView& score_view() const { return *score_view_; }
+    InstrumentList& instrument_list() const { return *instrument_list_; }
+    InstrumentGraphs& instrument_graphs() const { return *instrument_graphs_; }
+    InstrumentPanels& instrument_panels() const { return *instrument_panels_; }
 
     // Display
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
@@ -137,6 +146,9 @@ private:
     // After a command that replaced or reshaped the whole score: the scroll
     // bar at the cursor line with the new range, the names in their fields.
     void show_whole_score();
+    // After a command that replaced instruments: the current one shown anew
+    // with its type rules, the list and the panels redrawn.
+    void show_new_instruments();
     // window_layout.cpp
     void apply_window_size(WindowSize size);
     void move_panels(bool compact);
@@ -156,6 +168,9 @@ private:
     std::vector<std::unique_ptr<PanelGroup>> groups_;
     ScoreView* score_view_ = nullptr;
     SongFields* song_fields_ = nullptr;
+    InstrumentList* instrument_list_ = nullptr;
+    InstrumentGraphs* instrument_graphs_ = nullptr;
+    InstrumentPanels* instrument_panels_ = nullptr;
 
     QAction* minimize_action_ = nullptr;
     QActionGroup* score_dim_group_ = nullptr;

@@ -25,7 +25,7 @@ const QRect kHidden;
 const CompactMove kCompactMoves[] = {
     {"VexaPanel1", {8, 3, 369, 313}},
     {"VexaPanel39", {408, 3, 202, 99}},
-    {"VexaPanel2", {2, 18, 198, 74}},
+    {"VexaPanel2", {28, 18, 132, 74}},
     {"VexaPanel8", {408, 105, 214, 65}},
     {"VexaPanel10", {408, 170, 214, 157}},
     {"ScrollBar1", {383, 22, 10, 281}},
