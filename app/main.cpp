@@ -104,7 +104,9 @@ int main(int argc, char** argv)
     options.settings_path = korvel::settings_file_path(QCoreApplication::applicationDirPath().toStdString(),
                                                         xdg.toStdString(), home.toStdString());
     korvel::Settings stored;
-    korvel::load_settings_file(options.settings_path, stored);
+    std::string settings_problem;
+    if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem) && !settings_problem.empty())
+        std::fprintf(stderr, "korvel: %s; starting with the default settings\n", settings_problem.c_str());
     korvel::Engine engine(stored);
 
     korvel::ui::QtDialogs dialogs;

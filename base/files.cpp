@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
+#include <limits>
+#include <mutex>
+#include <utility>
 
 namespace korvel {
 
@@ -31,12 +33,73 @@ public:
             ::close(fd_);
     }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
 
-FileError failed(FileError::Kind kind, int code = 0) { return {kind, code, 0}; }
+FileError failed(FileError::Kind kind, int code = 0)
+{
+    FileError e;
+    e.kind = kind;
+    e.code = code;
+    return e;
+}
+
+FileError too_large(uint64_t size, uint64_t limit)
+{
+    FileError e = failed(FileError::Kind::TooLarge);
+    e.size = size;
+    e.limit = limit;
+    return e;
+}
+
+// What a file of `mode` is, for a message; nullptr for a regular file.
+const char* special_node(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a special file";
+}
+
+FileError not_regular(const char* node)
+{
+    FileError e = failed(FileError::Kind::NotRegular);
+    e.node = node;
+    return e;
+}
+
+// Refuses what `st` shows not to be a regular file of at most max_bytes.
+FileError check_input(const struct stat& st, uint64_t max_bytes)
+{
+    if (const char* node = special_node(st.st_mode))
+        return not_regular(node);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size > max_bytes)
+        return too_large(size, max_bytes);
+    return {};
+}
+
+// One read, repeated when a signal interrupts it before anything arrived.
+ssize_t read_some(int fd, uint8_t* into, std::size_t count)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, into, count);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
 
 bool write_all(int fd, const uint8_t* data, std::size_t size)
 {
@@ -53,107 +116,285 @@ bool write_all(int fd, const uint8_t* data, std::size_t size)
     return true;
 }
 
-// Eight hex digits that no other writer is likely to pick at the same time.
-std::string temp_suffix()
+// Without this, a write past the file-size limit (ulimit -f) ends the
+// program at once; ignored, the write fails with EFBIG and is reported.
+void ignore_file_size_signal()
 {
-    uint32_t r = 0;
-    if (::getrandom(&r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r))
-        r = static_cast<uint32_t>(::getpid()) * 2654435761u ^ static_cast<uint32_t>(::time(nullptr));
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", r);
-    return suffix;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction old {};
+        if (::sigaction(SIGXFSZ, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+            return;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+    });
+}
+
+uint64_t name_seed()
+{
+    uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+        seed = clock_seed() ^ (static_cast<uint64_t>(::getpid()) << 32);
+    return seed;
+}
+
+// The file `path` finally names, its symbolic links followed (relative ones
+// from the link's folder); `path` itself when it is no link.
+std::string follow_links(const std::string& path, FileError& error)
+{
+    std::string current = path;
+    // As many links as the system itself follows in one path.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string link(static_cast<std::size_t>(std::max<off_t>(st.st_size, 64)) + 1, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+            if (n < 0)
+                return current;   // gone meanwhile: write the name as it stands
+            if (static_cast<std::size_t>(n) < link.size()) {
+                link.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            link.resize(link.size() * 2);
+        }
+        if (link.empty())
+            return current;
+        current = link.front() == '/' ? link : join_path(folder_of(current), link);
+    }
+    error = failed(FileError::Kind::CannotCreate, ELOOP);
+    return current;
+}
+
+// The owner and group of the old file for its replacement. Root replacing
+// someone's file keeps it theirs; others may only pick among their own
+// groups, and a refusal leaves the replacement ours.
+void give_to_owner(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != ::getegid())
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+}
+
+// Syncs the folder `dir` ("" for the current one), so that a rename in it
+// lasts; a system that cannot sync folders loses nothing by this failing.
+void sync_folder(const std::string& dir)
+{
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
 
 std::string FileError::system_text() const { return std::strerror(code); }
 
-FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out,
-                          bool regular_only)
+std::string FileError::text() const
 {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    switch (kind) {
+    case Kind::None: return {};
+    case Kind::NotFound: return system_text();
+    case Kind::CannotOpen: return "cannot open: " + system_text();
+    case Kind::CannotRead: return "cannot read: " + system_text();
+    case Kind::NotRegular: return std::string("is ") + node + ", not a regular file";
+    case Kind::TooLarge:
+        return "is " + std::string(size > limit ? std::to_string(size) + " bytes, " : "") + "more than the " +
+               std::to_string(limit) + " bytes such a file can be";
+    case Kind::CannotCreate: return "cannot create it: " + system_text();
+    case Kind::CannotWrite:
+        if (code == EFBIG)
+            return "cannot write: larger than this process may write (" + system_text() + ")";
+        return "cannot write: " + system_text();
+    }
+    return {};
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_)
+{
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+FileError open_input_file(const std::string& path, uint64_t max_bytes, InputFile& out)
+{
+    // Looked at before it is opened: opening a device can do something by
+    // itself, and opening a pipe waits for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return failed(errno == ENOENT ? FileError::Kind::NotFound : FileError::Kind::CannotOpen, errno);
+    if (FileError e = check_input(st, max_bytes))
+        return e;
+
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return failed(errno == ENOENT ? FileError::Kind::NotFound : FileError::Kind::CannotOpen, errno);
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return failed(FileError::Kind::CannotRead, errno);
-    const bool regular = S_ISREG(st.st_mode);
-    if (S_ISDIR(st.st_mode) || (regular_only && !regular))
-        return failed(FileError::Kind::NotRegular);
-    if (regular && static_cast<uint64_t>(st.st_size) > max_bytes)
-        return {FileError::Kind::TooLarge, 0, static_cast<uint64_t>(st.st_size)};
+    if (FileError e = check_input(st, max_bytes))
+        return e;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return failed(FileError::Kind::CannotRead, errno);
 
-    // Read to the end whatever the size said: the file may change meanwhile,
-    // and a pipe has no size.
-    std::vector<uint8_t> bytes(regular ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+    InputFile file;
+    file.fd_ = fd.release();
+    file.size_ = static_cast<uint64_t>(st.st_size);
+    out = std::move(file);
+    return {};
+}
+
+FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out)
+{
+    InputFile file;
+    if (FileError e = open_input_file(path, max_bytes, file))
+        return e;
+    // Read to the end whatever the size said, since the file may grow
+    // meanwhile, but never past one byte over the limit.
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(file.size()) + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
             if (done > max_bytes)
-                return failed(FileError::Kind::TooLarge);
+                return too_large(done, max_bytes);
             bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
         }
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = read_some(file.fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0)
             return failed(FileError::Kind::CannotRead, errno);
-        }
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }
     if (done > max_bytes)
-        return failed(FileError::Kind::TooLarge);
+        return too_large(done, max_bytes);
     bytes.resize(done);
     out = std::move(bytes);
     return {};
 }
 
-ReplacingFile::ReplacingFile(const std::string& path)
+FileError read_file_start(const std::string& path, std::size_t count, std::vector<uint8_t>& out)
 {
-    std::error_code ec;
-    fs::path target(path);
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = resolved;
+    InputFile file;
+    if (FileError e = open_input_file(path, std::numeric_limits<uint64_t>::max(), file))
+        return e;
+    std::vector<uint8_t> bytes(count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = read_some(file.fd(), bytes.data() + done, count - done);
+        if (n < 0)
+            return failed(FileError::Kind::CannotRead, errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
     }
-    target_ = target.string();
-    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
-        temp_path_ = target_ + temp_suffix();
-        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) {
-            error_ = failed(FileError::Kind::CannotCreate, errno);
-            return;
-        }
-    }
-    if (fd_ < 0) {
-        error_ = failed(FileError::Kind::CannotCreate, EEXIST);
-        return;
-    }
-    struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0)
-        ::fchmod(fd_, old.st_mode & 07777);
+    bytes.resize(done);
+    out = std::move(bytes);
+    return {};
 }
 
-ReplacingFile::~ReplacingFile()
+// ---- Writing -----------------------------------------------------------------
+
+int create_temporary(const std::string& folder, unsigned mode, SeededRandom& names, std::string& path,
+                     FileError& error)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz234567";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".korvel-";
+        uint64_t bits = names.next();
+        for (int i = 0; i < 8; ++i, bits >>= 5)
+            name += kLetters[bits & 31];
+        path = join_path(folder, name);
+        // O_EXCL: a name that exists in any form, a link included, fails.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST) {
+            error = failed(FileError::Kind::CannotCreate, errno);
+            path.clear();
+            return -1;
+        }
+    }
+    error = failed(FileError::Kind::CannotCreate, EEXIST);
+    path.clear();
+    return -1;
+}
+
+OutputFile::OutputFile(const std::string& path)
+{
+    ignore_file_size_signal();
+    if (path.empty()) {
+        error_ = failed(FileError::Kind::CannotCreate, ENOENT);
+        return;
+    }
+    target_ = follow_links(path, error_);
+    if (error_)
+        return;
+
+    struct stat old {};
+    const bool exists = ::lstat(target_.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        error_ = not_regular("a folder");
+        return;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        // A pipe or device cannot be replaced by a file: write it in place.
+        in_place_ = true;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0)
+            error_ = failed(FileError::Kind::CannotOpen, errno);
+        return;
+    }
+
+    SeededRandom names(name_seed());
+    // A new file gets 0666 less the umask from the system; a replacement is
+    // never readable by more people than the old file while it is written.
+    fd_ = create_temporary(folder_of(target_), exists ? (old.st_mode & 0777) : 0666, names, temp_path_, error_);
+    if (fd_ < 0 || !exists)
+        return;
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+        give_to_owner(fd_, old);
+    ::fchmod(fd_, old.st_mode & 0777);
+}
+
+OutputFile::~OutputFile()
 {
     if (!committed_)
         discard();
 }
 
-void ReplacingFile::discard()
+void OutputFile::discard()
 {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!temp_path_.empty() && !error_)
+    if (!temp_path_.empty())
         ::unlink(temp_path_.c_str());
 }
 
-FileError ReplacingFile::write(std::span<const uint8_t> bytes)
+FileError OutputFile::write(std::span<const uint8_t> bytes)
 {
     if (error_)
         return error_;
@@ -162,31 +403,38 @@ FileError ReplacingFile::write(std::span<const uint8_t> bytes)
     return {};
 }
 
-FileError ReplacingFile::commit()
+FileError OutputFile::commit()
 {
     if (error_)
         return error_;
+    if (committed_)
+        return {};
     int error = 0;
-    if (::fsync(fd_) != 0)
+    // A pipe or device has nothing to sync, and some refuse the call.
+    if (!in_place_ && ::fsync(fd_) != 0)
         error = errno;
     if (::close(fd_) != 0 && error == 0)
         error = errno;
     fd_ = -1;
-    if (error == 0 && ::rename(temp_path_.c_str(), target_.c_str()) != 0)
+    if (error == 0 && !in_place_ && ::rename(temp_path_.c_str(), target_.c_str()) != 0)
         error = errno;
     if (error != 0)
         return failed(FileError::Kind::CannotWrite, error);
     committed_ = true;
+    if (!in_place_)
+        sync_folder(folder_of(target_));
     return {};
 }
 
-FileError write_file_atomically(const std::string& path, std::span<const uint8_t> bytes)
+FileError write_output_file(const std::string& path, std::span<const uint8_t> bytes)
 {
-    ReplacingFile file(path);
+    OutputFile file(path);
     if (FileError e = file.write(bytes))
         return e;
     return file.commit();
 }
+
+// ---- Path pieces -------------------------------------------------------------
 
 std::string file_name_of(const std::string& path)
 {

@@ -1,6 +1,12 @@
 #pragma once
-// Whole-file reads with a size limit, files replaced through a temporary,
-// and the path pieces the readers and writers share. No engine state here.
+// Reading a file without surprises and writing one so that a failure loses
+// nothing, and the path pieces the readers and writers share. No engine
+// state here.
+//
+// Every reader of the program opens its file through open_input_file (most
+// through read_whole_file): only a regular file of at most the reader's
+// limit is read, and nothing can block on a pipe or a device. Every writer
+// writes through an OutputFile.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/random.h"
+
 namespace korvel {
 
 // How a file read or write ended: None, or the step that failed and the
@@ -16,51 +24,104 @@ namespace korvel {
 struct FileError {
     enum class Kind : uint8_t {
         None,
-        NotFound,       // opening for reading: the file does not exist
+        NotFound,       // reading: the file does not exist
         CannotOpen,     // opening for reading failed otherwise
         CannotRead,
-        NotRegular,     // a folder, or with regular_only a pipe or device
-        TooLarge,       // more than the reader's limit
-        CannotCreate,   // the temporary beside the target
+        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder
+        TooLarge,       // reading: more than the reader's limit
+        CannotCreate,   // writing: the temporary, or the pipe or device written in place
         CannotWrite,    // writing, syncing or renaming it into place
     };
     Kind kind = Kind::None;
-    int code = 0;          // errno, 0 when the step has none
-    uint64_t size = 0;     // TooLarge: the size of a regular file; 0 for a pipe
+    int code = 0;              // errno, 0 when the step has none
+    uint64_t size = 0;         // TooLarge: the file's size, or the bytes read when it grew
+    uint64_t limit = 0;        // TooLarge: the reader's limit
+    const char* node = "";     // NotRegular: what it is ("a folder", "a named pipe", ...)
 
     explicit operator bool() const { return kind != Kind::None; }
     // The system's text for `code` ("No such file or directory").
     std::string system_text() const;
+    // The problem in words, without the file's name: "is a named pipe, not a
+    // regular file", "cannot write: No space left on device".
+    std::string text() const;
 };
 
-// Reads the file at `path` whole into `out` (left as it was on failure).
-// Refuses folders, files of more than `max_bytes` and, with `regular_only`,
-// anything but a regular file; pipes and devices are otherwise read to
-// their end, up to the same limit.
-FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out,
-                          bool regular_only = false);
-
-// A new file beside `path` that takes its place only when committed: written,
-// synced and renamed over it, so that a failed write leaves the old file as
-// it was. A symbolic link at `path` is followed: the file it names is replaced
-// and the link stays. The replacement keeps the old file's permissions; a new
-// file gets the usual ones (0666 less the umask).
-class ReplacingFile {
+// A regular file open for reading; the descriptor closes with the object.
+class InputFile {
 public:
-    explicit ReplacingFile(const std::string& path);
-    // Removes the temporary unless it was committed.
-    ~ReplacingFile();
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    InputFile() = default;
+    ~InputFile();
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
 
-    // Set when the temporary could not be created; nothing else then works.
-    FileError error() const { return error_; }
-    // The temporary's descriptor, for writers that stream (-1 after an error).
     int fd() const { return fd_; }
+    // The size fstat gave when it was opened.
+    uint64_t size() const { return size_; }
+
+private:
+    friend FileError open_input_file(const std::string&, uint64_t, InputFile&);
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// Opens `path` for reading. A folder, pipe, device or socket is refused
+// before it is opened, and again after (the name may have changed hands in
+// between); the open itself never waits (O_NONBLOCK, cleared once the file
+// is known to be regular) and never becomes a controlling terminal. A file
+// larger than `max_bytes` is refused before anything is read.
+FileError open_input_file(const std::string& path, uint64_t max_bytes, InputFile& out);
+
+// Reads the regular file at `path` whole into `out` (left as it was on
+// failure), through open_input_file. At most max_bytes + 1 bytes are ever
+// held, even when the file grows while it is read.
+FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out);
+
+// The first `count` bytes of the regular file at `path` (all of it when it
+// is shorter), whatever its size.
+FileError read_file_start(const std::string& path, std::size_t count, std::vector<uint8_t>& out);
+
+// The file a writer writes.
+//
+// A regular target (or a new one) is written into a temporary beside it,
+// which takes its place only when committed: synced, renamed over it, and
+// the folder synced, so that a failed or abandoned write leaves the old file
+// as it was. The temporary has a short name (".korvel-" and eight letters),
+// so every name the folder can hold can be written; it is created new
+// (O_EXCL), so nothing planted under its name is followed or reused. The
+// result keeps the old file's permission bits (and its owner and group where
+// the system lets us); a new file gets 0666 less the umask.
+//
+// A symbolic link is followed to the file it finally names, which is
+// replaced (or created); the link stays. A pipe or device (such as
+// /dev/null) is written in place: it cannot be replaced, and a failure
+// cannot be undone there. A folder is refused.
+//
+// Writing past the process's file-size limit fails with EFBIG instead of
+// ending the program (SIGXFSZ is ignored from the first OutputFile on,
+// unless the program handles it itself).
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    // Removes the temporary unless it was committed.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Set when the target is a folder or the temporary could not be created;
+    // nothing else then works.
+    FileError error() const { return error_; }
+    // The descriptor to write to, for writers that stream (-1 after an error).
+    int fd() const { return fd_; }
+    // True when the target is a pipe or device, written in place.
+    bool in_place() const { return in_place_; }
+    // The temporary's path; empty when written in place or after an error.
     const std::string& temp_path() const { return temp_path_; }
+    // The file written in the end: the target with its links followed.
+    const std::string& target() const { return target_; }
 
     FileError write(std::span<const uint8_t> bytes);
-    // Syncs, closes and renames the temporary over the target.
+    // Syncs and closes the temporary, renames it over the target and syncs
+    // the folder; in place, closes the target.
     FileError commit();
 
 private:
@@ -70,11 +131,20 @@ private:
     std::string temp_path_;
     int fd_ = -1;
     FileError error_;
+    bool in_place_ = false;
     bool committed_ = false;
 };
 
-// `bytes` into a ReplacingFile for `path`, committed.
-FileError write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
+// `bytes` into an OutputFile for `path`, committed.
+FileError write_output_file(const std::string& path, std::span<const uint8_t> bytes);
+
+// Creates a new, empty file named ".korvel-" and eight letters drawn from
+// `names` in `folder` ("" for the current folder), with open's `mode` (less
+// the umask), and returns its descriptor; -1 with `error` set when it cannot.
+// A name already taken, by anything including a symbolic link, is passed
+// over for the next draw.
+int create_temporary(const std::string& folder, unsigned mode, SeededRandom& names, std::string& path,
+                     FileError& error);
 
 // The name after the last '/' (the whole path when there is none).
 std::string file_name_of(const std::string& path);

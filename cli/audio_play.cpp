@@ -18,8 +18,8 @@ namespace korvel::cli {
 
 namespace {
 
-// Blocks SIGINT and SIGTERM in this thread (and so in every thread started
-// from it) while alive, so that only wait_for_signal receives them.
+// Blocks SIGINT, SIGTERM and SIGHUP in this thread (and so in every thread
+// started from it) while alive, so that only wait_for_signal receives them.
 class BlockedSignals {
 public:
     BlockedSignals()
@@ -27,6 +27,7 @@ public:
         sigemptyset(&set_);
         sigaddset(&set_, SIGINT);
         sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     }
     ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

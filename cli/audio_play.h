@@ -1,7 +1,7 @@
 #pragma once
 // Playing through the sound output from the command line: the engine's
 // settings pick the start-up frequency setup, the ring and the sound thread
-// run until Ctrl+C (SIGINT or SIGTERM) or the given time is up.
+// run until Ctrl+C (SIGINT, SIGTERM or SIGHUP) or the given time is up.
 
 #include <cstdint>
 #include <optional>
@@ -27,9 +27,9 @@ struct PlayReport {
 
 // Plays until a signal or until `seconds` have passed. The engine's
 // settings must match one of the six frequency setups. Call it before any
-// other thread is started: it blocks SIGINT and SIGTERM for the threads it
-// starts and waits for them itself. Throws std::runtime_error when the
-// settings match no setup.
+// other thread is started: it blocks SIGINT, SIGTERM and SIGHUP for the
+// threads it starts and waits for them itself. Throws std::runtime_error
+// when the settings match no setup.
 PlayReport play_engine(Engine& engine, std::optional<double> seconds);
 
 // "44100 Hz Ox8, 30 buffers (600 ms)": what the engine is set to play.

@@ -63,6 +63,37 @@ private:
     bool active_ = false;
 };
 
+// While alive, a stop signal ends the program at once with 0 instead of
+// waiting in fd(): a file read that never returns (a file the kernel or a
+// hung network mount serves) must not outlast Ctrl+C. Only this thread
+// takes the signals meanwhile; every other keeps them blocked.
+class StopAtOnce {
+public:
+    explicit StopAtOnce(const QuitSignals& signals) : set_(signals.set())
+    {
+        struct sigaction stop {};
+        stop.sa_handler = [](int) { _exit(0); };
+        sigemptyset(&stop.sa_mask);
+        for (int i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &stop, &old_[i]);
+        pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);
+    }
+    ~StopAtOnce()
+    {
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        for (int i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    StopAtOnce(const StopAtOnce&) = delete;
+    StopAtOnce& operator=(const StopAtOnce&) = delete;
+
+private:
+    static constexpr int kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    sigset_t set_;
+    struct sigaction old_[kCount] {};
+};
+
 struct Status {
     bool playing = false;
     int32_t index = 0, count = 0;
@@ -94,10 +125,8 @@ std::vector<PlaylistEntry> entries_named(const std::vector<std::string>& names, 
             entries.insert(entries.end(), listed.begin(), listed.end());
             continue;
         }
-        if (name.size() > sizeof PlaylistEntry::name)
-            throw std::runtime_error(name.substr(0, 40) + "...: the path is " + std::to_string(name.size()) +
-                                     " bytes long; a playlist entry holds at most " +
-                                     std::to_string(sizeof PlaylistEntry::name));
+        if (const std::string problem = entry_path_problem(name); !problem.empty())
+            throw std::runtime_error(problem);
         PlaylistEntry& e = entries.emplace_back();
         e.set_path(name);
     }
@@ -156,10 +185,13 @@ int cmd_play(ArgReader& args)
     view.set_echo(true);
     Player player(*engine, view, AdvanceLoading::Background);
     // The first file that loads starts the list.
-    for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
-        select_playlist_entry(*engine, i);
-        if (player.play())
-            break;
+    {
+        const StopAtOnce stop_at_once(signals);
+        for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
+            select_playlist_entry(*engine, i);
+            if (player.play())
+                break;
+        }
     }
     if (!read_status(*engine).playing)
         throw std::runtime_error("none of the files could be played");
@@ -195,7 +227,7 @@ int cmd_play(ArgReader& args)
         const int ready = poll(fds, input_open ? 2 : 1, 100);
         if (ready <= 0)
             continue;
-        if (fds[0].revents & POLLIN)
+        if ((fds[0].revents & POLLIN) && signals.take())
             break;
         if (input_open && (fds[1].revents & (POLLIN | POLLHUP))) {
             char c = 0;
@@ -212,6 +244,13 @@ int cmd_play(ArgReader& args)
         std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
     else
         std::fprintf(stderr, "%s\n", last_line.c_str());
+    if (player.advance_pending()) {
+        // The next file is still being read, and its read may never return
+        // (a file the kernel or a hung network mount serves): leave without
+        // waiting for the loader. Nothing is left to save.
+        std::fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }
 

@@ -2,10 +2,10 @@
 // length, line and sound speed, and the instruments the score plays.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 
+#include "base/files.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "tracker/file_commands.h"

@@ -1,6 +1,7 @@
 // korvel-cli: the emulated chip, the YM player and the tracker without windows.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ void print_overview(std::FILE* to)
                  "The YM2149 sound chip emulator, on the command line.\n\ncommands:\n");
     for (const Command& c : kCommands)
         std::fprintf(to, "  %-10s %s\n", c.name, c.synopsis);
+    std::fprintf(to,
+                 "\nFiles: only regular files are read; a folder, pipe or device given as\n"
+                 "input is refused, and so is a file larger than its kind can be (a score\n"
+                 "file 16 MiB). An output file (-o) is written beside its name and takes\n"
+                 "its place only when complete, keeping the old file's permissions; a\n"
+                 "symbolic link is followed, so the file it names is replaced and the\n"
+                 "link stays; a pipe or device (such as /dev/null) is written directly.\n");
 }
 
 }  // namespace
@@ -71,6 +79,9 @@ int main(int argc, char** argv)
     } catch (const UsageError& e) {
         std::fprintf(stderr, "korvel-cli %s: %s\n\n%s", command->name, e.what(), command->help);
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "korvel-cli %s: not enough memory\n", command->name);
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvel-cli %s: %s\n", command->name, e.what());
         return 1;

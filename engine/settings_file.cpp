@@ -225,12 +225,15 @@ std::string update_settings_text(std::string_view old_text, const Settings& s)
     return out;
 }
 
-bool load_settings_file(const std::string& path, Settings& out)
+bool load_settings_file(const std::string& path, Settings& out, std::string* problem)
 {
     out = Settings();
     std::vector<uint8_t> bytes;
-    if (read_whole_file(path, kMaxSettingsFileBytes, bytes))
+    if (const FileError e = read_whole_file(path, kMaxSettingsFileBytes, bytes)) {
+        if (problem && e.kind != FileError::Kind::NotFound)
+            *problem = path + ": " + e.text();
         return false;
+    }
     out = parse_settings({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     return true;
 }
@@ -256,9 +259,7 @@ bool save_settings_file(const std::string& path, const Settings& s, std::string&
     std::vector<uint8_t> old_bytes;
     const FileError read = read_whole_file(path, kMaxSettingsFileBytes, old_bytes);
     if (read && read.kind != FileError::Kind::NotFound) {
-        error = path + ": " + (read.kind == FileError::Kind::TooLarge ? "too large for a settings file"
-                               : read.kind == FileError::Kind::NotRegular ? "is a folder"
-                                                                           : read.system_text());
+        error = path + ": " + (read.kind == FileError::Kind::TooLarge ? "too large for a settings file" : read.text());
         return false;
     }
     const std::string dir = folder_of(path);
@@ -268,8 +269,8 @@ bool save_settings_file(const std::string& path, const Settings& s, std::string&
     }
     const std::string text =
         update_settings_text({reinterpret_cast<const char*>(old_bytes.data()), old_bytes.size()}, s);
-    if (const FileError e = write_file_atomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
-        error = path + ": " + e.system_text();
+    if (const FileError e = write_output_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
+        error = path + ": " + e.text();
         return false;
     }
     return true;

@@ -32,9 +32,10 @@ Settings parse_settings(std::string_view text);
 std::string update_settings_text(std::string_view old_text, const Settings& s);
 
 // Reads the file at `path` into `out` (defaults when it is missing, cannot
-// be read or is larger than kMaxSettingsFileBytes). Returns true when the
-// file was there and read.
-bool load_settings_file(const std::string& path, Settings& out);
+// be read, is not a regular file or is larger than kMaxSettingsFileBytes).
+// Returns true when the file was there and read; when it was there and
+// refused, `problem` (if given) names it and says why.
+bool load_settings_file(const std::string& path, Settings& out, std::string* problem = nullptr);
 
 // Writes `s` into the file at `path` (creating it and its folder when
 // needed) through a temporary file and a rename. On failure returns false,

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
+#include <vector>
 
+#include "base/files.h"
 #include "player/player.h"
 #include "tracker/file_commands.h"
 #include "tracker/sequencer.h"
@@ -29,11 +30,12 @@ SoundTags ExportScore::tags() const
 
 bool is_tracker_score_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char head[8] = {};
-    in.read(head, sizeof head);
-    const std::streamsize n = in.gcount();
-    return (n >= 4 && std::memcmp(head, "FIZZ", 4) == 0) || (n >= 8 && std::memcmp(head + 1, "2149Bet", 7) == 0);
+    std::vector<uint8_t> head;
+    if (read_file_start(path, 8, head))
+        return false;   // the score reader says why
+    const size_t n = head.size();
+    return (n >= 4 && std::memcmp(head.data(), "FIZZ", 4) == 0) ||
+           (n >= 8 && std::memcmp(head.data() + 1, "2149Bet", 7) == 0);
 }
 
 void copy_song(const Tracker& from, Tracker& to)

@@ -41,10 +41,10 @@ std::string latin1_to_utf8(std::string_view text)
 
 SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, int32_t sample_rate, int channels,
                                  uint64_t expected_frames, const SoundTags& tags)
-    : path_(std::move(path)), temp_(path_), channels_(channels)
+    : path_(std::move(path)), out_(path_), channels_(channels)
 {
-    if (const FileError e = temp_.error())
-        throw std::runtime_error(path_ + ": cannot write: " + e.system_text());
+    if (const FileError e = out_.error())
+        throw std::runtime_error(path_ + ": " + e.text());
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = channels;
@@ -52,8 +52,8 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, int32_t s
     plain_wav_ = format == SoundFormat::Wav && !rf64_;
     const int major = format == SoundFormat::Flac ? SF_FORMAT_FLAC : rf64_ ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
     info.format = major | SF_FORMAT_PCM_16;
-    // The temporary's descriptor stays ours: commit closes it.
-    file_ = sf_open_fd(temp_.fd(), SFM_WRITE, &info, SF_FALSE);
+    // The descriptor stays the OutputFile's: commit closes it.
+    file_ = sf_open_fd(out_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file_)
         throw std::runtime_error(path_ + ": cannot write: " + sf_strerror(nullptr));
     // Before any sample: a FLAC writes its comments ahead of the audio.
@@ -78,7 +78,7 @@ void SoundFileWriter::write(std::span<const int16_t> samples)
                                          "in advance for RF64");
     const auto n = static_cast<sf_count_t>(samples.size());
     if (sf_write_short(file_, samples.data(), n) != n)
-        throw std::runtime_error(path_ + ": write failed: " + sf_strerror(file_));
+        throw std::runtime_error(path_ + ": cannot write: " + sf_strerror(file_));
 }
 
 void SoundFileWriter::commit()
@@ -86,9 +86,9 @@ void SoundFileWriter::commit()
     const int rc = sf_close(file_);
     file_ = nullptr;
     if (rc != 0)
-        throw std::runtime_error(path_ + ": cannot write the file");
-    if (const FileError e = temp_.commit())
-        throw std::runtime_error(path_ + ": cannot write the file: " + e.system_text());
+        throw std::runtime_error(path_ + ": cannot write: " + sf_error_number(rc));
+    if (const FileError e = out_.commit())
+        throw std::runtime_error(path_ + ": " + e.text());
 }
 
 }  // namespace korvel

@@ -71,7 +71,7 @@ public:
 
 private:
     std::string path_;
-    ReplacingFile temp_;
+    OutputFile out_;
     sf_private_tag* file_ = nullptr;
     int channels_ = 1;
     bool rf64_ = false;

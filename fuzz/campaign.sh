@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A long fuzzing campaign: each target in turn, one process at a time, until
 # it has run RUNS inputs (default 5 million) or MAX_SECONDS have passed, with
-# the limits no input may break: 512 MB of memory and 1 s per input.
+# the limits no input may break: 512 MB of memory and 1 s per input, with
+# inputs of up to MAX_LEN bytes (default 1 MiB).
 #
 #   fuzz/campaign.sh [TARGET...]        default: every target
-#   BUILD=build-fuzz WORK=/tmp/korvel-campaign RUNS=5000000 MAX_SECONDS=0 \
+#   BUILD=build-fuzz WORK=/tmp/korvel-campaign RUNS=5000000 MAX_SECONDS=0 MAX_LEN=1048576 \
 #   fuzz/campaign.sh ym score
 #
 # Corpora grow in WORK/corpus/TARGET, findings land in WORK/findings/TARGET,
@@ -17,6 +18,8 @@ build=${BUILD:-$root/build-fuzz}
 work=${WORK:-/tmp/korvel-campaign}
 runs=${RUNS:-5000000}
 max_seconds=${MAX_SECONDS:-0}
+# Inputs up to 1 MiB: past every limit a reader checks before it reads.
+max_len=${MAX_LEN:-1048576}
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(ym ymk pls m3u score instrument bank ini)
 
@@ -33,7 +36,7 @@ for t in "${targets[@]}"; do
   (
     cd "$work/run-$t" || exit 1
     "$build/fuzz/fuzz_$t" -jobs=1 -workers=1 -runs="$runs" -max_total_time="$max_seconds" \
-      -rss_limit_mb=512 -timeout=1 -print_final_stats=1 \
+      -rss_limit_mb=512 -timeout=1 -max_len="$max_len" -print_final_stats=1 \
       -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$work/findings/$t/" \
       "$work/corpus/$t" "$work/seeds/$t"
   ) > "$work/$t.log" 2>&1

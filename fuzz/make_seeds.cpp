@@ -5,8 +5,12 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/settings_file.h"
 #include "fuzz/known_good.h"
 #include "player/score_file.h"
+#include "playlist/playlist_state.h"
+#include "tracker/instrument_file.h"
+#include "tracker/score_file.h"
 
 namespace fs = std::filesystem;
 using korvel::fuzz::Bytes;
@@ -40,6 +44,84 @@ Bytes own_file_of(const Bytes& ym)
 
 // The own-file target gets the file after its four magic bytes.
 Bytes without_magic(const Bytes& b) { return Bytes(b.begin() + 4, b.end()); }
+
+// The largest input the fuzz runs pass (-max_len).
+constexpr size_t kMaxInput = size_t{1} << 20;
+
+// A YM3! file of `frames` frames of changing registers.
+Bytes long_ym3(size_t frames)
+{
+    Bytes b{'Y', 'M', '3', '!'};
+    b.reserve(4 + 14 * frames);
+    for (size_t r = 0; r < 14; ++r)
+        for (size_t f = 0; f < frames; ++f)
+            b.push_back(uint8_t(r == 13 ? (f % 64 == 0 ? 10 : 0xFF) : (f * (r + 1)) ^ (f >> 8)));
+    return b;
+}
+
+Bytes padded(Bytes b, size_t size, uint8_t fill)
+{
+    b.resize(size, fill);
+    return b;
+}
+
+// A playlist record's repeat count set to `repeats`.
+Bytes with_repeats(Bytes pls, size_t entry, uint32_t repeats)
+{
+    for (size_t i = 0; i < 4; ++i)
+        pls[entry * size_t(korvel::kPlaylistEntryBytes) + 256 + i] = uint8_t(repeats >> (8 * i));
+    return pls;
+}
+
+// The files a hostile or careless user hands the readers: the largest input
+// the runs pass, files one byte over a reader's limit, counts out of range,
+// NUL bytes inside names, paths longer than an entry holds, empty files.
+void save_special_cases(const fs::path& root)
+{
+    using namespace korvel::fuzz;
+    for (const char* target : {"ym", "ymk", "pls", "m3u", "score", "instrument", "bank", "ini"})
+        save(root / target, "empty", {});
+
+    save(root / "ym", "largest.ym", long_ym3((kMaxInput - 4) / 14));
+    save(root / "ymk", "large", without_magic(own_file_of(long_ym3(50000))));
+
+    const Bytes playlist = known_playlist();
+    save(root / "pls", "repeats-negative.pls", with_repeats(playlist, 0, uint32_t(-5)));
+    save(root / "pls", "repeats-largest.pls", with_repeats(playlist, 1, 0x7FFFFFFFu));
+    {
+        Bytes nul = playlist;
+        nul[1 + 3] = 0;   // inside "/music/first.ymk"
+        save(root / "pls", "nul-in-name.pls", nul);
+    }
+    {
+        // One record more than a playlist holds.
+        Bytes over;
+        while (over.size() <= size_t(korvel::kPlaylistMaxEntries) * size_t(korvel::kPlaylistEntryBytes))
+            over.insert(over.end(), playlist.begin(), playlist.end());
+        over.resize((size_t(korvel::kPlaylistMaxEntries) + 1) * size_t(korvel::kPlaylistEntryBytes));
+        save(root / "pls", "one-entry-too-many.pls", over);
+    }
+
+    save(root / "m3u", "long-path.m3u", text_bytes("#EXTM3U\n/" + std::string(264, 'p') + ".ym\nshort.ym\n"));
+    save(root / "m3u", "nul-in-line.m3u", text_bytes(std::string("#EXTM3U\nfirst.ym\nsec\0ond.ym\n", 28)));
+    {
+        std::string many = "#EXTM3U\n";
+        for (int i = 0; many.size() < kMaxInput - 64; ++i)
+            many += "#KORVEL-REPEATS:" + std::to_string(i % 120 - 10) + "\nentry" + std::to_string(i) + ".ym\n";
+        save(root / "m3u", "largest.m3u", text_bytes(many));
+    }
+
+    save(root / "score", "at-limit.Sco", padded(known_score(), korvel::tracker::kMaxScoreFileBytes, 0));
+    save(root / "score", "over-limit.Sco", padded(known_score(), korvel::tracker::kMaxScoreFileBytes + 1, 0));
+    save(root / "instrument", "over-limit.ins",
+         padded(known_ins(), korvel::tracker::kMaxInstrumentFileBytes + 1, 0));
+    save(root / "bank", "over-limit.bnk", padded(known_bank(), korvel::tracker::kMaxInstrumentFileBytes + 1, 0));
+
+    std::string ini = known_ini();
+    while (ini.size() < korvel::kMaxSettingsFileBytes - 80)
+        ini += "; a comment line that fills the settings file up to its limit\n";
+    save(root / "ini", "at-limit.INI", text_bytes(ini));
+}
 
 }  // namespace
 
@@ -109,5 +191,6 @@ int main(int argc, char** argv)
     save(root / "ini", "twice.INI",
          text_bytes("[directorys]\n  ym files = \"a\"\n[DIRECTORYS]\nYm Files=b\n[AudioSettings]\nBuffers=-7\n"
                     "SampleRate=99999999999\nOverSamples=+4\n"));
+    save_special_cases(root);
     return 0;
 }

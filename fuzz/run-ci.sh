@@ -24,7 +24,7 @@ passed=0
 failed=0
 for t in ym ymk pls m3u score instrument bank ini; do
   mkdir -p "$work/corpus/$t" "$work/findings/$t"
-  if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=512 -timeout=1 \
+  if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=512 -timeout=1 -max_len=1048576 \
        -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$work/findings/$t/" \
        "$work/corpus/$t" "$work/seeds/$t" > "$work/$t.log" 2>&1; then
     echo "fuzz_$t: $(grep -E 'DONE' "$work/$t.log" | tail -1)"

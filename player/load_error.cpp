@@ -4,21 +4,15 @@
 
 namespace korvel {
 
-std::vector<uint8_t> read_or_refuse(const std::string& path)
+std::vector<uint8_t> read_or_refuse(const std::string& path, std::size_t max_bytes, std::string_view limit_text)
 {
     std::vector<uint8_t> bytes;
-    const FileError e = read_whole_file(path, kMaxScoreFileBytes, bytes);
-    switch (e.kind) {
-    case FileError::Kind::None:
+    const FileError e = read_whole_file(path, max_bytes, bytes);
+    if (!e)
         return bytes;
-    case FileError::Kind::NotRegular:
-        refuse(path, "is a folder, not a file", LoadProblem::Unreadable);
-    case FileError::Kind::TooLarge:
-        refuse(path, "larger than a score file can be (more than " + std::to_string(kMaxScoreFileBytes) + " bytes)",
-               LoadProblem::Unreadable);
-    default:
-        refuse(path, e.system_text(), LoadProblem::Unreadable);
-    }
+    if (e.kind == FileError::Kind::TooLarge)
+        refuse(path, "is " + std::to_string(e.size) + " bytes; " + std::string(limit_text), LoadProblem::Unreadable);
+    refuse(path, e.text(), LoadProblem::Unreadable);
 }
 
 }  // namespace korvel

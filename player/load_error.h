@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel {
@@ -33,11 +34,15 @@ struct LoadError : std::runtime_error {
     throw LoadError(file + ": " + problem, kind);
 }
 
-// Files above this size are neither score files nor playlists.
-inline constexpr std::size_t kMaxScoreFileBytes = std::size_t{64} << 20;
+// The largest score file read; a real YM file is at most a few MiB.
+inline constexpr std::size_t kMaxScoreFileBytes = std::size_t{16} << 20;
+inline constexpr const char* kScoreFileLimitText =
+    "a score file is at most 16 MiB (a real YM file is at most a few MiB)";
 
-// Reads `path` whole (base/files.h); throws LoadError naming it when the
-// file cannot be read or is larger than kMaxScoreFileBytes.
-std::vector<uint8_t> read_or_refuse(const std::string& path);
+// Reads the regular file `path` whole (base/files.h); throws LoadError
+// naming it when it cannot be read, is not a regular file, or is larger than
+// max_bytes: then the message gives its size, then `limit_text`.
+std::vector<uint8_t> read_or_refuse(const std::string& path, std::size_t max_bytes = kMaxScoreFileBytes,
+                                    std::string_view limit_text = kScoreFileLimitText);
 
 }  // namespace korvel

@@ -106,8 +106,8 @@ std::vector<uint8_t> build_own_file(PlayerState& p)
 
 void write_or_throw(const std::string& path, std::span<const uint8_t> bytes)
 {
-    if (const FileError e = write_file_atomically(path, bytes))
-        throw std::runtime_error(path + ": " + e.system_text());
+    if (const FileError e = write_output_file(path, bytes))
+        throw std::runtime_error(path + ": " + e.text());
 }
 
 void save_own_file(PlayerState& player, const std::string& path)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,25 @@ constexpr int64_t kFrameUnits = 97020;
 
 int64_t frame_length(uint32_t rate) { return int64_t{rate} * kFrameUnits; }
 constexpr int64_t kRecordLength = int64_t{kDefaultRecordRate} * kFrameUnits;
+
+// Reads the score at `path` into `out`; the message when it is refused. Any
+// failure refuses the file, running out of memory for it included: the
+// loader thread must never end the program.
+std::optional<std::string> read_score_refusal(const std::string& path, LoadedScore& out)
+{
+    try {
+        out = read_score(path);
+        return std::nullopt;
+    } catch (const LoadError& e) {
+        return e.what();
+    } catch (const std::bad_alloc&) {
+        return path + ": not enough memory to read it";
+    } catch (const std::exception& e) {
+        return path + ": " + e.what();
+    } catch (...) {
+        return path + ": cannot be read";
+    }
+}
 
 }  // namespace
 
@@ -183,10 +204,8 @@ void Player::report_warnings(const LoadedScore& score, const std::string& path)
 bool Player::LoadYMFile(const std::string& path)
 {
     LoadedScore score;
-    try {
-        score = read_score(path);
-    } catch (const LoadError& e) {
-        view_.message(kLoadCaption, e.what());
+    if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
+        view_.message(kLoadCaption, *refused);
         return false;
     }
     report_warnings(score, path);
@@ -302,11 +321,8 @@ std::optional<std::string> Player::try_load_entry()
         repeats = e.repeats;
     }
     LoadedScore score;
-    try {
-        score = read_score(path);
-    } catch (const LoadError& e) {
-        return std::string(e.what());
-    }
+    if (std::optional<std::string> refused = read_score_refusal(path, score))
+        return refused;
     report_warnings(score, path);
     Lock lock(engine_.mutex);
     engine_.playlist.repeat_counter = engine_.playlist.repeat_reload = repeats;
@@ -545,13 +561,13 @@ void Player::run_inline_advance_locked()
 {
     while (advance_.pending) {
         const std::string path = advance_.path;
-        try {
-            LoadedScore score = read_score(path);
+        LoadedScore score;
+        if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
+            view_.message(kLoadCaption, *refused);
+            advance_failed_locked();
+        } else {
             report_warnings(score, path);
             finish_advance_locked(score, path);
-        } catch (const LoadError& e) {
-            view_.message(kLoadCaption, e.what());
-            advance_failed_locked();
         }
     }
 }
@@ -581,24 +597,20 @@ void Player::run_pending_advance()
             id = advance_.id;
         }
         LoadedScore score;
-        std::string refused;
-        try {
-            score = read_score(path);
+        const std::optional<std::string> refused = read_score_refusal(path, score);
+        if (!refused)
             report_warnings(score, path);
-        } catch (const LoadError& e) {
-            refused = e.what();
-        }
         {
             Lock lock(engine_.mutex);
             if (!advance_.pending || advance_.id != id)
                 continue;   // cancelled or replaced meanwhile
-            if (refused.empty()) {
+            if (!refused) {
                 finish_advance_locked(score, path);
                 return;
             }
             advance_failed_locked();
         }
-        view_.message(kLoadCaption, refused);
+        view_.message(kLoadCaption, *refused);
     }
 }
 

@@ -104,8 +104,8 @@ void load_own_file(std::span<const uint8_t> file, const std::string& name, Loade
 // stream_length shrinks to the records written when it held more.
 std::vector<uint8_t> build_own_file(PlayerState& player);
 
-// Writes `bytes` to `path` through a temporary file renamed into place
-// (base/files.h); throws std::runtime_error naming the file.
+// Writes `bytes` as `path` (write_output_file, base/files.h); throws
+// std::runtime_error naming the file.
 void write_or_throw(const std::string& path, std::span<const uint8_t> bytes);
 
 // build_own_file, then write_or_throw.

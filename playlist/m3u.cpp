@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHeader = "#EXTM3U";
 constexpr std::string_view kRepeatsTag = "#KORVEL-REPEATS:";
 constexpr size_t kMaxPathBytes = sizeof PlaylistEntry::name;
+// A full .pls file; an M3U file of full entries with long #EXTINF titles is
+// well below its limit.
+constexpr size_t kMaxPlsBytes = size_t{kPlaylistMaxEntries} * kPlaylistEntryBytes;
+constexpr size_t kMaxM3uBytes = size_t{4} << 20;
 
 bool ends_with_nocase(std::string_view s, std::string_view tail)
 {
@@ -284,8 +288,13 @@ std::vector<uint8_t> encode_m3u(std::span<const PlaylistEntry> entries, const st
 
 std::vector<PlaylistEntry> read_playlist_entries(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = read_or_refuse(path);
     const PlaylistFormat format = playlist_format(path);
+    const std::vector<uint8_t> bytes =
+        format == PlaylistFormat::Pls
+            ? read_or_refuse(path, kMaxPlsBytes,
+                             "a playlist holds at most " + std::to_string(kPlaylistMaxEntries) + " entries of " +
+                                 std::to_string(kPlaylistEntryBytes) + " bytes")
+            : read_or_refuse(path, kMaxM3uBytes, "an M3U playlist is at most 4 MiB");
     return format == PlaylistFormat::Pls ? decode_playlist(bytes, path) : decode_m3u(bytes, path, format);
 }
 

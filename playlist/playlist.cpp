@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "player/load_error.h"
 
@@ -97,6 +98,14 @@ void repeats_plus(PlaylistState& pl)
         ++r;
 }
 
+std::string entry_path_problem(std::string_view path)
+{
+    if (path.size() <= sizeof PlaylistEntry::name)
+        return {};
+    return std::string(path.substr(0, 40)) + "...: the path is " + std::to_string(path.size()) +
+           " bytes long; a playlist entry holds at most " + std::to_string(sizeof PlaylistEntry::name);
+}
+
 std::string repeats_caption(int32_t repeats)
 {
     char text[48];
@@ -180,8 +189,12 @@ std::vector<PlaylistEntry> decode_playlist(std::span<const uint8_t> bytes, const
         e.name_length = rec[0];
         std::memcpy(e.name, rec + 1, sizeof e.name);
         std::fill(e.name + e.name_length, e.name + sizeof e.name, '\0');
-        e.repeats = static_cast<int32_t>(rec[256] | (uint32_t(rec[257]) << 8) | (uint32_t(rec[258]) << 16) |
-                                         (uint32_t(rec[259]) << 24));
+        // A path cannot hold a NUL byte: the name would open another file.
+        if (std::find(e.name, e.name + e.name_length, '\0') != e.name + e.name_length)
+            refuse(file, "entry " + std::to_string(i + 1) + ": a NUL byte inside the name");
+        const auto repeats = static_cast<int32_t>(rec[256] | (uint32_t(rec[257]) << 8) |
+                                                  (uint32_t(rec[258]) << 16) | (uint32_t(rec[259]) << 24));
+        e.repeats = std::clamp(repeats, 0, kMaxRepeats);
     }
     return entries;
 }

@@ -25,6 +25,10 @@ bool playlist_has_room(const PlaylistState& pl, int32_t k);
 bool insert_entries(PlaylistState& pl, std::span<const std::string> paths);
 // The same for whole entries, repeats kept.
 bool insert_entries(PlaylistState& pl, std::span<const PlaylistEntry> entries);
+// Why `path` cannot be an entry ("/music/...: the path is 300 bytes long; a
+// playlist entry holds at most 255"); empty when it fits. Such a path is
+// refused rather than cut, which would name another file.
+std::string entry_path_problem(std::string_view path);
 // Removes the current entry; the entry after it becomes current, or the new
 // last one when it was the last.
 void delete_current_entry(PlaylistState& pl);
@@ -57,8 +61,9 @@ bool click_row(PlaylistState& pl, int32_t y);
 // The .pls image of entries 0..count-1.
 std::vector<uint8_t> encode_playlist(const PlaylistState& pl);
 std::vector<uint8_t> encode_playlist(std::span<const PlaylistEntry> entries);
-// Entries from a .pls image; throws LoadError naming `file` when its size is
-// not a multiple of 260 or it holds more than 1024 entries.
+// Entries from a .pls image, repeat counts clamped to 0..99; throws LoadError
+// naming `file` when its size is not a multiple of 260, it holds more than
+// 1024 entries, or a name holds a NUL byte.
 std::vector<PlaylistEntry> decode_playlist(std::span<const uint8_t> bytes, const std::string& file);
 // Replaces the whole list by `entries` (at most 1024); entry 0 becomes current.
 void install_playlist(PlaylistState& pl, std::span<const PlaylistEntry> entries);

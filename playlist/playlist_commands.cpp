@@ -26,6 +26,14 @@ constexpr const char* kOverwrite = "Overwrite old file                  ";
 
 }  // namespace
 
+bool PlaylistCommands::refused_as_too_long(const std::string& path)
+{
+    const std::string problem = entry_path_problem(path);
+    if (!problem.empty())
+        view_.message(kAddCaption, problem);
+    return !problem.empty();
+}
+
 bool PlaylistCommands::add_score()
 {
     bool room;
@@ -39,7 +47,8 @@ bool PlaylistCommands::add_score()
         view_.message(kAddCaption, kFull);
         return false;
     }
-    const std::vector<std::string> files = view_.choose_scores(dir);
+    std::vector<std::string> files = view_.choose_scores(dir);
+    std::erase_if(files, [this](const std::string& path) { return refused_as_too_long(path); });
     if (files.empty())
         return false;
     bool added;
@@ -107,7 +116,8 @@ bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
     std::vector<PlaylistEntry> entries;
     for (const std::string& path : paths) {
         if (!is_playlist_name(path)) {
-            entries.emplace_back().set_path(path);
+            if (!refused_as_too_long(path))
+                entries.emplace_back().set_path(path);
             continue;
         }
         try {

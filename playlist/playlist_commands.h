@@ -91,6 +91,8 @@ public:
 private:
     // Reads a playlist the user named; a missing or refused file is reported.
     bool read_chosen_playlist(const std::string& path);
+    // True, after saying so, when `path` is longer than an entry holds.
+    bool refused_as_too_long(const std::string& path);
 
     Engine& engine_;
     PlaylistView& view_;

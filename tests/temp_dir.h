@@ -39,10 +39,12 @@ public:
     }
 
     // Names of the entries directly inside, sorted.
-    std::vector<std::string> entries() const
+    std::vector<std::string> entries() const { return entries_of(path_); }
+    // The same for any folder.
+    static std::vector<std::string> entries_of(const std::string& folder)
     {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

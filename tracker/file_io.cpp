@@ -31,16 +31,15 @@ FileStatus io_failure(const std::string& path, std::string_view doing, int error
 
 FileStatus read_tracker_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out)
 {
-    const FileError e = read_whole_file(path, max_bytes, out, true);
+    const FileError e = read_whole_file(path, max_bytes, out);
     switch (e.kind) {
     case FileError::Kind::None: return FileStatus::done();
     case FileError::Kind::NotFound: return FileStatus::failure(FileStatus::Kind::NotFound, path, "file was not found");
-    case FileError::Kind::NotRegular: return FileStatus::failure(FileStatus::Kind::Refused, path, "is not a regular file");
-    case FileError::Kind::TooLarge: {
-        const std::string size = e.size ? std::to_string(e.size) + " bytes, " : "";
+    case FileError::Kind::NotRegular: return FileStatus::failure(FileStatus::Kind::Refused, path, e.text());
+    case FileError::Kind::TooLarge:
         return FileStatus::failure(FileStatus::Kind::Refused, path,
-                                   "file is too large (" + size + "at most " + std::to_string(max_bytes) + ")");
-    }
+                                   "file is too large (" + std::to_string(e.size) + " bytes, at most " +
+                                       std::to_string(max_bytes) + ")");
     case FileError::Kind::CannotOpen: return io_failure(path, "cannot open", e.code);
     default: return io_failure(path, "cannot read", e.code);
     }
@@ -48,10 +47,10 @@ FileStatus read_tracker_file(const std::string& path, std::size_t max_bytes, std
 
 FileStatus write_tracker_file(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const FileError e = write_file_atomically(path, bytes);
+    const FileError e = write_output_file(path, bytes);
     if (!e)
         return FileStatus::done();
-    return io_failure(path, e.kind == FileError::Kind::CannotCreate ? "cannot create" : "cannot write", e.code);
+    return FileStatus::failure(FileStatus::Kind::IoError, path, e.text());
 }
 
 bool file_exists(const std::string& path)

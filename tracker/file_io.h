@@ -32,12 +32,12 @@ struct FileStatus {
     static FileStatus failure(Kind kind, const std::string& path, std::string_view problem);
 };
 
-// Reads the whole file into `out`. Refuses files larger than max_bytes and
-// anything that is not a regular file.
+// Reads the whole file into `out` (read_whole_file). Refuses files larger
+// than max_bytes and anything that is not a regular file.
 FileStatus read_tracker_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out);
 
-// Replaces `path` by `bytes` through a temporary (write_file_atomically);
-// a failed write leaves the old file as it was.
+// Writes `bytes` as `path` (write_output_file): a failed write leaves the
+// old file as it was.
 FileStatus write_tracker_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 bool file_exists(const std::string& path);

@@ -95,7 +95,7 @@ private:
 std::vector<std::string> bare_environment(const TempDir& dir)
 {
     std::vector<std::string> env = {"HOME=" + dir.path(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     return env;
 }

@@ -1,154 +1,321 @@
-// The shared file helpers: whole-file reads and their refusals, files
-// replaced through a temporary, and the path pieces.
+// The shared file helpers: what a reader may open and how much it reads,
+// how an output file takes its target's place, and the path pieces. The
+// tables of every reader and writer of the program are in
+// tests/files/special_files_test.cpp.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <thread>
-#include <tuple>
 
 #include "base/files.h"
+#include "tests/special_files.h"
 #include "tests/temp_dir.h"
 
 namespace korvel::test {
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
 
-void write(const std::string& path, const std::vector<uint8_t>& b)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+// A listening socket bound to `path`, closed with the object.
+class Socket {
+public:
+    explicit Socket(const std::string& path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "cannot bind " << path;
+    }
+    ~Socket() { ::close(fd_); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
 
-TEST(ReadWholeFile, ReadsUpToTheLimitAndRefusesWhatDoesNotFit)
+private:
+    int fd_ = -1;
+};
+
+TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimitAndRefusesEverythingElse)
 {
     TempDir dir;
-    const std::string four = dir.path() + "/four";
-    write(four, {1, 2, 3, 4});
-    std::filesystem::create_directory(dir.path() + "/folder");
+    const std::string four = dir.write("four", {1, 2, 3, 4});
+    fs::create_directory(dir.file("folder"));
+    ASSERT_TRUE(make_fifo(dir.file("fifo")));
+    ASSERT_TRUE(make_sparse(dir.file("sparse"), uint64_t{2} << 30));
+    fs::create_symlink(four, dir.file("link-to-four"));
+    fs::create_symlink(dir.file("fifo"), dir.file("link-to-fifo"));
+    const Socket socket(dir.file("socket"));
+    using K = FileError::Kind;
     struct Case {
         const char* name;
         std::string path;
         size_t max;
-        FileError::Kind kind;
-        int code;
+        K kind;
+        const char* text;   // in FileError::text()
     };
     const Case cases[] = {
-        {"whole file at the limit", four, 4, FileError::Kind::None, 0},
-        {"one byte over", four, 3, FileError::Kind::TooLarge, 0},
-        {"missing", dir.path() + "/none", 10, FileError::Kind::NotFound, ENOENT},
-        {"a folder", dir.path() + "/folder", 10, FileError::Kind::NotRegular, 0},
-        {"inside a file", four + "/x", 10, FileError::Kind::CannotOpen, ENOTDIR},
+        {"whole file at the limit", four, 4, K::None, ""},
+        {"through a link", dir.file("link-to-four"), 4, K::None, ""},
+        {"one byte over", four, 3, K::TooLarge, "is 4 bytes, more than the 3 bytes"},
+        {"2 GiB of holes", dir.file("sparse"), 1 << 20, K::TooLarge, "is 2147483648 bytes"},
+        {"missing", dir.file("none"), 10, K::NotFound, "No such file or directory"},
+        {"inside a file", four + "/x", 10, K::CannotOpen, "Not a directory"},
+        {"a folder", dir.file("folder"), 10, K::NotRegular, "is a folder, not a regular file"},
+        {"a named pipe", dir.file("fifo"), 10, K::NotRegular, "is a named pipe, not a regular file"},
+        {"a link to a pipe", dir.file("link-to-fifo"), 10, K::NotRegular, "is a named pipe"},
+        {"an endless device", "/dev/zero", 10, K::NotRegular, "is a character device, not a regular file"},
+        {"a socket", dir.file("socket"), 10, K::NotRegular, "is a socket, not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> out{9};
-        const FileError e = read_whole_file(c.path, c.max, out);
+        Bytes out{9};
+        FileError e;
+        expect_no_wait(dir.file("fifo"), [&] { e = read_whole_file(c.path, c.max, out); });
         EXPECT_EQ(e.kind, c.kind);
-        EXPECT_EQ(e.code, c.code);
-        if (c.kind == FileError::Kind::None) {
-            EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_NE(e.text().find(c.text), std::string::npos) << e.text();
+        if (c.kind == K::None) {
+            EXPECT_EQ(out, (Bytes{1, 2, 3, 4}));
         } else {
-            EXPECT_EQ(out, std::vector<uint8_t>{9}) << "left as it was";
-        }
-        if (c.kind == FileError::Kind::TooLarge) {
-            EXPECT_EQ(e.size, 4u);
+            EXPECT_EQ(out, Bytes{9}) << "left as it was";
         }
     }
 }
 
-TEST(ReadWholeFile, PipesAreReadToTheirEndUnlessOnlyRegularFilesWill)
+TEST(ReadWholeFile, AFileLargerThanItsSizeSaidIsReadToItsEndButNoFurtherThanTheLimit)
 {
-    for (const auto& [regular_only, max, kind] :
-         {std::tuple{false, size_t{100000}, FileError::Kind::None}, std::tuple{true, size_t{100000}, FileError::Kind::NotRegular},
-          std::tuple{false, size_t{69999}, FileError::Kind::TooLarge}}) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const std::vector<uint8_t> sent(70000, 7);   // more than one read's first buffer
-        std::thread writer([&] {
-            size_t done = 0;
-            while (done < sent.size()) {
-                const ssize_t n = ::write(fds[1], sent.data() + done, sent.size() - done);
-                if (n <= 0) break;
-                done += size_t(n);
-            }
-            ::close(fds[1]);
-        });
-        std::vector<uint8_t> out;
-        const FileError e = read_whole_file("/proc/self/fd/" + std::to_string(fds[0]), max, out, regular_only);
-        // A refused read leaves the writer blocked on a full pipe: drain it.
-        char sink[4096];
-        while (::read(fds[0], sink, sizeof sink) > 0) {
-        }
-        writer.join();
-        ::close(fds[0]);
-        EXPECT_EQ(e.kind, kind) << "regular_only " << regular_only << ", max " << max;
-        if (kind == FileError::Kind::None) {
-            EXPECT_EQ(out, sent);
-        }
+    // The kernel's files say 0 bytes and hold more.
+    Bytes status;
+    EXPECT_FALSE(read_whole_file("/proc/self/status", 1 << 20, status));
+    EXPECT_GT(status.size(), 100u);
+    const FileError e = read_whole_file("/proc/self/status", 50, status);
+    EXPECT_EQ(e.kind, FileError::Kind::TooLarge);
+    EXPECT_EQ(e.size, 51u) << "stops one byte past the limit";
+}
+
+TEST(ReadFileStart, ReadsTheStartOfAFileOfAnySizeAndNothingElse)
+{
+    TempDir dir;
+    ASSERT_TRUE(make_sparse(dir.file("sparse"), uint64_t{2} << 30));
+    const std::string short_file = dir.write("short", {7, 7});
+    ASSERT_TRUE(make_fifo(dir.file("fifo")));
+    Bytes head;
+    EXPECT_FALSE(read_file_start(dir.file("sparse"), 8, head));
+    EXPECT_EQ(head, Bytes(8, 0));
+    EXPECT_FALSE(read_file_start(short_file, 8, head));
+    EXPECT_EQ(head, (Bytes{7, 7}));
+    FileError e;
+    expect_no_wait(dir.file("fifo"), [&] { e = read_file_start(dir.file("fifo"), 8, head); });
+    EXPECT_EQ(e.kind, FileError::Kind::NotRegular);
+}
+
+TEST(OutputFile, ReplacesARegularFileKeepingItsModeAndLeavesNoTemporary)
+{
+    TempDir dir;
+    for (const mode_t mode : {0600, 0640, 0444}) {
+        SCOPED_TRACE(mode);
+        const std::string target = dir.write("kept.bin", {1, 2, 3});
+        ::chmod(target.c_str(), mode);
+        EXPECT_FALSE(write_output_file(target, Bytes{9, 8}));
+        EXPECT_EQ(file_bytes(target), (Bytes{9, 8}));
+        EXPECT_EQ(mode_of(target) & 07777, mode);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"kept.bin"});
+        fs::remove(target);
     }
 }
 
-TEST(ReplacingFile, CommitReplacesKeepingThePermissionsAndLeavesNoTemporary)
+TEST(OutputFile, ANewFileHonoursTheUmask)
 {
     TempDir dir;
-    const std::string target = dir.path() + "/kept.bin";
-    write(target, {1, 2, 3});
-    ::chmod(target.c_str(), 0640);
-    EXPECT_FALSE(write_file_atomically(target, std::vector<uint8_t>{9, 8}));
-    EXPECT_EQ(bytes_of(target), (std::vector<uint8_t>{9, 8}));
-    struct stat st {};
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"kept.bin"});
+    for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{077, 0600}, {022, 0644}, {0, 0666}}) {
+        const Umask umask(mask);
+        const std::string target = dir.file("new-" + std::to_string(mask));
+        EXPECT_FALSE(write_output_file(target, Bytes{1}));
+        EXPECT_EQ(mode_of(target) & 07777, mode) << "umask " << mask;
+    }
 }
 
-TEST(ReplacingFile, WithoutACommitTheOldFileStaysAndTheTemporaryGoes)
+TEST(OutputFile, WithoutACommitTheOldFileStaysAndTheTemporaryGoes)
 {
     TempDir dir;
-    const std::string target = dir.path() + "/kept.bin";
-    write(target, {1, 2, 3});
+    const std::string target = dir.write("kept.bin", {1, 2, 3});
+    ::chmod(target.c_str(), 0600);
     {
-        ReplacingFile file(target);
+        OutputFile file(target);
         ASSERT_FALSE(file.error());
-        EXPECT_FALSE(file.write(std::vector<uint8_t>{5, 5, 5, 5}));
+        EXPECT_FALSE(file.in_place());
+        EXPECT_FALSE(file.write(Bytes{5, 5, 5, 5}));
         EXPECT_EQ(dir.entries().size(), 2u) << "the temporary stands beside the target";
+        EXPECT_EQ(mode_of(file.temp_path()) & 0777, 0600u) << "no wider open than the file it replaces";
+        EXPECT_EQ(file_name_of(file.temp_path()).size(), 16u) << file.temp_path();
     }
-    EXPECT_EQ(bytes_of(target), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(file_bytes(target), (Bytes{1, 2, 3}));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"kept.bin"});
 }
 
-TEST(ReplacingFile, ALinkIsFollowedAndStays)
+TEST(OutputFile, LinksAreFollowedToTheFileTheyNameAndStay)
 {
     TempDir dir;
-    const std::string real = dir.path() + "/real.ini";
-    const std::string link = dir.path() + "/link.ini";
-    write(real, {1});
-    std::filesystem::create_symlink(real, link);
-    EXPECT_FALSE(write_file_atomically(link, std::vector<uint8_t>{2, 2}));
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(bytes_of(real), (std::vector<uint8_t>{2, 2}));
+    fs::create_directory(dir.file("elsewhere"));
+    const std::string real = dir.write("elsewhere/real.ini", {1});
+    ::chmod(real.c_str(), 0600);
+    fs::create_symlink("elsewhere/real.ini", dir.file("relative"));
+    fs::create_symlink(dir.file("relative"), dir.file("chain"));
+    fs::create_symlink("elsewhere/missing.ini", dir.file("dangling"));
+    fs::create_symlink("loop-b", dir.file("loop-a"));
+    fs::create_symlink("loop-a", dir.file("loop-b"));
+    Bytes content{2};
+    for (const char* link : {"relative", "chain"}) {
+        SCOPED_TRACE(link);
+        content.push_back(3);
+        EXPECT_FALSE(write_output_file(dir.file(link), content));
+        EXPECT_TRUE(fs::is_symlink(dir.file(link)));
+        EXPECT_EQ(file_bytes(real), content);
+        EXPECT_EQ(mode_of(real) & 07777, 0600u);
+    }
+    EXPECT_FALSE(write_output_file(dir.file("dangling"), Bytes{4}));
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
+    EXPECT_EQ(file_bytes(dir.file("elsewhere/missing.ini")), Bytes{4}) << "the file the link names is made";
+    const FileError loop = write_output_file(dir.file("loop-a"), Bytes{5});
+    EXPECT_EQ(loop.code, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(dir.file("loop-a")));
+    EXPECT_EQ(TempDir::entries_of(dir.file("elsewhere")), (std::vector<std::string>{"missing.ini", "real.ini"}));
 }
 
-TEST(ReplacingFile, FailuresNameTheStep)
+TEST(OutputFile, PipesAndDevicesAreWrittenInPlaceAndFoldersRefused)
 {
     TempDir dir;
-    const FileError no_folder = write_file_atomically(dir.path() + "/none/x.bin", std::vector<uint8_t>{1});
-    EXPECT_EQ(no_folder.kind, FileError::Kind::CannotCreate);
-    EXPECT_EQ(no_folder.system_text(), "No such file or directory");
-    // A folder in the way: the rename fails, nothing is left behind.
-    std::filesystem::create_directories(dir.path() + "/blocked/inside");
-    const FileError blocked = write_file_atomically(dir.path() + "/blocked", std::vector<uint8_t>{1});
-    EXPECT_EQ(blocked.kind, FileError::Kind::CannotWrite);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"blocked"});
+    // A pipe: what is written reaches its reader, and it stays a pipe.
+    const std::string fifo = dir.file("pipe");
+    ASSERT_TRUE(make_fifo(fifo));
+    Bytes received;
+    std::thread reader([&] { received = file_bytes(fifo); });
+    EXPECT_FALSE(write_output_file(fifo, Bytes{1, 2, 3}));
+    reader.join();
+    EXPECT_EQ(received, (Bytes{1, 2, 3}));
+    EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
+
+    const std::string null = null_device(dir.path());
+    {
+        OutputFile file(null);
+        EXPECT_TRUE(file.in_place());
+        EXPECT_TRUE(file.temp_path().empty());
+        EXPECT_FALSE(file.write(Bytes(100000, 1)));
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_TRUE(S_ISCHR(mode_of(null))) << null;
+
+    fs::create_directory(dir.file("folder"));
+    const FileError folder = write_output_file(dir.file("folder"), Bytes{1});
+    EXPECT_EQ(folder.kind, FileError::Kind::NotRegular);
+    EXPECT_EQ(folder.text(), "is a folder, not a regular file");
+    EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+}
+
+TEST(OutputFile, AWriteStoppedByTheFileSizeLimitFailsAndLosesNothing)
+{
+    TempDir dir;
+    const std::string target = dir.write("kept.bin", {1, 2, 3});
+    {
+        const FileSizeLimit limit(1000);
+        const FileError e = write_output_file(target, Bytes(5000, 7));
+        EXPECT_EQ(e.kind, FileError::Kind::CannotWrite);
+        EXPECT_EQ(e.code, EFBIG);
+        EXPECT_NE(e.text().find("larger than this process may write"), std::string::npos) << e.text();
+    }
+    EXPECT_EQ(file_bytes(target), (Bytes{1, 2, 3}));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"kept.bin"});
+}
+
+TEST(OutputFile, EveryNameTheFolderCanHoldCanBeWritten)
+{
+    TempDir dir;
+    for (const size_t length : {size_t{250}, size_t{255}}) {
+        const std::string target = dir.file(std::string(length - 4, 'n') + ".ymk");
+        EXPECT_FALSE(write_output_file(target, Bytes{1})) << length;
+        EXPECT_EQ(file_bytes(target), Bytes{1});
+    }
+    const FileError too_long = write_output_file(dir.file(std::string(256, 'n')), Bytes{1});
+    EXPECT_EQ(too_long.code, ENAMETOOLONG);
+}
+
+TEST(CreateTemporary, ANamePlantedAheadIsPassedOverAndNotFollowed)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("probe"));
+    fs::create_directory(dir.file("work"));
+    const std::string victim = dir.write("victim", {1, 2, 3});
+    // The first names a generator with this seed draws, learnt in another folder.
+    std::vector<std::string> names;
+    {
+        SeededRandom draws(77);
+        for (int i = 0; i < 3; ++i) {
+            std::string path;
+            FileError e;
+            const int fd = create_temporary(dir.file("probe"), 0600, draws, path, e);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            names.push_back(file_name_of(path));
+        }
+    }
+    ASSERT_EQ(names[0].substr(0, 8), ".korvel-");
+    // An attacker plants a link under the first name and a file under the second.
+    fs::create_symlink(victim, dir.file("work/" + names[0]));
+    dir.write("work/" + names[1], {9});
+    SeededRandom draws(77);
+    std::string path;
+    FileError e;
+    const int fd = create_temporary(dir.file("work"), 0600, draws, path, e);
+    ASSERT_GE(fd, 0) << e.text();
+    EXPECT_EQ(::write(fd, "xx", 2), 2);
+    ::close(fd);
+    EXPECT_EQ(file_name_of(path), names[2]);
+    EXPECT_EQ(file_bytes(victim), (Bytes{1, 2, 3}));
+    EXPECT_EQ(file_bytes(dir.file("work/" + names[1])), Bytes{9});
+}
+
+TEST(OutputFile, AFullFileSystemRefusesAndLosesNothing)
+{
+    TempDir dir;
+    const SmallFileSystem full(dir.file("full"), 64 * 1024, false);
+    if (!full.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string target = full.folder() + "/kept.bin";
+    ASSERT_FALSE(write_output_file(target, Bytes{1, 2, 3}));
+    full.fill();
+    const FileError e = write_output_file(target, Bytes(20000, 7));
+    EXPECT_EQ(e.code, ENOSPC) << e.text();
+    EXPECT_EQ(file_bytes(target), (Bytes{1, 2, 3}));
+    EXPECT_EQ(TempDir::entries_of(full.folder()), (std::vector<std::string>{"filler", "kept.bin"}));
+}
+
+TEST(OutputFile, AReadOnlyFolderRefusesAndLosesNothing)
+{
+    TempDir dir;
+    const std::string folder = dir.file("read-only");
+    // Root writes in any folder whatever its mode: a read-only mount holds it.
+    std::optional<SmallFileSystem> mount;
+    if (::geteuid() == 0) {
+        mount.emplace(folder, 64 * 1024, true);
+        if (!mount->mounted())
+            GTEST_SKIP() << "cannot mount a read-only file system here";
+    } else {
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0555);
+    }
+    const FileError e = write_output_file(folder + "/new.bin", Bytes{1});
+    EXPECT_EQ(e.kind, FileError::Kind::CannotCreate);
+    EXPECT_TRUE(e.code == EROFS || e.code == EACCES) << e.text();
+    EXPECT_TRUE(fs::is_empty(folder));
+    ::chmod(folder.c_str(), 0755);
 }
 
 TEST(PathPieces, FolderNameAndJoin)

@@ -231,7 +231,7 @@ TEST(OwnFileWriter, FailedWriteLeavesTheOldFileAndNoTemporary)
         write_or_throw("/nonexistent/korvel/x.ymk", std::vector<uint8_t>{1});
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "/nonexistent/korvel/x.ymk: No such file or directory");
+        EXPECT_STREQ(e.what(), "/nonexistent/korvel/x.ymk: cannot create it: No such file or directory");
     }
 }
 

@@ -2,6 +2,7 @@
 // playlist file and the commands with their questions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -182,7 +183,7 @@ TEST_F(Playlist, FileRoundTripAndRefusals)
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[1].path(), "/b/two.ymk");
     EXPECT_EQ(back[1].repeats, 17);
-    EXPECT_EQ(back[2].repeats, -3);
+    EXPECT_EQ(back[2].repeats, 0) << "counts outside 0..99 are clamped";
 
     std::vector<uint8_t> ten(2600, 0);
     EXPECT_EQ(decode_playlist(ten, "ten.pls").size(), 10u);
@@ -207,6 +208,28 @@ TEST_F(Playlist, FileRoundTripAndRefusals)
             EXPECT_NE(what.find(c.problem), std::string::npos) << what;
         }
     }
+}
+
+TEST_F(Playlist, RepeatCountsReadAreClampedAndANameWithANulByteIsRefused)
+{
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"/a/one.ym"}));
+    for (const auto& [stored, read] : {std::pair<int32_t, int32_t>{-5, 0}, {-1, 0}, {0, 0}, {99, 99}, {100, 99},
+                                       {INT32_MAX, 99}, {INT32_MIN, 0}}) {
+        pl.playlist[0].repeats = stored;
+        EXPECT_EQ(decode_playlist(encode_playlist(pl), "list.pls")[0].repeats, read) << stored;
+    }
+    std::vector<uint8_t> image = encode_playlist(pl);
+    image[1 + 3] = 0;   // "/a/\0ne.ym": opening it would open "/a/"
+    try {
+        decode_playlist(image, "nul.pls");
+        ADD_FAILURE() << "accepted";
+    } catch (const LoadError& e) {
+        EXPECT_STREQ(e.what(), "nul.pls: entry 1: a NUL byte inside the name");
+    }
+    // A NUL byte after the name's length is padding, as the writer leaves it.
+    image = encode_playlist(pl);
+    EXPECT_EQ(image[1 + 9], 0);
+    EXPECT_EQ(decode_playlist(image, "list.pls")[0].path(), "/a/one.ym");
 }
 
 class FakePlaylistView : public PlaylistView {
@@ -325,6 +348,22 @@ TEST_F(Commands, DroppedFilesGoBeforeTheCurrentEntryPlaylistsByTheirEntries)
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].rfind("Add file to Playlist|" + bad + ": ", 0), 0u) << view.messages[0];
     EXPECT_TRUE(view.questions.empty()) << "adding asks nothing";
+
+    // A path longer than an entry holds is refused, not cut to another name.
+    const std::string long_path = "/" + std::string(299, 'l');
+    view.messages.clear();
+    EXPECT_TRUE(commands.add_files({long_path, "/new/three.ym"}));
+    EXPECT_EQ(names_of(pl)[1], "/new/three.ym");
+    EXPECT_EQ(pl.playlist_count, 8);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], "Add file to Playlist|/" + std::string(39, 'l') +
+                                    "...: the path is 300 bytes long; a playlist entry holds at most 255");
+    EXPECT_FALSE(commands.add_files({long_path}));
+    view.scores = {long_path};
+    EXPECT_FALSE(commands.add_score()) << "the same from the dialog";
+    EXPECT_EQ(pl.playlist_count, 8);
+    EXPECT_EQ(view.messages.size(), 3u);
+    EXPECT_EQ(view.messages.back(), view.messages[0]);
 
     // What does not fit as a whole is refused as Add Score refuses it.
     clear_playlist(pl);

@@ -1,0 +1,141 @@
+#pragma once
+// Files that are not ordinary files, for the tests of the readers and
+// writers: named pipes, devices, huge sparse files, small file systems that
+// are full or read-only, and a guard that frees a reader stuck on a pipe.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvel::test {
+
+inline std::vector<uint8_t> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+// A file of `size` bytes that holds no blocks (it reads as zeros).
+inline bool make_sparse(const std::string& path, uint64_t size)
+{
+    std::ofstream(path, std::ios::binary).flush();
+    return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
+
+// A character device that discards what is written to it, like /dev/null:
+// a node of our own where we may make one (so that a writer that replaced
+// it would not take the machine's /dev/null with it), else /dev/null.
+inline std::string null_device(const std::string& folder)
+{
+    const std::string own = folder + "/null";
+    if (::mknod(own.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        return own;
+    return "/dev/null";
+}
+
+// Runs `read` on its own thread. When it has not returned after ten
+// seconds (it waits on the pipe `fifo` for a writer that never comes), the
+// pipe is opened for writing to let it go, and the test fails.
+template <class Read>
+void expect_no_wait(const std::string& fifo, Read read)
+{
+    std::packaged_task<void()> task(read);
+    std::future<void> done = task.get_future();
+    std::thread runner(std::move(task));
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the reader waits on the pipe " << fifo;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    runner.join();
+}
+
+// A small tmpfs mounted over `folder` for one test, read-only or of
+// `bytes` size. Needs root (or the right to mount); `mounted()` says.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, uint64_t bytes, bool read_only) : folder_(folder)
+    {
+        std::filesystem::create_directories(folder);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& folder() const { return folder_; }
+
+    // Fills what is left of it with one file.
+    void fill() const
+    {
+        std::ofstream out(folder_ + "/filler", std::ios::binary);
+        const std::vector<char> block(4096, 'f');
+        while (out.write(block.data(), std::streamsize(block.size())))
+            ;
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// The process's file-size limit lowered to `bytes` while alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// The process's umask set to `mask` while alive.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+inline mode_t mode_of(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+}  // namespace korvel::test
