@@ -117,11 +117,22 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              fresh();
              score_bar()->clearFocus();
              ASSERT_FALSE(form5->score_focused());
+             // The sound thread takes the live line at its next frame: the
+             // note is either still waiting there or already on channel A.
+             edit([](Tracker& t, Chip&) { t.channel_runtime[0] = ChannelRuntime{}; });
+             const auto live_or_taken = [&](uint8_t note, auto taken) {
+                 bool ok = false;
+                 edit([&](Tracker& t, Chip&) {
+                     const uint8_t waiting = t.state.live_line.cell[0].note;
+                     ok = waiting == note || (waiting == kNoNote && taken(t.channel_runtime[0]));
+                 });
+                 return ok;
+             };
              press(keys::Q);
-             EXPECT_EQ(state().live_line.cell[0].note, 49);
+             EXPECT_TRUE(live_or_taken(49, [](const ChannelRuntime& r) { return r.note_period != 0; }));
              EXPECT_EQ(cell(0, 0).note, 0);
              release(keys::Q);
-             EXPECT_EQ(state().live_line.cell[0].note, kNoteRelease);
+             EXPECT_TRUE(live_or_taken(kNoteRelease, [](const ChannelRuntime& r) { return r.env_state == 1; }));
          }},
         {"the command digit 1 on channel B clears the first parameter and jumps to column 24",
          [&] {
