@@ -413,18 +413,26 @@ void EventRenderer<Exact>::channel_amplitude(int ch)
 template <bool Exact>
 void EventRenderer<Exact>::channel_values()
 {
+    for (int ch = 0; ch < 3; ++ch)
+        channel_amplitude(ch);
+    channel_offsets();
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::channel_offsets()
+{
     offset_sum_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
-        channel_amplitude(ch);
-        offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+        offset_[ch] = static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+        offset_sum_ += offset_[ch];
     }
-    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
 }
 
 template <bool Exact>
 int32_t EventRenderer<Exact>::channel_value(int ch) const
 {
-    return amplitude_[ch] - static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+    return amplitude_[ch] - offset_[ch];
 }
 
 template <bool Exact>
@@ -457,13 +465,7 @@ void EventRenderer<Exact>::ramp_by(int32_t samples)
 {
     for (int ch = 0; ch < 3; ++ch)
         c_.dc_offset[ch] = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
-    if (ramp_halved_) {
-        offset_sum_ = 0;
-        for (int ch = 0; ch < 3; ++ch)
-            offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
-    } else {
-        offset_sum_ += ramp_rise_ * samples;
-    }
+    channel_offsets();
     ramp_run_ -= samples;
     ramp_left_ -= static_cast<uint32_t>(samples);
 }

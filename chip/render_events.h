@@ -65,6 +65,8 @@ private:
     // `n` sub-samples of the present channel values.
     void emit(int64_t n);
     void write_samples(int64_t n);
+    // The DC offsets as the channels subtract them, and their sum.
+    void channel_offsets();
     int32_t channel_value(int ch) const;
     void start_ramp_run();
     void ramp_by(int32_t samples);
@@ -105,6 +107,7 @@ private:
     bool noisy_[3] = {};
     unsigned noise_channels_ = 0;     // one bit per channel that hears the noise
     unsigned envelope_channels_ = 0;  // one bit per channel that follows the envelope
+    int32_t offset_[3] = {};          // (dc_offset >> offset_shift_) & offset_mask_
     int32_t amplitude_sum_ = 0;
     int32_t offset_sum_ = 0;
 
