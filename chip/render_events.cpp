@@ -20,9 +20,7 @@ void EventRenderer<Exact>::run()
     RenderState& r = chip_.render;
     bool events = schedule();
     while (events) {
-        int64_t t = std::min(whole_step_next_, output_next_);
-        t = std::min(t, std::min(std::min(tone_next_[0], tone_next_[1]), std::min(tone_next_[2], envelope_next_)));
-        t = std::min(t, noise_next_);
+        const int64_t t = std::min(std::min(whole_step_next_, output_next_), generators_next_);
         // The steps before t change nothing but the counters.
         if (t - 1 > now_)
             emit(counters::take_subsamples(r.output_countdown, t - 1 - now_, step_units_, units_per_sample_));
@@ -38,7 +36,10 @@ void EventRenderer<Exact>::run()
         r.output_countdown -= step_units_;
         if (r.output_countdown <= 0) {
             r.output_countdown += units_per_sample_;
-            emit(1);
+            if (factor_ == 1)
+                write_one();
+            else
+                emit(1);
         }
         if (t == output_next_) {
             settle(t);
@@ -140,6 +141,7 @@ bool EventRenderer<Exact>::schedule()
     // The noise advances (its countdown run out and its divider through)
     // where a channel hears it.
     noise_next_ = noise_heard ? t + noise_steps() : kNever;
+    find_generators_next();
     whole_step_next_ = t + steps_to_whole_step();
     output_next_ = t + steps_to_output_event();
 
@@ -152,6 +154,13 @@ bool EventRenderer<Exact>::schedule()
         ramp_left_ = std::max(ramp_left_, o > target ? o - target : target - o);
     }
     return true;
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::find_generators_next()
+{
+    const int64_t tones = std::min(std::min(tone_next_[0], tone_next_[1]), tone_next_[2]);
+    generators_next_ = std::min(tones, std::min(envelope_next_, noise_next_));
 }
 
 template <bool Exact>
@@ -389,6 +398,7 @@ void EventRenderer<Exact>::fire(int64_t t)
         noise_next_ = t + noise_steps();
         changed |= noise_channels_;
     }
+    find_generators_next();
     if (changed == 0)
         return;
     for (int ch = 0; ch < 3; ++ch)
@@ -400,7 +410,7 @@ void EventRenderer<Exact>::fire(int64_t t)
 // ---- Output ----------------------------------------------------------------------
 
 template <bool Exact>
-void EventRenderer<Exact>::channel_amplitude(int ch)
+inline void EventRenderer<Exact>::channel_amplitude(int ch)
 {
     // As Chip::effect_channel_value, with the offset left to the output.
     uint32_t a = static_cast<uint32_t>(volume_table[c_.level_index[ch] & 31]);
@@ -420,7 +430,7 @@ void EventRenderer<Exact>::channel_values()
 }
 
 template <bool Exact>
-void EventRenderer<Exact>::channel_offsets()
+inline void EventRenderer<Exact>::channel_offsets()
 {
     offset_sum_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
@@ -461,7 +471,7 @@ void EventRenderer<Exact>::start_ramp_run()
 
 // Moves the DC offsets on by `samples` (at most the rest of the run).
 template <bool Exact>
-void EventRenderer<Exact>::ramp_by(int32_t samples)
+inline void EventRenderer<Exact>::ramp_by(int32_t samples)
 {
     for (int ch = 0; ch < 3; ++ch)
         c_.dc_offset[ch] = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
@@ -509,20 +519,27 @@ void EventRenderer<Exact>::emit(int64_t n)
     r.subsample_counter = rest;
 }
 
+// One sample between two close events: the present offsets, then one step
+// of the ramp.
+template <bool Exact>
+inline void EventRenderer<Exact>::write_one()
+{
+    RenderState& r = chip_.render;
+    *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
+    ++r.sample_count;
+    if (ramp_left_ > 0) {
+        if (ramp_run_ == 0)
+            start_ramp_run();
+        ramp_by(1);
+    }
+}
+
 template <bool Exact>
 void EventRenderer<Exact>::write_samples(int64_t n)
 {
     RenderState& r = chip_.render;
     if (n == 1) {
-        // One sample between two close events: the present offsets, then one
-        // step of the ramp.
-        *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
-        ++r.sample_count;
-        if (ramp_left_ > 0) {
-            if (ramp_run_ == 0)
-                start_ramp_run();
-            ramp_by(1);
-        }
+        write_one();
         return;
     }
     // While DC offsets walk towards their targets the value moves with them.

@@ -46,6 +46,7 @@ private:
     uint64_t tone_steps(int ch) const;
     uint64_t envelope_steps() const;
     int64_t noise_steps() const;
+    void find_generators_next();
 
     // Brings every counter up to step `to`, toggles and all (not past the
     // next event of a counter that makes events).
@@ -65,6 +66,7 @@ private:
     // `n` sub-samples of the present channel values.
     void emit(int64_t n);
     void write_samples(int64_t n);
+    void write_one();
     // The DC offsets as the channels subtract them, and their sum.
     void channel_offsets();
     int32_t channel_value(int ch) const;
@@ -92,6 +94,7 @@ private:
     int64_t envelope_next_ = 0;
     int64_t envelope_at_ = 0;
     int64_t noise_next_ = 0;
+    int64_t generators_next_ = 0;  // the earliest of the tones', the envelope's and the noise's
     int64_t noise_at_ = 0;
     int64_t others_at_ = 0;        // re-derivation, synth waves, effect timers, tracker hook
     int64_t whole_step_next_ = 0;
