@@ -159,8 +159,8 @@ bool EventRenderer<Exact>::schedule()
 template <bool Exact>
 void EventRenderer<Exact>::find_generators_next()
 {
-    const int64_t tones = std::min(std::min(tone_next_[0], tone_next_[1]), tone_next_[2]);
-    generators_next_ = std::min(tones, std::min(envelope_next_, noise_next_));
+    tones_next_ = std::min(std::min(tone_next_[0], tone_next_[1]), tone_next_[2]);
+    generators_next_ = std::min(tones_next_, std::min(envelope_next_, noise_next_));
 }
 
 template <bool Exact>
@@ -354,7 +354,7 @@ template <bool Exact>
 void EventRenderer<Exact>::fire(int64_t t)
 {
     unsigned changed = 0;   // one bit per channel whose amplitude may change
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < 3 && tones_next_ == t; ++ch) {
         if (tone_next_[ch] != t)
             continue;
         if constexpr (Exact) {
@@ -481,25 +481,34 @@ inline void EventRenderer<Exact>::ramp_by(int32_t samples)
 }
 
 template <bool Exact>
-void EventRenderer<Exact>::emit(int64_t n)
+inline void EventRenderer<Exact>::emit(int64_t n)
 {
-    if (n == 0)
-        return;
     if (factor_ == 1) {
-        write_samples(n);
+        if (n > 0)
+            write_samples(n);
         return;
     }
-    // The sample being collected takes its missing sub-samples first.
     RenderState& r = chip_.render;
     const int32_t mask = factor_ - 1;
     const int64_t missing = factor_ - (r.subsample_counter & mask);
-    const int32_t part = static_cast<int32_t>(std::min(n, missing));
-    for (int ch = 0; ch < 3; ++ch)
-        r.channel_sum[ch] += part * channel_value(ch);
-    if (n < missing) {
-        r.subsample_counter = (r.subsample_counter + part) & mask;
+    if (n >= missing) {
+        complete_samples(n, missing);
         return;
     }
+    // The sample being collected takes them all.
+    for (int ch = 0; ch < 3; ++ch)
+        r.channel_sum[ch] += static_cast<int32_t>(n) * channel_value(ch);
+    r.subsample_counter = (r.subsample_counter + static_cast<int32_t>(n)) & mask;
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::complete_samples(int64_t n, int64_t missing)
+{
+    // The sample being collected takes its missing sub-samples first.
+    RenderState& r = chip_.render;
+    const int32_t mask = factor_ - 1;
+    for (int ch = 0; ch < 3; ++ch)
+        r.channel_sum[ch] += static_cast<int32_t>(missing) * channel_value(ch);
     if (ramp_left_ > 0) {
         if (ramp_run_ == 0)
             start_ramp_run();
@@ -512,7 +521,8 @@ void EventRenderer<Exact>::emit(int64_t n)
     ++r.sample_count;
     n -= missing;
     // Whole samples of one value: k equal sub-samples average to that value.
-    write_samples(n >> factor_shift_);
+    if (n > mask)
+        write_samples(n >> factor_shift_);
     const int32_t rest = static_cast<int32_t>(n & mask);
     for (int ch = 0; ch < 3; ++ch)
         r.channel_sum[ch] = rest * channel_value(ch);

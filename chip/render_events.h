@@ -65,6 +65,9 @@ private:
     void channel_values();
     // `n` sub-samples of the present channel values.
     void emit(int64_t n);
+    // emit(n) that reaches the end of the sample being collected, `missing`
+    // sub-samples on.
+    void complete_samples(int64_t n, int64_t missing);
     void write_samples(int64_t n);
     void write_one();
     // The DC offsets as the channels subtract them, and their sum.
@@ -94,6 +97,7 @@ private:
     int64_t envelope_next_ = 0;
     int64_t envelope_at_ = 0;
     int64_t noise_next_ = 0;
+    int64_t tones_next_ = 0;       // the earliest of the three tones'
     int64_t generators_next_ = 0;  // the earliest of the tones', the envelope's and the noise's
     int64_t noise_at_ = 0;
     int64_t others_at_ = 0;        // re-derivation, synth waves, effect timers, tracker hook
