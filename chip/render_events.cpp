@@ -20,7 +20,7 @@ void EventRenderer<Exact>::run()
     RenderState& r = chip_.render;
     bool events = schedule();
     while (events) {
-        const int64_t t = std::min(std::min(whole_step_next_, output_next_), generators_next_);
+        const int64_t t = std::min(std::min(whole_step_next_, output_next_), std::min(generators_next_, drum_next_));
         // The steps before t change nothing but the counters.
         if (t - 1 > now_)
             emit(counters::take_subsamples(r.output_countdown, t - 1 - now_, step_units_, units_per_sample_));
@@ -32,6 +32,9 @@ void EventRenderer<Exact>::run()
             events = schedule();
             continue;
         }
+        // Within the step the effect timers come before the generators.
+        if (t == drum_next_)
+            drum_tick(t);
         fire(t);
         r.output_countdown -= step_units_;
         if (r.output_countdown <= 0) {
@@ -143,16 +146,12 @@ bool EventRenderer<Exact>::schedule()
     noise_next_ = noise_heard ? t + noise_steps() : kNever;
     find_generators_next();
     whole_step_next_ = t + steps_to_whole_step();
+    drum_next_ = kNever;
+    find_effect_tick();
     output_next_ = t + steps_to_output_event();
 
     channel_values();
-    ramp_left_ = 0;
-    ramp_run_ = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t o = c_.dc_offset[ch];
-        const uint32_t target = c_.dc_target[ch];
-        ramp_left_ = std::max(ramp_left_, o > target ? o - target : target - o);
-    }
+    start_ramp();
     return true;
 }
 
@@ -193,10 +192,8 @@ int64_t EventRenderer<Exact>::steps_to_whole_step() const
             steps = std::min(steps, static_cast<int64_t>(counters::steps_to_fire(p.accumulator, p.step_length,
                                                                                  static_cast<uint32_t>(skip_))));
     }
-    // Effect timers: the earliest tick.
+    // Effect timers are found by find_effect_tick.
     const EffectState& e = chip_.effects;
-    if (e.running)
-        steps = std::min(steps, steps_to_run_out(e.next_tick - e.elapsed, int64_t{skip_} << kFineShift));
     // A register write: a volume (or what an effect plays in its place) not
     // yet taken up, at the next step; a tone period not yet derived, at the
     // next re-derivation.
@@ -212,6 +209,58 @@ int64_t EventRenderer<Exact>::steps_to_whole_step() const
     if (period_changed)
         steps = std::min(steps, steps_to_run_out(c_.period_refresh_countdown, skip_));
     return steps;
+}
+
+// The effect timers' earliest tick, from the state at now_ (effect time
+// included). A tick that only moves digidrums on to their next sample is an
+// event of its own; any other (a modulator, or a drum that may end and give
+// its voice back to the tone and noise) runs as a whole step.
+template <bool Exact>
+void EventRenderer<Exact>::find_effect_tick()
+{
+    const EffectState& e = chip_.effects;
+    if (!e.running)
+        return;
+    const int64_t step_fine = int64_t{skip_} << kFineShift;
+    const int64_t at = now_ + counters::steps_to_run_out(e.next_tick - e.elapsed, step_fine);
+    bool drums_only = true;
+    for (int ch = 0; ch < 3; ++ch) {
+        const DrumVoice& d = e.drum[ch];
+        // A step takes at most step_fine / period + 1 ticks of one timer.
+        const bool may_end = d.levels && d.position + static_cast<uint64_t>(step_fine / d.period) + 1 >= d.length;
+        if (e.modulator[ch].kind != EffectKind::None || may_end)
+            drums_only = false;
+    }
+    if (drums_only)
+        drum_next_ = at;
+    else
+        whole_step_next_ = std::min(whole_step_next_, at);
+}
+
+// The effect timers tick at step t and the drums take their next samples: the
+// part of the step before the generators. Nothing but the drum channels'
+// levels and DC targets changes.
+template <bool Exact>
+void EventRenderer<Exact>::drum_tick(int64_t t)
+{
+    settle_others(t);
+    chip_.run_effect_timers();
+    EffectState& e = chip_.effects;
+    bool taken = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint16_t o = e.volume_override[ch];
+        e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
+        if (take_up_volume(c_, ch, e.volume[ch])) {
+            channel_amplitude(ch);
+            taken = true;
+        }
+    }
+    drum_next_ = kNever;
+    find_effect_tick();
+    if (!taken)
+        return;
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
+    start_ramp();
 }
 
 template <bool Exact>
@@ -443,6 +492,20 @@ template <bool Exact>
 int32_t EventRenderer<Exact>::channel_value(int ch) const
 {
     return amplitude_[ch] - offset_[ch];
+}
+
+// The ramp from the present offsets and targets, its first run found at the
+// next sample.
+template <bool Exact>
+void EventRenderer<Exact>::start_ramp()
+{
+    ramp_left_ = 0;
+    ramp_run_ = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint32_t o = c_.dc_offset[ch];
+        const uint32_t target = c_.dc_target[ch];
+        ramp_left_ = std::max(ramp_left_, o > target ? o - target : target - o);
+    }
 }
 
 template <bool Exact>

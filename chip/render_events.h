@@ -42,6 +42,7 @@ private:
     // be up to date. False when only the plain loop can go on.
     bool schedule();
     int64_t steps_to_whole_step() const;
+    void find_effect_tick();
     int64_t steps_to_output_event() const;
     uint64_t tone_steps(int ch) const;
     uint64_t envelope_steps() const;
@@ -57,6 +58,7 @@ private:
     void settle_others(int64_t to);
     // The events of the generators that fall at step t.
     void fire(int64_t t);
+    void drum_tick(int64_t t);
     void take_envelope_values(uint64_t count);
     void envelope_levels();
 
@@ -73,6 +75,7 @@ private:
     // The DC offsets as the channels subtract them, and their sum.
     void channel_offsets();
     int32_t channel_value(int ch) const;
+    void start_ramp();
     void start_ramp_run();
     void ramp_by(int32_t samples);
 
@@ -102,6 +105,7 @@ private:
     int64_t noise_at_ = 0;
     int64_t others_at_ = 0;        // re-derivation, synth waves, effect timers, tracker hook
     int64_t whole_step_next_ = 0;
+    int64_t drum_next_ = 0;        // an effect timer tick that only moves digidrums on
     int64_t output_next_ = 0;      // writes the sample the frame ends or the record hook runs after
 
     // Channel c's value is amplitude_[c] - ((dc_offset[c] >> offset_shift_[c]) & offset_mask_[c]):
