@@ -106,7 +106,7 @@ bool EventRenderer<Exact>::schedule()
     const int64_t t = now_;
     for (int64_t& at : tone_at_)
         at = t;
-    envelope_at_ = noise_at_ = others_at_ = t;
+    envelope_at_ = noise_at_ = others_at_ = effects_at_ = t;
 
     const EffectState& e = chip_.effects;
     bool noise_heard = false;
@@ -243,7 +243,7 @@ void EventRenderer<Exact>::find_effect_tick()
 template <bool Exact>
 void EventRenderer<Exact>::drum_tick(int64_t t)
 {
-    settle_others(t);
+    settle_effects(t);
     chip_.run_effect_timers();
     EffectState& e = chip_.effects;
     bool taken = false;
@@ -289,6 +289,7 @@ void EventRenderer<Exact>::settle(int64_t to)
     settle_envelope(to);
     settle_noise(to);
     settle_others(to);
+    settle_effects(to);
 }
 
 template <bool Exact>
@@ -374,18 +375,25 @@ void EventRenderer<Exact>::settle_others(int64_t to)
         if (p.active == 1 && !chip_.channel_mute[ch])
             p.accumulator += static_cast<uint32_t>(units);
     }
-    EffectState& e = chip_.effects;
-    if (e.running) {
-        e.elapsed += steps * (int64_t{skip_} << kFineShift);
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint16_t o = e.volume_override[ch];
-            e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
-        }
-    }
     TrackerHook& hook = chip_.hook;
     if (hook.tracker_mode) {
         hook.sequencer_countdown -= units;
         hook.engine_countdown -= units;
+    }
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::settle_effects(int64_t to)
+{
+    const int64_t steps = to - effects_at_;
+    effects_at_ = to;
+    EffectState& e = chip_.effects;
+    if (steps == 0 || !e.running)
+        return;
+    e.elapsed += steps * (int64_t{skip_} << kFineShift);
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint16_t o = e.volume_override[ch];
+        e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
     }
 }
 
@@ -450,9 +458,8 @@ void EventRenderer<Exact>::fire(int64_t t)
     find_generators_next();
     if (changed == 0)
         return;
-    for (int ch = 0; ch < 3; ++ch)
-        if (changed & (1u << ch))
-            channel_amplitude(ch);
+    for (; changed != 0; changed &= changed - 1)
+        channel_amplitude(__builtin_ctz(changed));
     amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
 }
 

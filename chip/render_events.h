@@ -56,6 +56,7 @@ private:
     void settle_envelope(int64_t to);
     void settle_noise(int64_t to);
     void settle_others(int64_t to);
+    void settle_effects(int64_t to);
     // The events of the generators that fall at step t.
     void fire(int64_t t);
     void drum_tick(int64_t t);
@@ -103,7 +104,8 @@ private:
     int64_t tones_next_ = 0;       // the earliest of the three tones'
     int64_t generators_next_ = 0;  // the earliest of the tones', the envelope's and the noise's
     int64_t noise_at_ = 0;
-    int64_t others_at_ = 0;        // re-derivation, synth waves, effect timers, tracker hook
+    int64_t others_at_ = 0;        // re-derivation, synth waves, tracker hook
+    int64_t effects_at_ = 0;       // effect timers
     int64_t whole_step_next_ = 0;
     int64_t drum_next_ = 0;        // an effect timer tick that only moves digidrums on
     int64_t output_next_ = 0;      // writes the sample the frame ends or the record hook runs after
