@@ -521,12 +521,14 @@ void EventRenderer<Exact>::start_ramp_run()
     int64_t run = ramp_left_;
     ramp_rise_ = 0;
     ramp_halved_ = false;
+    ramp_moving_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
         const uint32_t o = c_.dc_offset[ch];
         const uint32_t target = c_.dc_target[ch];
         ramp_move_[ch] = o < target ? 1 : o > target ? -1 : 0;
         if (o == target)
             continue;
+        ramp_moving_ |= 1u << ch;
         run = std::min<int64_t>(run, o < target ? target - o : o - target);
         // An envelope channel subtracts no offset, a noise channel half.
         if (offset_mask_[ch] != 0) {
@@ -543,9 +545,14 @@ void EventRenderer<Exact>::start_ramp_run()
 template <bool Exact>
 inline void EventRenderer<Exact>::ramp_by(int32_t samples)
 {
-    for (int ch = 0; ch < 3; ++ch)
-        c_.dc_offset[ch] = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
-    channel_offsets();
+    for (unsigned moving = ramp_moving_; moving != 0; moving &= moving - 1) {
+        const int ch = __builtin_ctz(moving);
+        const uint32_t o = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
+        c_.dc_offset[ch] = o;
+        const int32_t offset = static_cast<int32_t>((o >> offset_shift_[ch]) & offset_mask_[ch]);
+        offset_sum_ += offset - offset_[ch];
+        offset_[ch] = offset;
+    }
     ramp_run_ -= samples;
     ramp_left_ -= static_cast<uint32_t>(samples);
 }

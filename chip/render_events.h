@@ -129,6 +129,7 @@ private:
     uint32_t ramp_left_ = 0;
     int32_t ramp_run_ = 0;
     int32_t ramp_move_[3] = {};
+    unsigned ramp_moving_ = 0;       // one bit per channel whose offset moves
     int32_t ramp_rise_ = 0;          // how much offset_sum_ rises a sample, without halved offsets
     bool ramp_halved_ = false;       // a halved offset moves: the rise is not steady
 };
