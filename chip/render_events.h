@@ -4,14 +4,15 @@
 //
 // Between two events nothing that reaches the output changes; the counters
 // only move on. An event is a step at which something does change: a tone
-// flip-flop toggles, the envelope takes a value, the noise advances, or the
-// step has more to do (a tracker tick, a synth-wave sample, an effect timer
-// tick, a period or volume to take up). schedule() finds, from the chip's
-// state, the step of the next event of each kind; the loop jumps to the
-// earliest, writes the samples that fall due on the way from the unchanged
-// channel values, and advances each counter over the span by a formula
-// (chip/counters.h). Events of the first three kinds are carried out here;
-// a step with more to do runs as a whole step of the plain loop
+// flip-flop toggles, the envelope takes a value, the noise advances, an
+// effect timer tick moves digidrums on to their next samples, or the step
+// has more to do (a tracker tick, a synth-wave sample, any other effect
+// timer tick, a period or volume to take up). schedule() finds, from the
+// chip's state, the step of the next event of each kind; the loop jumps to
+// the earliest, writes the samples that fall due on the way from the
+// unchanged channel values, and advances each counter over the span by a
+// formula (chip/counters.h). Events of the first four kinds are carried out
+// here; a step with more to do runs as a whole step of the plain loop
 // (Chip::full_step), after which the events are found again.
 //
 // A counter whose toggles cannot be heard (a tone switched off or silent,
