@@ -192,11 +192,11 @@ int64_t EventRenderer<Exact>::steps_to_whole_step() const
             steps = std::min(steps, static_cast<int64_t>(counters::steps_to_fire(p.accumulator, p.step_length,
                                                                                  static_cast<uint32_t>(skip_))));
     }
-    // Effect timers are found by find_effect_tick.
-    const EffectState& e = chip_.effects;
+    // (Effect timer ticks are found by find_effect_tick.)
     // A register write: a volume (or what an effect plays in its place) not
     // yet taken up, at the next step; a tone period not yet derived, at the
     // next re-derivation.
+    const EffectState& e = chip_.effects;
     bool period_changed = false;
     for (int ch = 0; ch < 3; ++ch) {
         const uint16_t o = e.running ? e.volume_override[ch] : kNoVolumeOverride;
