@@ -152,6 +152,21 @@ inline void take_envelope_value(ChipState& c)
     }
 }
 
+// A volume byte (a register, or what an effect plays in its place) is taken
+// up when it differs from the last one: the channel's level, whether it
+// follows the envelope, and the DC offset it walks towards. True when taken.
+inline bool take_up_volume(ChipState& c, int ch, uint8_t v)
+{
+    if (v == c.last_volume[ch])
+        return false;
+    c.last_volume[ch] = v;
+    c.envelope_mode[ch] = (v & 0x10) != 0;
+    const int level = 2 * (v & 15) + 1;
+    c.level_index[ch] = static_cast<uint8_t>(level);
+    c.dc_target[ch] = static_cast<uint32_t>(volume_table[level] / 2);
+    return true;
+}
+
 // Switches of the chip that are not registers: the program's options.
 struct ChipOptions {
     // Count periods against the chip's own clock and keep the counters'

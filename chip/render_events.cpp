@@ -20,9 +20,7 @@ void EventRenderer<Exact>::run()
     RenderState& r = chip_.render;
     bool events = schedule();
     while (events) {
-        int64_t t = std::min(whole_step_next_, output_next_);
-        t = std::min(t, std::min(std::min(tone_next_[0], tone_next_[1]), std::min(tone_next_[2], envelope_next_)));
-        t = std::min(t, noise_next_);
+        const int64_t t = std::min(std::min(whole_step_next_, output_next_), std::min(generators_next_, drum_next_));
         // The steps before t change nothing but the counters.
         if (t - 1 > now_)
             emit(counters::take_subsamples(r.output_countdown, t - 1 - now_, step_units_, units_per_sample_));
@@ -34,11 +32,17 @@ void EventRenderer<Exact>::run()
             events = schedule();
             continue;
         }
+        // Within the step the effect timers come before the generators.
+        if (t == drum_next_)
+            drum_tick(t);
         fire(t);
         r.output_countdown -= step_units_;
         if (r.output_countdown <= 0) {
             r.output_countdown += units_per_sample_;
-            emit(1);
+            if (factor_ == 1)
+                write_one();
+            else
+                emit(1);
         }
         if (t == output_next_) {
             settle(t);
@@ -102,7 +106,7 @@ bool EventRenderer<Exact>::schedule()
     const int64_t t = now_;
     for (int64_t& at : tone_at_)
         at = t;
-    envelope_at_ = noise_at_ = others_at_ = t;
+    envelope_at_ = noise_at_ = others_at_ = effects_at_ = t;
 
     const EffectState& e = chip_.effects;
     bool noise_heard = false;
@@ -140,18 +144,22 @@ bool EventRenderer<Exact>::schedule()
     // The noise advances (its countdown run out and its divider through)
     // where a channel hears it.
     noise_next_ = noise_heard ? t + noise_steps() : kNever;
+    find_generators_next();
     whole_step_next_ = t + steps_to_whole_step();
+    drum_next_ = kNever;
+    find_effect_tick();
     output_next_ = t + steps_to_output_event();
 
     channel_values();
-    ramp_left_ = 0;
-    ramp_run_ = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t o = c_.dc_offset[ch];
-        const uint32_t target = c_.dc_target[ch];
-        ramp_left_ = std::max(ramp_left_, o > target ? o - target : target - o);
-    }
+    start_ramp();
     return true;
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::find_generators_next()
+{
+    tones_next_ = std::min(std::min(tone_next_[0], tone_next_[1]), tone_next_[2]);
+    generators_next_ = std::min(tones_next_, std::min(envelope_next_, noise_next_));
 }
 
 template <bool Exact>
@@ -184,13 +192,11 @@ int64_t EventRenderer<Exact>::steps_to_whole_step() const
             steps = std::min(steps, static_cast<int64_t>(counters::steps_to_fire(p.accumulator, p.step_length,
                                                                                  static_cast<uint32_t>(skip_))));
     }
-    // Effect timers: the earliest tick.
-    const EffectState& e = chip_.effects;
-    if (e.running)
-        steps = std::min(steps, steps_to_run_out(e.next_tick - e.elapsed, int64_t{skip_} << kFineShift));
+    // (Effect timer ticks are found by find_effect_tick.)
     // A register write: a volume (or what an effect plays in its place) not
     // yet taken up, at the next step; a tone period not yet derived, at the
     // next re-derivation.
+    const EffectState& e = chip_.effects;
     bool period_changed = false;
     for (int ch = 0; ch < 3; ++ch) {
         const uint16_t o = e.running ? e.volume_override[ch] : kNoVolumeOverride;
@@ -203,6 +209,58 @@ int64_t EventRenderer<Exact>::steps_to_whole_step() const
     if (period_changed)
         steps = std::min(steps, steps_to_run_out(c_.period_refresh_countdown, skip_));
     return steps;
+}
+
+// The effect timers' earliest tick, from the state at now_ (effect time
+// included). A tick that only moves digidrums on to their next sample is an
+// event of its own; any other (a modulator, or a drum that may end and give
+// its voice back to the tone and noise) runs as a whole step.
+template <bool Exact>
+void EventRenderer<Exact>::find_effect_tick()
+{
+    const EffectState& e = chip_.effects;
+    if (!e.running)
+        return;
+    const int64_t step_fine = int64_t{skip_} << kFineShift;
+    const int64_t at = now_ + counters::steps_to_run_out(e.next_tick - e.elapsed, step_fine);
+    bool drums_only = true;
+    for (int ch = 0; ch < 3; ++ch) {
+        const DrumVoice& d = e.drum[ch];
+        // A step takes at most step_fine / period + 1 ticks of one timer.
+        const bool may_end = d.levels && d.position + static_cast<uint64_t>(step_fine / d.period) + 1 >= d.length;
+        if (e.modulator[ch].kind != EffectKind::None || may_end)
+            drums_only = false;
+    }
+    if (drums_only)
+        drum_next_ = at;
+    else
+        whole_step_next_ = std::min(whole_step_next_, at);
+}
+
+// The effect timers tick at step t and the drums take their next samples: the
+// part of the step before the generators. Nothing but the drum channels'
+// levels and DC targets changes.
+template <bool Exact>
+void EventRenderer<Exact>::drum_tick(int64_t t)
+{
+    settle_effects(t);
+    chip_.run_effect_timers();
+    EffectState& e = chip_.effects;
+    bool taken = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint16_t o = e.volume_override[ch];
+        e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
+        if (take_up_volume(c_, ch, e.volume[ch])) {
+            channel_amplitude(ch);
+            taken = true;
+        }
+    }
+    drum_next_ = kNever;
+    find_effect_tick();
+    if (!taken)
+        return;
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
+    start_ramp();
 }
 
 template <bool Exact>
@@ -231,6 +289,7 @@ void EventRenderer<Exact>::settle(int64_t to)
     settle_envelope(to);
     settle_noise(to);
     settle_others(to);
+    settle_effects(to);
 }
 
 template <bool Exact>
@@ -316,18 +375,25 @@ void EventRenderer<Exact>::settle_others(int64_t to)
         if (p.active == 1 && !chip_.channel_mute[ch])
             p.accumulator += static_cast<uint32_t>(units);
     }
-    EffectState& e = chip_.effects;
-    if (e.running) {
-        e.elapsed += steps * (int64_t{skip_} << kFineShift);
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint16_t o = e.volume_override[ch];
-            e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
-        }
-    }
     TrackerHook& hook = chip_.hook;
     if (hook.tracker_mode) {
         hook.sequencer_countdown -= units;
         hook.engine_countdown -= units;
+    }
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::settle_effects(int64_t to)
+{
+    const int64_t steps = to - effects_at_;
+    effects_at_ = to;
+    EffectState& e = chip_.effects;
+    if (steps == 0 || !e.running)
+        return;
+    e.elapsed += steps * (int64_t{skip_} << kFineShift);
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint16_t o = e.volume_override[ch];
+        e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
     }
 }
 
@@ -345,7 +411,7 @@ template <bool Exact>
 void EventRenderer<Exact>::fire(int64_t t)
 {
     unsigned changed = 0;   // one bit per channel whose amplitude may change
-    for (int ch = 0; ch < 3; ++ch) {
+    for (int ch = 0; ch < 3 && tones_next_ == t; ++ch) {
         if (tone_next_[ch] != t)
             continue;
         if constexpr (Exact) {
@@ -389,18 +455,18 @@ void EventRenderer<Exact>::fire(int64_t t)
         noise_next_ = t + noise_steps();
         changed |= noise_channels_;
     }
+    find_generators_next();
     if (changed == 0)
         return;
-    for (int ch = 0; ch < 3; ++ch)
-        if (changed & (1u << ch))
-            channel_amplitude(ch);
+    for (; changed != 0; changed &= changed - 1)
+        channel_amplitude(__builtin_ctz(changed));
     amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
 }
 
 // ---- Output ----------------------------------------------------------------------
 
 template <bool Exact>
-void EventRenderer<Exact>::channel_amplitude(int ch)
+inline void EventRenderer<Exact>::channel_amplitude(int ch)
 {
     // As Chip::effect_channel_value, with the offset left to the output.
     uint32_t a = static_cast<uint32_t>(volume_table[c_.level_index[ch] & 31]);
@@ -413,18 +479,40 @@ void EventRenderer<Exact>::channel_amplitude(int ch)
 template <bool Exact>
 void EventRenderer<Exact>::channel_values()
 {
+    for (int ch = 0; ch < 3; ++ch)
+        channel_amplitude(ch);
+    channel_offsets();
+    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
+}
+
+template <bool Exact>
+inline void EventRenderer<Exact>::channel_offsets()
+{
     offset_sum_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
-        channel_amplitude(ch);
-        offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+        offset_[ch] = static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+        offset_sum_ += offset_[ch];
     }
-    amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
 }
 
 template <bool Exact>
 int32_t EventRenderer<Exact>::channel_value(int ch) const
 {
-    return amplitude_[ch] - static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
+    return amplitude_[ch] - offset_[ch];
+}
+
+// The ramp from the present offsets and targets, its first run found at the
+// next sample.
+template <bool Exact>
+void EventRenderer<Exact>::start_ramp()
+{
+    ramp_left_ = 0;
+    ramp_run_ = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint32_t o = c_.dc_offset[ch];
+        const uint32_t target = c_.dc_target[ch];
+        ramp_left_ = std::max(ramp_left_, o > target ? o - target : target - o);
+    }
 }
 
 template <bool Exact>
@@ -433,12 +521,14 @@ void EventRenderer<Exact>::start_ramp_run()
     int64_t run = ramp_left_;
     ramp_rise_ = 0;
     ramp_halved_ = false;
+    ramp_moving_ = 0;
     for (int ch = 0; ch < 3; ++ch) {
         const uint32_t o = c_.dc_offset[ch];
         const uint32_t target = c_.dc_target[ch];
         ramp_move_[ch] = o < target ? 1 : o > target ? -1 : 0;
         if (o == target)
             continue;
+        ramp_moving_ |= 1u << ch;
         run = std::min<int64_t>(run, o < target ? target - o : o - target);
         // An envelope channel subtracts no offset, a noise channel half.
         if (offset_mask_[ch] != 0) {
@@ -453,41 +543,49 @@ void EventRenderer<Exact>::start_ramp_run()
 
 // Moves the DC offsets on by `samples` (at most the rest of the run).
 template <bool Exact>
-void EventRenderer<Exact>::ramp_by(int32_t samples)
+inline void EventRenderer<Exact>::ramp_by(int32_t samples)
 {
-    for (int ch = 0; ch < 3; ++ch)
-        c_.dc_offset[ch] = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
-    if (ramp_halved_) {
-        offset_sum_ = 0;
-        for (int ch = 0; ch < 3; ++ch)
-            offset_sum_ += static_cast<int32_t>((c_.dc_offset[ch] >> offset_shift_[ch]) & offset_mask_[ch]);
-    } else {
-        offset_sum_ += ramp_rise_ * samples;
+    for (unsigned moving = ramp_moving_; moving != 0; moving &= moving - 1) {
+        const int ch = __builtin_ctz(moving);
+        const uint32_t o = static_cast<uint32_t>(static_cast<int32_t>(c_.dc_offset[ch]) + ramp_move_[ch] * samples);
+        c_.dc_offset[ch] = o;
+        const int32_t offset = static_cast<int32_t>((o >> offset_shift_[ch]) & offset_mask_[ch]);
+        offset_sum_ += offset - offset_[ch];
+        offset_[ch] = offset;
     }
     ramp_run_ -= samples;
     ramp_left_ -= static_cast<uint32_t>(samples);
 }
 
 template <bool Exact>
-void EventRenderer<Exact>::emit(int64_t n)
+inline void EventRenderer<Exact>::emit(int64_t n)
 {
-    if (n == 0)
-        return;
     if (factor_ == 1) {
-        write_samples(n);
+        if (n > 0)
+            write_samples(n);
         return;
     }
-    // The sample being collected takes its missing sub-samples first.
     RenderState& r = chip_.render;
     const int32_t mask = factor_ - 1;
     const int64_t missing = factor_ - (r.subsample_counter & mask);
-    const int32_t part = static_cast<int32_t>(std::min(n, missing));
-    for (int ch = 0; ch < 3; ++ch)
-        r.channel_sum[ch] += part * channel_value(ch);
-    if (n < missing) {
-        r.subsample_counter = (r.subsample_counter + part) & mask;
+    if (n >= missing) {
+        complete_samples(n, missing);
         return;
     }
+    // The sample being collected takes them all.
+    for (int ch = 0; ch < 3; ++ch)
+        r.channel_sum[ch] += static_cast<int32_t>(n) * channel_value(ch);
+    r.subsample_counter = (r.subsample_counter + static_cast<int32_t>(n)) & mask;
+}
+
+template <bool Exact>
+void EventRenderer<Exact>::complete_samples(int64_t n, int64_t missing)
+{
+    // The sample being collected takes its missing sub-samples first.
+    RenderState& r = chip_.render;
+    const int32_t mask = factor_ - 1;
+    for (int ch = 0; ch < 3; ++ch)
+        r.channel_sum[ch] += static_cast<int32_t>(missing) * channel_value(ch);
     if (ramp_left_ > 0) {
         if (ramp_run_ == 0)
             start_ramp_run();
@@ -500,11 +598,27 @@ void EventRenderer<Exact>::emit(int64_t n)
     ++r.sample_count;
     n -= missing;
     // Whole samples of one value: k equal sub-samples average to that value.
-    write_samples(n >> factor_shift_);
+    if (n > mask)
+        write_samples(n >> factor_shift_);
     const int32_t rest = static_cast<int32_t>(n & mask);
     for (int ch = 0; ch < 3; ++ch)
         r.channel_sum[ch] = rest * channel_value(ch);
     r.subsample_counter = rest;
+}
+
+// One sample between two close events: the present offsets, then one step
+// of the ramp.
+template <bool Exact>
+inline void EventRenderer<Exact>::write_one()
+{
+    RenderState& r = chip_.render;
+    *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
+    ++r.sample_count;
+    if (ramp_left_ > 0) {
+        if (ramp_run_ == 0)
+            start_ramp_run();
+        ramp_by(1);
+    }
 }
 
 template <bool Exact>
@@ -512,15 +626,7 @@ void EventRenderer<Exact>::write_samples(int64_t n)
 {
     RenderState& r = chip_.render;
     if (n == 1) {
-        // One sample between two close events: the present offsets, then one
-        // step of the ramp.
-        *r.write_position++ = static_cast<int16_t>(static_cast<uint16_t>(offset_sum_ - amplitude_sum_));
-        ++r.sample_count;
-        if (ramp_left_ > 0) {
-            if (ramp_run_ == 0)
-                start_ramp_run();
-            ramp_by(1);
-        }
+        write_one();
         return;
     }
     // While DC offsets walk towards their targets the value moves with them.

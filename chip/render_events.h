@@ -4,14 +4,15 @@
 //
 // Between two events nothing that reaches the output changes; the counters
 // only move on. An event is a step at which something does change: a tone
-// flip-flop toggles, the envelope takes a value, the noise advances, or the
-// step has more to do (a tracker tick, a synth-wave sample, an effect timer
-// tick, a period or volume to take up). schedule() finds, from the chip's
-// state, the step of the next event of each kind; the loop jumps to the
-// earliest, writes the samples that fall due on the way from the unchanged
-// channel values, and advances each counter over the span by a formula
-// (chip/counters.h). Events of the first three kinds are carried out here;
-// a step with more to do runs as a whole step of the plain loop
+// flip-flop toggles, the envelope takes a value, the noise advances, an
+// effect timer tick moves digidrums on to their next samples, or the step
+// has more to do (a tracker tick, a synth-wave sample, any other effect
+// timer tick, a period or volume to take up). schedule() finds, from the
+// chip's state, the step of the next event of each kind; the loop jumps to
+// the earliest, writes the samples that fall due on the way from the
+// unchanged channel values, and advances each counter over the span by a
+// formula (chip/counters.h). Events of the first four kinds are carried out
+// here; a step with more to do runs as a whole step of the plain loop
 // (Chip::full_step), after which the events are found again.
 //
 // A counter whose toggles cannot be heard (a tone switched off or silent,
@@ -42,10 +43,12 @@ private:
     // be up to date. False when only the plain loop can go on.
     bool schedule();
     int64_t steps_to_whole_step() const;
+    void find_effect_tick();
     int64_t steps_to_output_event() const;
     uint64_t tone_steps(int ch) const;
     uint64_t envelope_steps() const;
     int64_t noise_steps() const;
+    void find_generators_next();
 
     // Brings every counter up to step `to`, toggles and all (not past the
     // next event of a counter that makes events).
@@ -54,8 +57,10 @@ private:
     void settle_envelope(int64_t to);
     void settle_noise(int64_t to);
     void settle_others(int64_t to);
+    void settle_effects(int64_t to);
     // The events of the generators that fall at step t.
     void fire(int64_t t);
+    void drum_tick(int64_t t);
     void take_envelope_values(uint64_t count);
     void envelope_levels();
 
@@ -64,8 +69,15 @@ private:
     void channel_values();
     // `n` sub-samples of the present channel values.
     void emit(int64_t n);
+    // emit(n) that reaches the end of the sample being collected, `missing`
+    // sub-samples on.
+    void complete_samples(int64_t n, int64_t missing);
     void write_samples(int64_t n);
+    void write_one();
+    // The DC offsets as the channels subtract them, and their sum.
+    void channel_offsets();
     int32_t channel_value(int ch) const;
+    void start_ramp();
     void start_ramp_run();
     void ramp_by(int32_t samples);
 
@@ -90,9 +102,13 @@ private:
     int64_t envelope_next_ = 0;
     int64_t envelope_at_ = 0;
     int64_t noise_next_ = 0;
+    int64_t tones_next_ = 0;       // the earliest of the three tones'
+    int64_t generators_next_ = 0;  // the earliest of the tones', the envelope's and the noise's
     int64_t noise_at_ = 0;
-    int64_t others_at_ = 0;        // re-derivation, synth waves, effect timers, tracker hook
+    int64_t others_at_ = 0;        // re-derivation, synth waves, tracker hook
+    int64_t effects_at_ = 0;       // effect timers
     int64_t whole_step_next_ = 0;
+    int64_t drum_next_ = 0;        // an effect timer tick that only moves digidrums on
     int64_t output_next_ = 0;      // writes the sample the frame ends or the record hook runs after
 
     // Channel c's value is amplitude_[c] - ((dc_offset[c] >> offset_shift_[c]) & offset_mask_[c]):
@@ -105,6 +121,7 @@ private:
     bool noisy_[3] = {};
     unsigned noise_channels_ = 0;     // one bit per channel that hears the noise
     unsigned envelope_channels_ = 0;  // one bit per channel that follows the envelope
+    int32_t offset_[3] = {};          // (dc_offset >> offset_shift_) & offset_mask_
     int32_t amplitude_sum_ = 0;
     int32_t offset_sum_ = 0;
 
@@ -113,6 +130,7 @@ private:
     uint32_t ramp_left_ = 0;
     int32_t ramp_run_ = 0;
     int32_t ramp_move_[3] = {};
+    unsigned ramp_moving_ = 0;       // one bit per channel whose offset moves
     int32_t ramp_rise_ = 0;          // how much offset_sum_ rises a sample, without halved offsets
     bool ramp_halved_ = false;       // a halved offset moves: the rise is not steady
 };

@@ -75,16 +75,8 @@ void Chip::step()
 
     // 3. Volume registers (or what an effect puts in their place) are
     // re-evaluated only when their byte changed.
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint8_t v = volume[ch];
-        if (v != c.last_volume[ch]) {
-            c.last_volume[ch] = v;
-            c.envelope_mode[ch] = (v & 0x10) != 0;
-            const int level = 2 * (v & 15) + 1;
-            c.level_index[ch] = static_cast<uint8_t>(level);
-            c.dc_target[ch] = static_cast<uint32_t>(volume_table[level] / 2);
-        }
-    }
+    for (int ch = 0; ch < 3; ++ch)
+        take_up_volume(c, ch, volume[ch]);
 
     // 4. Tone flip-flops. Classic: the excess over the half-period is
     // dropped. Exact: it is kept; a tone faster than the step still toggles

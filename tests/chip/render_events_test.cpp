@@ -294,6 +294,44 @@ TEST(EventRendering, TimerEffects)
     expect_same_output(p, "timer effects");
 }
 
+// Digidrums with no modulator beside them, whose timer ticks are events of
+// their own until a drum is near its end: timers from several ticks a step
+// to a few a sample, a drum over a channel that hears the noise and follows
+// the envelope, two at once, one started again while it plays, volume
+// writes under a drum, and drums ending inside a frame.
+TEST(EventRendering, DigidrumsAlone)
+{
+    static const std::vector<uint8_t> levels = [] {
+        std::vector<uint8_t> l(300);
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = uint8_t((i * 7 + i / 11) & 15);
+        return l;
+    }();
+    auto drum = [](uint8_t voice, uint32_t cycles, size_t length) {
+        TimerEffect e;
+        e.kind = EffectKind::Digidrum;
+        e.voice = voice;
+        e.timer_cycles = cycles;
+        e.drum = levels.data();
+        e.drum_length = uint32_t(length);
+        return e;
+    };
+    Program p = program(at_start({{0, 200}, {2, 3}, {4, 90}, {6, 2}, {7, 0x18}, {8, 12}, {9, 0x10}, {10, 0x10},
+                                  {11, 30}, {13, 14}}),
+                        8);
+    p.effects = {
+        {0, {{drum(2, 4 * 5, 300), {}}}},
+        {1, {{drum(2, 4 * 50, 40), drum(0, 4, 300)}}},
+        {3, {{drum(1, 4 * 30, 300), {}}}},
+        {4, {{drum(1, 4 * 30, 300), drum(2, 4 * 12, 25)}}},
+        {6, {}},
+    };
+    p.writes.push_back({1, 200, 10, 9});
+    p.writes.push_back({3, 100, 8, 0x10});
+    p.writes.push_back({4, 500, 9, 4});
+    expect_same_output(p, "digidrums alone");
+}
+
 // Random register writes at random samples, with random timer effects.
 TEST(EventRendering, SeededRandomRegisterSequences)
 {
