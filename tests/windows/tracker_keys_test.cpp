@@ -132,7 +132,9 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              EXPECT_TRUE(live_or_taken(49, [](const ChannelRuntime& r) { return r.note_period != 0; }));
              EXPECT_EQ(cell(0, 0).note, 0);
              release(keys::Q);
-             EXPECT_TRUE(live_or_taken(kNoteRelease, [](const ChannelRuntime& r) { return r.env_state == 1; }));
+             // Taken, the release ends the envelope's attack, decay and sustain: it
+             // is in its release or already done.
+             EXPECT_TRUE(live_or_taken(kNoteRelease, [](const ChannelRuntime& r) { return r.env_state <= 1; }));
          }},
         {"the command digit 1 on channel B clears the first parameter and jumps to column 24",
          [&] {
