@@ -11,20 +11,12 @@
 #include "player/player.h"
 #include "tests/player/sha256.h"
 #include "tests/player/ym_builders.h"
+#include "tests/quiet_player_view.h"
 
 namespace korvel::test {
 namespace {
 
-class QuietView : public PlayerView {
-public:
-    void message(std::string_view, std::string_view) override {}
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-};
+using QuietView = QuietPlayerView;
 
 TEST(EngineStart, StoredSettingsAreClampedAndHandedToTheChip)
 {

@@ -13,6 +13,7 @@
 #include "export/sound_file.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
+#include "tests/quiet_player_view.h"
 
 namespace korvel::test {
 namespace {
@@ -298,16 +299,7 @@ TEST(SoundExport, ASongOfSamplesStandsInTheMiddleAndHasNoStems)
 }
 
 // A player without a person, for the live engine.
-class SilentView : public PlayerView {
-public:
-    void message(std::string_view, std::string_view) override {}
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-};
+using SilentView = QuietPlayerView;
 
 TEST(SoundExport, ACopyOfTheLiveScoreRendersWithItsEditsWhileTheLiveOnePlays)
 {

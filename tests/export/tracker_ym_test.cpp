@@ -7,6 +7,7 @@
 #include "export/ym_export.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
+#include "tests/quiet_player_view.h"
 #include "tracker/sequencer.h"
 
 namespace korvel::test {
@@ -105,15 +106,9 @@ TrackerLog play_tracker(const std::string& score, const std::string& bank)
     return log;
 }
 
-class QuietView : public PlayerView {
+class QuietView : public QuietPlayerView {
 public:
     void message(std::string_view, std::string_view text) override { ADD_FAILURE() << text; }
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
 };
 
 // The YM player playing a file, heard after every record it applies, up to

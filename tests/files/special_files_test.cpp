@@ -27,6 +27,7 @@
 #include "playlist/playlist_commands.h"
 #include "tests/cli/cli_support.h"
 #include "tests/player/ym_builders.h"
+#include "tests/quiet_player_view.h"
 #include "tests/special_files.h"
 #include "tests/temp_dir.h"
 #include "tracker/file_commands.h"
@@ -36,16 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietPlayerView : public PlayerView {
+class RecordingPlayerView : public QuietPlayerView {
 public:
     void message(std::string_view, std::string_view text) override { last.assign(text); }
     void load_warning(std::string_view) override {}
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
     std::string last;
 };
 
@@ -64,7 +59,7 @@ struct Program {
     TempDir dir;
     std::unique_ptr<Engine> engine_ptr = std::make_unique<Engine>(uint64_t{3});
     Engine& engine = *engine_ptr;
-    QuietPlayerView player_view;
+    RecordingPlayerView player_view;
     Player player{engine, player_view, AdvanceLoading::Inline};
     QuietPlaylistView playlist_view;
     PlaylistCommands playlist{engine, playlist_view};
