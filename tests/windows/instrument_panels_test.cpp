@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "tracker/instrument_commands.h"
 #include "tracker/instrument_rules.h"
@@ -63,6 +64,15 @@ protected:
                       Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
+    // The bright green pixels of a control's picture inside `r`.
+    int bright_pixels(QWidget* w, QRect r)
+    {
+        const QImage image = w->grab().toImage();
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += image.pixelColor(x, y).green() > kDarkGreen.green();
+        return n;
+    }
     void save_picture(const char* name)
     {
         show_view();
@@ -70,6 +80,226 @@ protected:
         EXPECT_TRUE(image.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
     }
 };
+
+// ---- The table against the instrument's fields ------------------------------------
+
+// What each control edits, written out from the instrument record's fields
+// apart from the window's table, so that a row with the wrong field, range,
+// rule or condition shows up here.
+struct WantedControl {
+    const char* name;
+    const char* panel;
+    int offset;              // -1: no single field (key lock, the step counts)
+    int width;
+    bool is_signed;
+    tracker::Rule rule;
+    int lo, hi;              // a slider's range; 0, 0 for a button
+    int arg = 0;             // FromMax and StepUp: the maximum; Choice and Type: the value
+    tracker::Applies applies = tracker::Applies::Always;
+    int vibrato = -1;        // the field while the vibrato table shows
+};
+
+#define AT(member) static_cast<int>(offsetof(InstrumentRecord, member)), static_cast<int>(sizeof(InstrumentRecord::member))
+
+using WR = tracker::Rule;
+using WA = tracker::Applies;
+constexpr bool kU = false, kS = true;
+
+const WantedControl kWanted[] = {
+    // Envelope: nothing while the buzzer is on.
+    {"slidebar7", "VexaPanel13", AT(start_volume), kU, WR::FromMax, 0, 255, 255, WA::NoBuzzer},
+    {"TrackBar1", "VexaPanel13", AT(attack), kU, WR::Position, 0, 40, 0, WA::NoBuzzer},
+    {"TrackBar2", "VexaPanel13", AT(decay), kU, WR::Position, 0, 40, 0, WA::NoBuzzer},
+    {"TrackBar3", "VexaPanel13", AT(sustain), kU, WR::FromMax, 0, 255, 255, WA::NoBuzzer},
+    {"TrackBar4", "VexaPanel13", AT(release), kU, WR::Position, 0, 40, 0, WA::NoBuzzer},
+    {"SpeedButton27", "VexaPanel13", AT(sustain_hold), kU, WR::Toggle, 0, 0, 0, WA::NoBuzzer},
+    // Main panel.
+    {"TrackBar5", "VexaPanel15", AT(inst_volume), kU, WR::FromMax, 0, 15, 15, WA::NoBuzzer},
+    {"TrackBar6", "VexaPanel15", AT(tone_transpose), kU, WR::ToneTranspose, 0, 72},
+    {"TrackBar7", "VexaPanel15", AT(noise_freq), kU, WR::FromMax, 0, 31, 31},
+    {"TrackBar8", "VexaPanel15", AT(wave_transpose), kU, WR::WaveTranspose, 0, 72},
+    {"TrackBar9", "VexaPanel15", AT(wave_finetune), kS, WR::Centred, 0, 255, 0, WA::NotStandard},
+    {"TrackBar10", "VexaPanel15", AT(tone_finetune), kS, WR::Centred, 0, 255},
+    {"SpeedButton28", "VexaPanel15", AT(tone_on), kU, WR::Toggle, 0, 0},
+    {"SpeedButton29", "VexaPanel15", AT(tone_after_delay), kU, WR::Toggle, 0, 0},
+    {"SpeedButton30", "VexaPanel15", AT(tone_delay), kU, WR::StepDown, 0, 0},
+    {"SpeedButton31", "VexaPanel15", AT(tone_delay), kU, WR::StepUp, 0, 0, 255},
+    {"SpeedButton32", "VexaPanel15", AT(noise_on), kU, WR::Toggle, 0, 0},
+    {"SpeedButton33", "VexaPanel15", AT(noise_after_delay), kU, WR::Toggle, 0, 0},
+    {"SpeedButton34", "VexaPanel15", AT(noise_delay), kU, WR::StepDown, 0, 0},
+    {"SpeedButton35", "VexaPanel15", AT(noise_delay), kU, WR::StepUp, 0, 0, 255},
+    {"SpeedButton38", "VexaPanel15", AT(buzzer_on), kU, WR::Toggle, 0, 0, 0, WA::Standard},
+    {"SpeedButton39", "VexaPanel15", -1, 0, kU, WR::KeyLock, 0, 0},
+    {"SpeedButton40", "VexaPanel15", AT(buzzer_length), kU, WR::StepDown, 0, 0, 0, WA::Standard},
+    {"SpeedButton41", "VexaPanel15", AT(buzzer_length), kU, WR::StepUp, 0, 0, 255, WA::Standard},
+    {"SpeedButton42", "VexaPanel15", AT(wave_number), kU, WR::ShapeDown, 0, 0},
+    {"SpeedButton43", "VexaPanel15", AT(wave_number), kU, WR::ShapeUp, 0, 0},
+    {"SpeedButton14", "VexaPanel15", AT(tone_restart), kU, WR::Toggle, 0, 0},
+    {"SpeedButton2", "VexaPanel15", AT(wave_restart), kU, WR::Toggle, 0, 0},
+    {"SpeedButton107", "VexaPanel15", AT(pwm_wave), kU, WR::StepDown, 0, 0, 0, WA::Synth},
+    {"SpeedButton108", "VexaPanel15", AT(pwm_wave), kU, WR::StepUp, 0, 0, 56, WA::Synth},
+    {"SpeedButton109", "VexaPanel15", AT(pwm_speed), kU, WR::StepDown, 0, 0, 0, WA::Synth},
+    {"SpeedButton110", "VexaPanel15", AT(pwm_speed), kU, WR::StepUp, 0, 0, 99, WA::Synth},
+    // Instrument type.
+    {"SpeedButton52", "Panel24", AT(inst_type), kU, WR::Type, 0, 0, kInstStandard},
+    {"SpeedButton53", "Panel24", AT(inst_type), kU, WR::Type, 0, 0, kInstSynth},
+    {"SpeedButton54", "Panel24", AT(inst_type), kU, WR::Type, 0, 0, kInstSample},
+    // Amplitude modulation: nothing while the buzzer is on.
+    {"TrackBar11", "VexaPanel12", -1, 0, kU, WR::AmpCount, 1, 16, 0, WA::NoBuzzer},
+    {"TrackBar12", "VexaPanel12", AT(amp_delay), kU, WR::Position, 0, 255, 0, WA::NoBuzzer},
+    {"TrackBar13", "VexaPanel12", AT(amp_times), kU, WR::Position, 0, 2000, 0, WA::NoBuzzer},
+    {"TrackBar14", "VexaPanel12", AT(amp_speed), kU, WR::Position, 0, 128, 0, WA::NoBuzzer},
+    {"SpeedButton44", "VexaPanel19", AT(amp_speed_delay), kU, WR::StepDown, 0, 0, 0, WA::NoBuzzer},
+    {"SpeedButton45", "VexaPanel19", AT(amp_speed_delay), kU, WR::StepUp, 0, 0, 255, WA::NoBuzzer},
+    {"SpeedButton46", "VexaPanel19", AT(amp_speed_changes), kU, WR::StepDown, 0, 0, 0, WA::NoBuzzer},
+    {"SpeedButton47", "VexaPanel19", AT(amp_speed_changes), kU, WR::StepUp, 0, 0, 255, WA::NoBuzzer},
+    {"SpeedButton48", "VexaPanel19", AT(amp_speed_interval), kU, WR::StepDown, 0, 0, 0, WA::NoBuzzer},
+    {"SpeedButton49", "VexaPanel19", AT(amp_speed_interval), kU, WR::StepUp, 0, 0, 127, WA::NoBuzzer},
+    {"SpeedButton50", "VexaPanel19", AT(amp_speed_add), kS, WR::SignedStepDown, 0, 0, 0, WA::NoBuzzer},
+    {"SpeedButton51", "VexaPanel19", AT(amp_speed_add), kS, WR::SignedStepUp, 0, 0, 0, WA::NoBuzzer},
+    // Step editor side panels: the arpeggio's field, the vibrato's twin.
+    {"TrackBar32", "VexaPanel28", AT(arp_delay), kU, WR::Position, 0, 255, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_delay))},
+    {"TrackBar33", "VexaPanel28", AT(arp_times), kU, WR::Position, 0, 2000, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_times))},
+    {"TrackBar34", "VexaPanel28", AT(arp_speed), kU, WR::Position, 0, 128, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed))},
+    {"SpeedButton36", "VexaPanel29", AT(arp_speed_delay), kU, WR::StepDown, 0, 0, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_delay))},
+    {"SpeedButton37", "VexaPanel29", AT(arp_speed_delay), kU, WR::StepUp, 0, 0, 255, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_delay))},
+    {"SpeedButton55", "VexaPanel29", AT(arp_speed_changes), kU, WR::StepDown, 0, 0, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_changes))},
+    {"SpeedButton56", "VexaPanel29", AT(arp_speed_changes), kU, WR::StepUp, 0, 0, 255, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_changes))},
+    {"SpeedButton59", "VexaPanel29", AT(arp_speed_interval), kU, WR::StepDown, 0, 0, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_interval))},
+    {"SpeedButton60", "VexaPanel29", AT(arp_speed_interval), kU, WR::StepUp, 0, 0, 127, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_interval))},
+    {"SpeedButton61", "VexaPanel29", AT(arp_speed_add), kS, WR::SignedStepDown, 0, 0, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_add))},
+    {"SpeedButton62", "VexaPanel29", AT(arp_speed_add), kS, WR::SignedStepUp, 0, 0, 0, WA::Always,
+     static_cast<int>(offsetof(InstrumentRecord, vib_speed_add))},
+    {"SpeedButton25", "VexaPanel28", AT(arp_buzzer_retrigger), kU, WR::Toggle, 0, 0, 0, WA::Arpeggio},
+    {"TrackBar35", "VexaPanel28", -1, 0, kU, WR::StepCount, 1, 16},
+    // Noise bend.
+    {"TrackBar15", "VexaPanel9", AT(noise_bend_delay), kU, WR::Position, 0, 255},
+    {"TrackBar16", "VexaPanel9", AT(noise_bend_times), kU, WR::Position, 0, 2000},
+    {"TrackBar17", "VexaPanel9", AT(noise_bend_rate), kU, WR::Position, 0, 32},
+    {"TrackBar18", "VexaPanel9", AT(noise_bend_speed), kU, WR::Position, 0, 128},
+    {"TrackBar19", "VexaPanel9", AT(noise_bend_depth), kU, WR::Position, 0, 31},
+    {"SpeedButton63", "VexaPanel9", AT(noise_bend_way), kU, WR::Choice, 0, 0, 0},
+    {"SpeedButton64", "VexaPanel9", AT(noise_bend_way), kU, WR::Choice, 0, 0, 1},
+    {"SpeedButton67", "VexaPanel9", AT(noise_bend_mode), kU, WR::Choice, 0, 0, 0},
+    {"SpeedButton68", "VexaPanel9", AT(noise_bend_mode), kU, WR::Choice, 0, 0, 1},
+    {"SpeedButton69", "VexaPanel9", AT(noise_bend_mode), kU, WR::Choice, 0, 0, 2},
+    {"SpeedButton70", "VexaPanel9", AT(noise_bend_add), kS, WR::SignedStepDown, 0, 0},
+    {"SpeedButton71", "VexaPanel9", AT(noise_bend_add), kS, WR::SignedStepUp, 0, 0},
+    // Tone bend and its "Add To" panel.
+    {"TrackBar20", "VexaPanel33", AT(tone_bend_delay), kU, WR::Position, 0, 255},
+    {"TrackBar21", "VexaPanel33", AT(tone_bend_times), kU, WR::Position, 0, 2000},
+    {"TrackBar22", "VexaPanel33", AT(tone_bend_rate), kU, WR::Position, 0, 255},
+    {"TrackBar23", "VexaPanel33", AT(tone_bend_speed), kU, WR::Position, 0, 128},
+    {"TrackBar24", "VexaPanel33", AT(tone_bend_depth), kU, WR::Position, 0, 4095},
+    {"TrackBar25", "VexaPanel33", AT(tone_bend_repeat_delay), kU, WR::Position, 0, 255},
+    {"TrackBar26", "VexaPanel33", AT(tone_bend_add), kU, WR::Position, 0, 255},
+    {"SpeedButton72", "VexaPanel33", AT(tone_bend_mode), kU, WR::Choice, 0, 0, 0},
+    {"SpeedButton73", "VexaPanel33", AT(tone_bend_mode), kU, WR::Choice, 0, 0, 1},
+    {"SpeedButton74", "VexaPanel33", AT(tone_bend_mode), kU, WR::Choice, 0, 0, 2},
+    {"SpeedButton75", "VexaPanel33", AT(tone_bend_mode), kU, WR::Choice, 0, 0, 3},
+    {"SpeedButton76", "VexaPanel33", AT(tone_bend_way), kU, WR::Choice, 0, 0, 0},
+    {"SpeedButton77", "VexaPanel33", AT(tone_bend_way), kU, WR::Choice, 0, 0, 1},
+    {"SpeedButton78", "VexaPanel33", AT(tone_bend_bound), kU, WR::Toggle, 0, 0},
+    {"SpeedButton79", "VexaPanel33", AT(tone_bend_amp_sync), kU, WR::Toggle, 0, 0},
+    {"SpeedButton80", "VexaPanel33", AT(tone_bend_add_mode), kU, WR::Choice, 0, 0, 0},
+    {"SpeedButton81", "VexaPanel33", AT(tone_bend_add_mode), kU, WR::Choice, 0, 0, 1},
+    {"SpeedButton82", "VexaPanel33", AT(tone_bend_add_mode), kU, WR::Choice, 0, 0, 2},
+    {"SpeedButton83", "VexaPanel35", AT(tb_rdelay_mod_delay), kU, WR::StepDown, 0, 0},
+    {"SpeedButton84", "VexaPanel35", AT(tb_rdelay_mod_delay), kU, WR::StepUp, 0, 0, 127},
+    {"SpeedButton85", "VexaPanel35", AT(tb_rdelay_mod_add), kS, WR::SignedStepDown, 0, 0},
+    {"SpeedButton86", "VexaPanel35", AT(tb_rdelay_mod_add), kS, WR::SignedStepUp, 0, 0},
+    {"SpeedButton87", "VexaPanel35", AT(tb_depth_mod_delay), kU, WR::StepDown, 0, 0},
+    {"SpeedButton88", "VexaPanel35", AT(tb_depth_mod_delay), kU, WR::StepUp, 0, 0, 127},
+    {"SpeedButton89", "VexaPanel35", AT(tb_depth_mod_add), kS, WR::SignedStepDown, 0, 0},
+    {"SpeedButton90", "VexaPanel35", AT(tb_depth_mod_add), kS, WR::SignedStepUp, 0, 0},
+    {"SpeedButton91", "VexaPanel35", AT(tb_rate_mod_delay), kU, WR::StepDown, 0, 0},
+    {"SpeedButton92", "VexaPanel35", AT(tb_rate_mod_delay), kU, WR::StepUp, 0, 0, 127},
+    {"SpeedButton93", "VexaPanel35", AT(tb_rate_mod_add), kS, WR::SignedStepDown, 0, 0},
+    {"SpeedButton94", "VexaPanel35", AT(tb_rate_mod_add), kS, WR::SignedStepUp, 0, 0},
+    {"SpeedButton95", "VexaPanel35", AT(tb_add_mod_delay), kU, WR::StepDown, 0, 0},
+    {"SpeedButton96", "VexaPanel35", AT(tb_add_mod_delay), kU, WR::StepUp, 0, 0, 127},
+    {"SpeedButton97", "VexaPanel35", AT(tb_add_mod_add), kS, WR::SignedStepDown, 0, 0},
+    {"SpeedButton98", "VexaPanel35", AT(tb_add_mod_add), kS, WR::SignedStepUp, 0, 0},
+};
+
+#undef AT
+
+TEST(InstrumentControlTable, EveryControlEditsItsFieldWithItsRangeRuleAndCondition)
+{
+    const auto rows = instrument_control_rows();
+    EXPECT_EQ(rows.size(), std::size(kWanted)) << "one row per control, no more";
+    for (const WantedControl& w : kWanted) {
+        SCOPED_TRACE(w.name);
+        const InstrumentControlRow* row = nullptr;
+        for (const InstrumentControlRow& r : rows)
+            if (std::strcmp(r.control.name, w.name) == 0) row = &r;
+        ASSERT_NE(row, nullptr) << "missing";
+        EXPECT_STREQ(row->control.parent, w.panel);
+        const tracker::Edit& e = row->edit;
+        EXPECT_EQ(e.rule, w.rule);
+        EXPECT_EQ(e.applies, w.applies);
+        if (w.offset < 0) {
+            EXPECT_FALSE(e.field.valid());
+        } else {
+            EXPECT_EQ(e.field.offset, w.offset);
+            EXPECT_EQ(e.field.width, w.width);
+            EXPECT_EQ(e.field.is_signed, w.is_signed);
+        }
+        if (w.vibrato < 0) {
+            EXPECT_FALSE(e.vibrato.valid());
+        } else {
+            EXPECT_EQ(e.vibrato.offset, w.vibrato);
+            EXPECT_EQ(e.vibrato.width, e.field.width);
+            EXPECT_EQ(e.vibrato.is_signed, e.field.is_signed);
+        }
+        const bool slider = row->control.kind == ControlKind::VerticalSlider ||
+                            row->control.kind == ControlKind::HorizontalSlider;
+        EXPECT_EQ(slider, w.hi > 0);
+        if (slider) {
+            EXPECT_EQ(row->control.range.min, w.lo);
+            EXPECT_EQ(row->control.range.max, w.hi);
+        }
+        switch (w.rule) {
+        case WR::FromMax:
+        case WR::StepUp: EXPECT_EQ(e.max, w.arg); break;
+        case WR::Choice:
+        case WR::Type: EXPECT_EQ(e.value, w.arg); break;
+        default: break;
+        }
+        // The toggles, radio groups and type buttons latch; the -/+ pairs do not.
+        const bool latches = w.rule == WR::Toggle || w.rule == WR::Choice || w.rule == WR::Type || w.rule == WR::KeyLock;
+        if (!slider) {
+            EXPECT_EQ(row->control.kind == ControlKind::LatchButton, latches);
+        }
+    }
+
+    // A radio group is the buttons of one field: they share a latch group
+    // that no other button of their panel has, and one of them always stays
+    // down. A toggle is a group of its own that can be let up.
+    for (const InstrumentControlRow& a : rows) {
+        if (a.control.kind != ControlKind::LatchButton) continue;
+        SCOPED_TRACE(a.control.name);
+        const bool radio = a.edit.rule == WR::Choice || a.edit.rule == WR::Type;
+        EXPECT_EQ(a.control.latch.allow_all_up, !radio);
+        for (const InstrumentControlRow& b : rows) {
+            if (&a == &b || b.control.kind != ControlKind::LatchButton ||
+                std::strcmp(a.control.parent, b.control.parent) != 0)
+                continue;
+            const bool same_field = radio && a.edit.rule == b.edit.rule && a.edit.field.offset == b.edit.field.offset;
+            EXPECT_EQ(a.control.latch.group == b.control.latch.group, same_field) << b.control.name;
+        }
+    }
+}
 
 // ---- Every control row ----------------------------------------------------------------
 
@@ -228,6 +458,15 @@ TEST_F(InstrumentPanelsTest, AClickOnTheListSelectsWithoutScrollingAndTheScrollB
     show_view();
     mouse(list().rows_panel(), QEvent::MouseButtonPress, {30, 0 * 14 + 5}, Qt::LeftButton);
     EXPECT_EQ(state().current_instrument, 1);
+    // The blank rows above instrument 1 keep the rows' alternation: the row
+    // above it stands for instrument 0 (even), the one above that for -1 (odd).
+    show_view();
+    const int row1 = state().list_row;
+    ASSERT_EQ(row1, 2);
+    const QImage top = list().rows_panel()->grab().toImage();
+    EXPECT_EQ(top.pixelColor(120, 1 * 14 + 8), list_colour::kEven);
+    EXPECT_EQ(top.pixelColor(120, 0 * 14 + 8), kBlack);
+    EXPECT_EQ(top.pixelColor(120, 2 * 14 + 8), list_colour::kCurrent);
 }
 
 TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
@@ -324,8 +563,10 @@ TEST_F(InstrumentPanelsTest, TypeButtonsResetTheWaveAndShapeButtonsStop)
     EXPECT_EQ(current().wave_number, 15);
     show_view();
     EXPECT_EQ(panels().value_text(row_of("SpeedButton43")).toStdString(), "Synth Wave Nr : 15");
+    EXPECT_GT(bright_pixels(named<QWidget>("VexaPanel15"), QRect(148, 115, 60, 14)), 20) << "\"Synth Wave\"";
     click(named<QWidget>("SpeedButton52"));   // standard
     show_view();
+    EXPECT_GT(bright_pixels(named<QWidget>("VexaPanel15"), QRect(148, 115, 60, 14)), 20) << "\"Buzzer Wave\"";
     EXPECT_EQ(current().wave_number, 0);
     EXPECT_EQ(panels().value_text(row_of("SpeedButton43")).toStdString(), "Sawtooth Down   ");
     for (int i = 0; i < 6; ++i) click(named<QWidget>("SpeedButton43"));
@@ -440,6 +681,76 @@ TEST_F(InstrumentPanelsTest, InstrumentFilesAndCommandsFromTheMenuShowTheirInstr
     EXPECT_EQ(record(9).attack, 0);
     EXPECT_EQ(panels().value_text(row_of("TrackBar1")).toStdString(), "0");
     EXPECT_TRUE(list().name_field()->text().isEmpty());
+}
+
+TEST_F(InstrumentPanelsTest, BanksANewBankAndCopiesFromTheMenuShowTheirInstrument)
+{
+    open_tracker();
+    edit([](Tracker& t, Chip&) {
+        t.instrument(1).attack = 11;
+        t.instrument_name(1).assign("one");
+        InstrumentRecord& synth = t.instrument(7);
+        synth.inst_type = kInstSynth;
+        synth.wave_number = 3;
+        t.instrument_name(7).assign("seven");
+        for (int i = 0; i < kWaveLength; ++i) t.synth_waves[3][i] = static_cast<uint8_t>(15 - i);
+        t.state.current_instrument = 7;
+    });
+    show_view();
+    const auto menu = [this](const char* name) {
+        QAction* a = form5->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    const auto last_question = [this] {
+        for (auto c = dialogs.calls.rbegin(); c != dialogs.calls.rend(); ++c)
+            if (c->kind == "ask") return (c->caption + QLatin1Char('|') + c->text).toStdString();
+        return std::string();
+    };
+    const std::string bank = dir.path() + "/set.bnk";
+    dialogs.save_answer = QString::fromStdString(bank);
+    menu("SaveInstrumentsBank1");
+    ASSERT_TRUE(std::filesystem::exists(bank));
+
+    // "New Instrument Bank": No keeps the bank, Yes empties it.
+    dialogs.ask_answer = false;
+    menu("NewInstrumentBank1");
+    EXPECT_EQ(last_question(), "Clear All Instruments|Clear All Instruments           ");
+    EXPECT_EQ(record(7).inst_type, kInstSynth);
+    dialogs.ask_answer = true;
+    menu("NewInstrumentBank1");
+    show_view();
+    EXPECT_EQ(record(7).inst_type, kInstStandard);
+    EXPECT_TRUE(list().name_field()->text().isEmpty());
+    EXPECT_EQ(panels().value_text(row_of("SpeedButton43")).toStdString(), "Sawtooth Down   ");
+
+    // "Load Instruments Bank" asks, then instrument 1 is current and shown.
+    dialogs.open_answer = QString::fromStdString(bank);
+    menu("LoadInstrumentsBank1");
+    show_view();
+    EXPECT_EQ(last_question(), "Load Instrument Bank|Clear All Instruments           ");
+    EXPECT_EQ(state().current_instrument, 1);
+    EXPECT_EQ(list().scroll_bar()->value(), 1);
+    EXPECT_EQ(list().name_field()->text().toStdString(), "one");
+    EXPECT_EQ(panels().value_text(row_of("TrackBar1")).toStdString(), "11");
+    EXPECT_EQ(record(7).inst_type, kInstSynth);
+    EXPECT_EQ(engine->tracker.synth_waves[3][0], 15);
+
+    // "Copy Instruments": the first press marks the source and the list's
+    // highlight turns green; the second copies it onto the instrument now current.
+    tracker::select_instrument(*engine, 7);
+    show_view();
+    menu("CopyInstruments1");
+    show_view();
+    const int highlight_y = InstrumentList::kFirstRowY + InstrumentList::kRowHeight * state().list_row + 7;
+    EXPECT_EQ(list().rows_panel()->grab().toImage().pixelColor(120, highlight_y), list_colour::kCurrentCopying);
+    tracker::select_instrument(*engine, 9);
+    menu("CopyInstruments1");
+    show_view();
+    EXPECT_EQ(std::memcmp(record(9).bytes(), record(7).bytes(), sizeof(InstrumentRecord)), 0);
+    EXPECT_EQ(list().name_field()->text().toStdString(), "seven");
+    EXPECT_EQ(panels().value_text(row_of("SpeedButton43")).toStdString(), "Synth Wave Nr : 3");
+    EXPECT_EQ(list().rows_panel()->grab().toImage().pixelColor(120, highlight_y), list_colour::kCurrent);
 }
 
 // ---- Heard at once -----------------------------------------------------------------

@@ -116,15 +116,15 @@ void InstrumentList::refresh(const DisplaySnapshot& s, bool)
 
 void InstrumentList::row_colours(int k, QColor& background, QColor& text) const
 {
-    const int n = rows_[k].number;
-    if (n == 0) {
-        background = kBlack;
-        text = list_colour::kOddText;
-    } else if (k == list_row_) {
+    // The instrument the row stands for, also where there is none (a blank
+    // row above 1 or below 254 keeps the rows' alternation).
+    const int n = current_ - list_row_ + k;
+    if (k == list_row_ && rows_[k].number != 0) {
         background = copy_mode_ ? list_colour::kCurrentCopying : list_colour::kCurrent;
         text = list_colour::kCurrentText;
         return;
-    } else if (n % 2 == 1) {
+    }
+    if (n % 2 != 0) {
         background = kBlack;
         text = list_colour::kOddText;
     } else {

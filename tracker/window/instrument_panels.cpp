@@ -19,7 +19,7 @@ namespace {
 
 // A value's field: wide enough to cover the longest value drawn there.
 constexpr int kValueWidth = 34;
-constexpr int kWideValueWidth = 92;
+constexpr int kWideValueWidth = 104;
 
 QString latin1(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -28,8 +28,7 @@ bool is_slider(ControlKind k) { return k == ControlKind::HorizontalSlider || k =
 int text_width(ValueText t)
 {
     switch (t) {
-    case ValueText::WaveField:
-    case ValueText::Buzzer: return kWideValueWidth;
+    case ValueText::WaveField: return kWideValueWidth;
     default: return kValueWidth;
     }
 }
@@ -181,6 +180,7 @@ void InstrumentPanels::paint_panel(Panel* panel)
             text = latin1(tracker::label(lb::kWaveFinetune, r.inst_type));
             dim = r.inst_type == kInstStandard;
             break;
+        case LabelKind::WaveField: text = latin1(tracker::label(lb::kWaveField, r.inst_type)); break;
         case LabelKind::Restart: text = latin1(tracker::label(lb::kRestart, r.inst_type)); break;
         }
         c.setPen(dim ? kDarkGreen : kBrightGreen);

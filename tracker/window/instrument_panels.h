@@ -66,6 +66,7 @@ enum class LabelKind : uint8_t {
     InstType,        // the type's name
     WaveTranspose,   // the type's labels
     WaveFinetune,
+    WaveField,
     Restart,
 };
 
