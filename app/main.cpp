@@ -29,7 +29,9 @@ const char kUsage[] =
     "usage: korvel [FILE]\n\n"
     "The YM2149 sound chip emulator: front panel, YM player, playlist and\n"
     "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start;\n"
-    "a tracker score (.Sco, .mco) opens in the tracker with its bank.\n\n"
+    "a playlist (.pls, .m3u, .m3u8) becomes the playlist and plays from its first\n"
+    "readable entry; a tracker score (.Sco, .mco) opens in the tracker with its\n"
+    "bank.\n\n"
     "  -h, --help     this text\n"
     "      --version  the program's version\n";
 

@@ -74,7 +74,8 @@ public:
     ~MainWindow() override;
 
     void set_other_windows(const OtherWindows& windows) { windows_ = windows; }
-    // Loads the file named on the command line and plays it; a file that
+    // Loads the file named on the command line and plays it, a playlist
+    // file as the playlist from its first readable entry; a file that
     // cannot be loaded is reported and the program goes on.
     void start_with_file(const std::string& path);
     // Files dropped on the window: the first is loaded and played, a
@@ -141,6 +142,9 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    // player_side.cpp: a score or a playlist file, from the command line or
+    // dropped on the window.
+    void open_and_play(const std::string& path);
     // main_window.cpp
     void build_menu();
     void show_window(QWidget* w);

@@ -65,24 +65,25 @@ void MainWindow::save_playlist()
     playlist_commands_->save_playlist();
 }
 
-void MainWindow::start_with_file(const std::string& path)
-{
-    // Played as it is, not the playlist's current entry.
-    if (player_->load_and_play(path)) tracker::switch_instrument_edit_on(engine_);
-    sync_player();
-}
+void MainWindow::start_with_file(const std::string& path) { open_and_play(path); }
 
 void MainWindow::drop_files(const std::vector<std::string>& paths)
 {
-    if (paths.empty()) return;
-    const std::string& first = paths.front();
+    if (!paths.empty()) open_and_play(paths.front());
+}
+
+void MainWindow::open_and_play(const std::string& path)
+{
+    // A score is played as it is, not the playlist's current entry; a
+    // playlist file becomes the playlist (asked first over a list) and plays
+    // from its first readable entry.
     bool started = false;
-    if (is_playlist_name(first)) {
-        const bool loaded = windows_.playlist_menu ? windows_.playlist_menu->load_playlist_file(first)
-                                                   : playlist_commands_->load_playlist_from(first);
+    if (is_playlist_name(path)) {
+        const bool loaded = windows_.playlist_menu ? windows_.playlist_menu->load_playlist_file(path)
+                                                   : playlist_commands_->load_playlist_from(path);
         started = loaded && player_->start_playlist();
     } else {
-        started = player_->load_and_play(first);
+        started = player_->load_and_play(path);
     }
     if (started) tracker::switch_instrument_edit_on(engine_);
     sync_player();

@@ -392,9 +392,28 @@ TEST_F(Shell, FileOnTheCommandLineStartsPlaying)
 
     f.start_with_file(dir.write("intro.ym", intro_ym5()));
     EXPECT_TRUE(f.button(QStringLiteral("SpeedButton15"))->Down());
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+        EXPECT_EQ(engine->tracker.state.instrument_edit, 1);
+    }
+
+    // A playlist is no score: it becomes the playlist and plays from its
+    // first readable entry, relative paths from its folder.
+    f.on_stop();
+    dialogs.calls.clear();
+    std::filesystem::create_directories(dir.path() + "/lists");
+    dir.write("lists/listed.ym", looping_ym3b());
+    const std::string m3u = dir.path() + "/lists/start.m3u";
+    std::ofstream(m3u) << "#EXTM3U\ngone.ym\nlisted.ym\n";
+    f.start_with_file(m3u);
+    EXPECT_EQ(dialogs.count("inform"), 1) << "the unreadable entry, once";
+    EXPECT_TRUE(f.button(QStringLiteral("SpeedButton15"))->Down());
     std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->playlist.playlist_count, 2);
+    EXPECT_EQ(engine->playlist.playlist_index, 1);
+    EXPECT_EQ(engine->player.display_name, "listed.ym");
     EXPECT_EQ(engine->chip.playing, PlayState::Playing);
-    EXPECT_EQ(engine->tracker.state.instrument_edit, 1);
 }
 
 }  // namespace
