@@ -131,6 +131,9 @@ void change_sound_speed(Tracker& t, Chip& chip, int delta)
 void tracker_window_shown(Tracker& t, Chip& chip)
 {
     chip.hook.tracker_mode = 1;
+    // The YM file's frames no longer come: its timer effects end here
+    // rather than gating or overriding the tracker's voices for good.
+    chip.stop_effects();
     ini_score(t, chip);
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 
 #include "../measure.h"
 #include "player/ym_effects.h"
+#include "tracker/sequencer.h"
 #include "player_fixture.h"
 #include "sha256.h"
 
@@ -221,6 +223,34 @@ TEST_F(Effects, SwitchedOffTheyStopAtOnce)
     EXPECT_EQ(chip().effects.sid_gate[0], 0xFFFFFFFFu);
     render(2);   // the following frames do not start it again
     EXPECT_FALSE(chip().effects.running);
+}
+
+TEST_F(Effects, TheTrackerTakingTheChipEndsThem)
+{
+    // A SID voice playing when the tracker window is shown: the file's
+    // frames no longer come, and the tracker's voice A must not be gated by
+    // the file's timer. A drum on C likewise stops.
+    Matrix m = slot_one(10, 0x10, 0xA0, 48, 15);
+    m.at(0, 3) = 0x70;
+    m.at(0, 10) = 0x00;
+    m.at(0, 15) = 1;
+    HeaderOptions o;
+    o.digidrums = {Bytes(40000, 255)};
+    play(test::make_ym56(m, o, "YM6!"), 2);
+    ASSERT_TRUE(chip().effects.running);
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        tracker_window_shown(engine.tracker, chip());
+    }
+    EXPECT_FALSE(chip().effects.running);
+    // Voice A at a fixed level, tone and noise off, as the tracker might
+    // leave it: a constant, no SID edges.
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        chip().write(7, 0x3F);
+        chip().write(8, 15);
+    }
+    EXPECT_TRUE(jumps(part(render(10), 2 * 882, 10 * 882), kTop / 2).empty());
 }
 
 TEST(DigidrumSamples, EightBitPcmTakesTheNearestFixedVolume)

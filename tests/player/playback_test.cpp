@@ -2,6 +2,9 @@
 // at their sample positions, and a plain 50 Hz file rendering as it always did.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "player/register_stream.h"
 #include "player/score_file.h"
 #include "player/time_text.h"
@@ -112,6 +115,132 @@ TEST_F(Playback, RecordsLandAtTheirOwnSampleAtTheFilesRate)
             ASSERT_EQ(log[k - 1], (int64_t(k) * 50 * per_frame + c.rate - 1) / c.rate) << "record " << k;
         EXPECT_EQ(ps().position, int32_t(records));   // the last at the end of the last frame
         player->stop();
+    }
+}
+
+// A tune whose record k sets voice A's tone period to k, so the registers
+// tell which record was applied last; loops back to `loop`.
+Bytes numbered_tune(int frames, uint32_t rate, uint32_t loop)
+{
+    Matrix m(frames, 16);
+    for (int f = 0; f < frames; ++f) {
+        m.at(f, 0) = uint8_t(f & 0xFF);
+        m.at(f, 1) = uint8_t(f >> 8);
+        m.at(f, 7) = 0x3E;
+        m.at(f, 8) = 15;
+        m.at(f, 13) = 255;
+    }
+    HeaderOptions o;
+    o.rate = rate;
+    o.loop = loop;
+    return test::make_ym56(m, o, "YM6!");
+}
+
+// Stands between the rendering and the player and notes, whenever the
+// player has applied records, the sample of the play at which they take
+// effect and the record the registers now hold.
+class RegisterLog : public RecordTicks {
+public:
+    struct Entry {
+        int64_t sample;
+        int record;
+        bool operator==(const Entry&) const = default;
+    };
+
+    RegisterLog(Engine& engine, Player& player) : engine_(engine), player_(player)
+    {
+        std::lock_guard<std::mutex> lock(engine_.mutex);
+        engine_.chip.records.ticks = this;
+    }
+    ~RegisterLog() override
+    {
+        std::lock_guard<std::mutex> lock(engine_.mutex);
+        engine_.chip.records.ticks = &player_;
+    }
+
+    void record_tick() override
+    {
+        player_.record_tick();
+        note(frame_start_ + engine_.chip.render.sample_count);
+    }
+    // A frame as the sound thread renders it, then the player's step.
+    std::vector<int16_t> frame()
+    {
+        std::lock_guard<std::mutex> lock(engine_.mutex);
+        Chip& chip = engine_.chip;
+        std::vector<int16_t> out(kMaxSamplesPerFrame);
+        chip.render_frame(out.data());
+        out.resize(size_t(chip.render_settings.samples_per_frame));
+        frame_start_ += chip.render_settings.samples_per_frame;
+        player_.after_frame();
+        note(frame_start_);
+        return out;
+    }
+
+    std::vector<Entry> entries;
+
+private:
+    void note(int64_t sample)
+    {
+        const uint8_t* r = engine_.chip.state.registers;
+        const int record = r[0] | (r[1] << 8);
+        if (entries.empty() || entries.back().record != record)
+            entries.push_back({sample, record});
+    }
+
+    Engine& engine_;
+    Player& player_;
+    int64_t frame_start_ = 0;
+};
+
+TEST(RecordLog, EachRecordIsAppliedAtItsOwnSampleInOrderAndThroughTheLoop)
+{
+    // Record j of the play (j = 1, 2, ...) takes effect at sample
+    // ceil(j * 50 * L / rate), L samples a frame, and is record j until the
+    // end of the score, where the loop frame follows, and so on. The frame loops give
+    // the same samples from event to event and step by step.
+    struct Case {
+        uint32_t rate;
+        int32_t sample_rate, code, skip;
+    };
+    const Case cases[] = {{200, 44100, 0, 45}, {200, 11025, 0, 44}, {1000, 22050, 0, 45},
+                          {56, 44100, 12, 5},  {60, 44100, 0, 45},  {50, 44100, 4, 20}};
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz at " + std::to_string(c.sample_rate) + ", code " +
+                     std::to_string(c.code));
+        const int records = int(c.rate) * 3 / 5;   // 0.6 s, played twice over
+        const int loop = records / 3;
+        const std::string path = dir.write("numbered.ym", numbered_tune(records, c.rate, uint32_t(loop)));
+        std::vector<int16_t> heard[2];
+        for (const RenderLoop render_loop : {RenderLoop::Steps, RenderLoop::Events}) {
+            Engine engine(3);
+            test::FakePlayerView view;
+            Player player(engine, view, AdvanceLoading::Inline);
+            test::set_output_setting(engine, c.sample_rate, c.code, c.skip);
+            engine.chip.render_loop = render_loop;
+            ASSERT_TRUE(player.LoadYMFile(path));
+            player.play();
+            RegisterLog log(engine, player);
+            std::vector<int16_t>& out = heard[render_loop == RenderLoop::Events];
+            for (int f = 0; f < 60; ++f) {
+                const std::vector<int16_t> frame = log.frame();
+                out.insert(out.end(), frame.begin(), frame.end());
+            }
+            const int64_t per_frame = c.sample_rate / 50;
+            const int64_t played = 60 * int64_t(c.rate) / 50;
+            std::vector<RegisterLog::Entry> want;
+            for (int64_t j = 1; j <= played; ++j) {
+                const int record = j < records ? int(j) : loop + int((j - records) % (records - loop));
+                want.push_back({(j * 50 * per_frame + c.rate - 1) / c.rate, record});
+            }
+            ASSERT_EQ(log.entries.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(log.entries[i], want[i]) << "entry " << i << ": record " << log.entries[i].record
+                                                   << " at sample " << log.entries[i].sample << ", want record "
+                                                   << want[i].record << " at " << want[i].sample;
+        }
+        EXPECT_TRUE(heard[0] == heard[1]);
     }
 }
 
