@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -34,7 +35,9 @@ const char* const kRenderHelp =
     "16-bit sound to OUT, WAV or FLAC by its name (a WAV past 4 GiB is written\n"
     "as RF64). The score's song name, author and comment become the file's tags.\n"
     "With -d every FILE is rendered into OUTDIR as NAME.wav (or .flac), N at a\n"
-    "time; one that fails is reported at the end and the others go on.\n\n"
+    "time; one that fails is reported at the end and the others go on. Of two\n"
+    "FILEs of one NAME (from different folders) the first is rendered and the\n"
+    "second reported.\n\n"
     "  -o, --output FILE  the sound file to write\n"
     "  -d, --dir OUTDIR   the folder to render every FILE into\n"
     "  --format F         with -d: wav (default) or flac\n"
@@ -74,6 +77,8 @@ const char* const kConvertHelp =
     "and comment come from the score, the loop frame is 0. Warns about what a\n"
     "register dump cannot hold: synth-wave and sample instruments, whose\n"
     "volume changes within a tick.\n\n"
+    "An output named otherwise, or that is one of the files read, is refused\n"
+    "before anything is written.\n\n"
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n";
@@ -148,10 +153,15 @@ std::string clock_text(double seconds)
 // terminal; Ctrl+C cancels what runs and starts nothing more. Returns the
 // exit status.
 int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, const SoundExportOptions& options,
-               int workers)
+               int workers, const std::vector<std::string>& skipped)
 {
     QuitSignals signals;   // before the threads: they inherit the blocked signals
     BatchState state;
+    // The files not rendered count as done and failed from the start.
+    const size_t files = jobs.size() + skipped.size();
+    state.failures = skipped;
+    state.failed = skipped.size();
+    state.done = skipped.size();
     std::vector<std::unique_ptr<ExportProgress>> progress;
     std::vector<std::thread> threads;
     state.running = workers;
@@ -162,7 +172,7 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
     }
 
     const bool tty = isatty(STDERR_FILENO) != 0;
-    const bool single = jobs.size() == 1;
+    const bool single = files == 1;
     const auto start = std::chrono::steady_clock::now();
     bool interrupted = false;
     bool line_shown = false;
@@ -193,9 +203,10 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
                                  frame_time_text(total).c_str(), static_cast<int>(at * 100 / total));
             } else {
                 std::string left = "";
-                if (done > 0 && done < jobs.size())
-                    left = ", about " + clock_text(elapsed * double(jobs.size() - done) / double(done)) + " left";
-                std::fprintf(stderr, "\r\033[K%zu of %zu files, %zu failed%s", done, jobs.size(),
+                const size_t rendered = done - skipped.size();
+                if (rendered > 0 && done < files)
+                    left = ", about " + clock_text(elapsed * double(files - done) / double(rendered)) + " left";
+                std::fprintf(stderr, "\r\033[K%zu of %zu files, %zu failed%s", done, files,
                              state.failed.load(), left.c_str());
             }
             line_shown = true;
@@ -212,11 +223,11 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
         std::fprintf(stderr, "korvel-cli render: %s\n", f.c_str());
     if (interrupted) {
         std::fprintf(stderr, "korvel-cli render: interrupted; %zu of %zu files were written, none in part\n",
-                     state.written.load(), jobs.size());
+                     state.written.load(), files);
         return 130;
     }
     if (!single && state.failed.load() > 0)
-        std::fprintf(stderr, "korvel-cli render: %zu of %zu files failed\n", state.failed.load(), jobs.size());
+        std::fprintf(stderr, "korvel-cli render: %zu of %zu files failed\n", state.failed.load(), files);
     return state.failed.load() > 0 ? 1 : 0;
 }
 
@@ -301,6 +312,10 @@ int cmd_render(ArgReader& args)
 
     // Every output is named and checked before anything is written.
     std::vector<RenderJob> list;
+    // With -d, scores of one name from different folders would write one
+    // file: the first keeps it, the others are not rendered and are named
+    // among the failures.
+    std::vector<std::string> skipped;
     if (dir.empty()) {
         sound_format_or_refuse_usage(output);
         list.push_back({inputs[0], output});
@@ -309,15 +324,29 @@ int cmd_render(ArgReader& args)
         if (!std::filesystem::is_directory(dir, ec))
             throw UsageError(dir + ": not a folder (-d names the folder to render into)");
         const char* ext = sound_extension(format.value_or(SoundFormat::Wav));
-        for (const std::string& in : inputs)
-            list.push_back({in, join_path(dir, std::filesystem::path(in).stem().string() + ext)});
+        std::map<std::string, const std::string*> claimed;   // an output's file, by whose input
+        for (const std::string& in : inputs) {
+            RenderJob job{in, join_path(dir, std::filesystem::path(in).stem().string() + ext)};
+            std::vector<std::string> keys;
+            std::string taken;
+            for (const std::string& o : export_outputs(job.output, options.stems)) {
+                keys.push_back(file_key(o));
+                if (const auto it = claimed.find(keys.back()); it != claimed.end() && taken.empty())
+                    taken = o + " is also the output of " + *it->second;
+            }
+            if (!taken.empty()) {
+                skipped.push_back(in + ": not rendered: " + taken);
+                continue;
+            }
+            for (const std::string& k : keys)
+                claimed.emplace(k, &in);
+            list.push_back(std::move(job));
+        }
     }
-    std::vector<std::string> outputs, read;
-    for (const RenderJob& j : list) {
+    std::vector<std::string> outputs, read(inputs);
+    for (const RenderJob& j : list)
         for (std::string& o : export_outputs(j.output, options.stems))
             outputs.push_back(std::move(o));
-        read.push_back(j.input);
-    }
     if (!bank.empty())
         read.push_back(bank);
     try {
@@ -328,7 +357,7 @@ int cmd_render(ArgReader& args)
 
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const int workers = static_cast<int>(std::min<int64_t>(jobs.value_or(processors), int64_t(list.size())));
-    return render_all(list, bank, options, workers);
+    return render_all(list, bank, options, workers, skipped);
 }
 
 int cmd_convert(ArgReader& args)
@@ -374,6 +403,9 @@ int cmd_convert(ArgReader& args)
         if (!bank.empty())
             throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
         try {
+            // A register score becomes an own score file and nothing else.
+            if (!ends_with_ci(output, ".ymk"))
+                throw OutputRefused(output + ": an own score file's name must end in .ymk");
             refuse_outputs_over_inputs({output}, {input});
         } catch (const OutputRefused& e) {
             throw UsageError(e.what());

@@ -20,10 +20,6 @@ SoundFormat sound_format_or_refuse(const std::string& path)
     throw OutputRefused(path + ": a sound file's name must end in " + kSoundExtensions);
 }
 
-namespace {
-
-// One key per file: its device and inode when it exists, else its path made
-// absolute with the links of its existing folders resolved.
 std::string file_key(const std::string& path)
 {
     struct stat st {};
@@ -35,8 +31,6 @@ std::string file_key(const std::string& path)
         p = fs::absolute(path, ec).lexically_normal();
     return "p" + p.string();
 }
-
-}  // namespace
 
 bool same_file(const std::string& a, const std::string& b) { return file_key(a) == file_key(b); }
 

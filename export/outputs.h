@@ -24,6 +24,11 @@ struct OutputRefused : std::runtime_error {
 // Throws OutputRefused naming the file and the extensions known.
 SoundFormat sound_format_or_refuse(const std::string& path);
 
+// What names one file however it is written: its device and inode when it
+// exists (links followed), else its absolute path with the links of its
+// existing folders resolved. Two paths name one file when their keys match.
+std::string file_key(const std::string& path);
+
 // Whether `a` and `b` name one file: the same device and inode when both
 // exist (links followed), else the same absolute path.
 bool same_file(const std::string& a, const std::string& b);

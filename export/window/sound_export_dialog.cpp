@@ -97,7 +97,11 @@ void SoundExportDialog::build()
     auto* form = new QFormLayout;
     QString name = from_path(std::filesystem::path(request_.score.name).filename().string());
     const SoundTags tags = request_.score.tags();
-    if (!tags.title.empty()) name = from_text(tags.title) + QStringLiteral("  (") + name + QStringLiteral(")");
+    // The song name, then the file it came from when there is one (a
+    // tracker score copied from its window has none: its name is the song's).
+    if (!tags.title.empty())
+        name = request_.score.sources.empty() ? from_text(tags.title)
+                                              : from_text(tags.title) + QStringLiteral("  (") + name + QStringLiteral(")");
     auto* score_label = new QLabel(name, this);
     score_label->setObjectName(QStringLiteral("score"));
     form->addRow(QStringLiteral("Score:"), score_label);

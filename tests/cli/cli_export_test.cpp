@@ -59,10 +59,12 @@ TEST(CliExport, RefusalsExitWith2AndLeaveEveryFileAsItWas)
         {"render " + tune + " -o " + dir.file("tune.mp3"), ".wav or .flac"},
         {"render " + tune + " -d " + dir.path() + " --format mp3", "wav or flac"},
         {"chip --reg 8=15 -o " + dir.file("a.ogg"), ".wav or .flac"},
-        {"render " + tune + " " + dir.file("other/tune.ym") + " -d " + dir.path(), "written twice"},
         {"convert " + song + " -o " + dir.file("song.wav"), ".ym (YM6!) or .ymk"},
         {"convert " + song + " -o " + song, ".ym (YM6!) or .ymk"},
-        {"convert " + tune + " -o " + tune, "is the input"},
+        {"convert " + tune + " -o " + dir.file("tune-copy.ymk") + " --bank " + tune, "--bank goes with"},
+        {"convert " + tune + " -o " + tune, ".ymk"},
+        {"convert " + tune + " -o " + dir.file("tune.wav"), "an own score file's name must end in .ymk"},
+        {"convert " + tune + " -o " + dir.file("tune.ym"), "an own score file's name must end in .ymk"},
     };
     for (const auto& c : cases) {
         const CliResult r = run_cli(c.args);
@@ -76,6 +78,11 @@ TEST(CliExport, RefusalsExitWith2AndLeaveEveryFileAsItWas)
     const auto with_links = folder_contents(dir);
     EXPECT_EQ(run_cli("render " + tune + " -o " + dir.file("link.wav")).exit_code, 2);
     EXPECT_EQ(run_cli("render " + odd + " -o " + dir.file("odd.wav") + " --stems").exit_code, 2);
+    ASSERT_EQ(::symlink(tune.c_str(), dir.file("link.ymk").c_str()), 0);
+    const CliResult r = run_cli("convert " + tune + " -o " + dir.file("link.ymk"));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(mentions(r, "is the input")) << r.output;
+    std::filesystem::remove(dir.file("link.ymk"));
     EXPECT_EQ(folder_contents(dir), with_links);
 }
 
@@ -120,6 +127,35 @@ TEST(CliExport, BatchRendersEveryFileAndSumsUpTheFailures)
         EXPECT_EQ(read_sound_file(dir.file("out/tune" + std::to_string(k) + ".flac")).frames(), (20 + 10 * k) * 882);
     EXPECT_GT(read_sound_file(dir.file("out/song.flac")).frames(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/broken.flac")));
+}
+
+TEST(CliExport, BatchScoresOfOneNameFromTwoFoldersRenderTheFirstAndReportTheRest)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("x"));
+    std::filesystem::create_directory(dir.file("y"));
+    std::filesystem::create_directory(dir.file("out"));
+    const std::string first = dir.write("x/intro.ym", busy_ym6(20));
+    const std::string second = dir.write("y/intro.ym", busy_ym6(30));
+    const std::string other = dir.write("y/other.ym", busy_ym6(40));
+    // With stems, a score named like another's stem clashes with that stem.
+    const std::string stem_like = dir.write("y/other-B.ym", busy_ym6(50));
+
+    const CliResult r = run_cli("render " + first + " " + second + " " + other + " " + stem_like + " -d " +
+                                dir.file("out") + " --stems -j 2");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(mentions(r, second + ": not rendered: " + dir.file("out/intro.wav") + " is also the output of " +
+                                first))
+        << r.output;
+    EXPECT_TRUE(mentions(r, stem_like + ": not rendered: " + dir.file("out/other-B.wav") +
+                                " is also the output of " + other))
+        << r.output;
+    EXPECT_TRUE(mentions(r, "2 of 4 files failed")) << r.output;
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{"intro-A.wav", "intro-B.wav", "intro-C.wav", "intro.wav", "other-A.wav",
+                                        "other-B.wav", "other-C.wav", "other.wav"}));
+    EXPECT_EQ(read_sound_file(dir.file("out/intro.wav")).frames(), 20 * 882) << "the first one's";
+    EXPECT_EQ(read_sound_file(dir.file("out/other-B.wav")).frames(), 40 * 882) << "other's stem, whole";
 }
 
 TEST(CliExport, AnInterruptedRenderLeavesNoFile)

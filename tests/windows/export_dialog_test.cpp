@@ -61,6 +61,7 @@ TEST_F(ExportDialog, MainWindowExportsTheLoadedScoreInStereoWithStemsWhileItPlay
     auto* d = form1->findChild<SoundExportDialog*>();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(control<QLabel>(d, "score")->text(), QStringLiteral("Intro part 4  (intro.ym)"));
     EXPECT_EQ(control<QLabel>(d, "duration")->text(), QStringLiteral("0:48.0 to render"));
     control<QComboBox>(d, "channels")->setCurrentIndex(1);   // stereo ABC
     control<QCheckBox>(d, "stems")->setChecked(true);
@@ -186,6 +187,7 @@ TEST_F(ExportDialog, TrackerWindowExportsItsScoreAsSoundAndAsYm)
     sound->trigger();
     auto* d = form5->findChild<SoundExportDialog*>();
     ASSERT_NE(d, nullptr);
+    EXPECT_EQ(control<QLabel>(d, "score")->text(), QStringLiteral("Demo Song")) << "the song name once";
     dialogs.save_answer = QString::fromStdString(dir.file("song.flac"));
     control<QComboBox>(d, "format")->setCurrentIndex(1);
     ASSERT_TRUE(export_now(d));
