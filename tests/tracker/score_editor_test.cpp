@@ -155,6 +155,18 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_EQ(f.s.cursor_line, 0);
              EXPECT_EQ(f.s.live_line.cell[1].note, kNoteRelease);
          }},
+        {"the same note key pressed again previews again, also with the cursor on a hex column",
+         [](Fixture& f) { f.column(5); },
+         [](Fixture& f) {
+             f.tap('Q');
+             EXPECT_EQ(f.s.live_line.cell[0].note, kNoteRelease);
+             f.down('Q');
+         },
+         [](Fixture& f) {
+             EXPECT_EQ(f.s.live_line.cell[0].note, 49);
+             EXPECT_EQ(f.s.cursor_column, 5);
+             EXPECT_EQ(f.s.cursor_line, 0);
+         }},
         {"with score edit off a focused note key only previews",
          nullptr,
          [](Fixture& f) { f.tap('Z'); },

@@ -403,6 +403,10 @@ TEST_F(TrackerMeters, LevelBarsSpectrumAndDiagnosticFollowTheRegisters)
     const int h = spectrum->height() - 8;
     EXPECT_TRUE(pixel_is(img, 8 * 6 + 6, h - 46, kBrightGreen));
     EXPECT_TRUE(pixel_is(img, 8 * 6 + 6, h - 49, kBlack));
+    // Bands 5 and 6 both stand (57 and 46 high); a black column keeps them apart.
+    EXPECT_TRUE(pixel_is(img, 8 * 5 + 10, h - 20, kBrightGreen));
+    EXPECT_TRUE(pixel_is(img, 8 * 5 + 11, h - 20, kBlack)) << "the gap between two bars";
+    EXPECT_TRUE(pixel_is(img, 8 * 6 + 4, h - 20, kBrightGreen));
     // A Ctrl key writes the cursor column into the diagnostic panel.
     type(keys::Right, Qt::ControlModifier);
     EXPECT_TRUE(shows_text(diagnostic, 10, 70, QStringLiteral("7 ")));

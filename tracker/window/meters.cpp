@@ -23,6 +23,7 @@ const ControlRow kLayout[] = {
 };
 
 constexpr int kBarsTop = 20;
+constexpr int kBarWidth = 7;
 
 }  // namespace
 
@@ -58,11 +59,14 @@ void Meters::draw_spectrum()
 {
     CanvasPainter c(spectrum_panel_);
     const int h = spectrum_panel_->height() - 8;
+    // Bars 7 pixels wide on a pitch of 8, so that a column of black stays
+    // between two bars; the right and bottom edges are not filled.
     for (int b = 1; b <= kSpectrumBands; ++b) {
         const int height = shown_[static_cast<size_t>(b - 1)];
         const int x = 8 * b + 4;
-        c.fillRect(QRect(QPoint(x, kBarsTop), QPoint(x + 7, h - height - 1)), kBlack);
-        c.fillRect(QRect(QPoint(x, h - height - 1), QPoint(x + 7, h)), kBrightGreen);
+        const int top = h - height - 1;
+        c.fillRect(QRect(x, kBarsTop, kBarWidth, top - kBarsTop), kBlack);
+        c.fillRect(QRect(x, top, kBarWidth, h - top), kBrightGreen);
     }
 }
 
