@@ -96,15 +96,36 @@ void BM_RenderFrame44100(benchmark::State& st)
 }
 BENCHMARK(BM_RenderFrame44100);
 
-void BM_RenderFrame44100Tracker(benchmark::State& st)
+void BM_RenderFrame44100Tracker(benchmark::State& st, RenderLoop loop)
 {
     auto engine = busy_tracker();
+    engine->chip.render_loop = loop;
     std::vector<int16_t> frame(kMaxSamplesPerFrame);
     for (auto _ : st) {
         engine->chip.render_frame(frame.data());
         benchmark::DoNotOptimize(frame.data());
     }
 }
-BENCHMARK(BM_RenderFrame44100Tracker);
+BENCHMARK_CAPTURE(BM_RenderFrame44100Tracker, events, RenderLoop::Events);
+BENCHMARK_CAPTURE(BM_RenderFrame44100Tracker, steps, RenderLoop::Steps);
+
+// The same at "44100 Hz Ox8", clock skip 5.
+void BM_RenderFrame44100Ox8Tracker(benchmark::State& st, RenderLoop loop)
+{
+    auto engine = busy_tracker();
+    ChipSettings s = engine->chip.settings;
+    s.oversampling_code = 12;
+    s.clock_skip = 5;
+    s.noise_divider_reload = 7;
+    engine->set_output_locked(s);
+    engine->chip.render_loop = loop;
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    for (auto _ : st) {
+        engine->chip.render_frame(frame.data());
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_RenderFrame44100Ox8Tracker, events, RenderLoop::Events);
+BENCHMARK_CAPTURE(BM_RenderFrame44100Ox8Tracker, steps, RenderLoop::Steps);
 
 }  // namespace

@@ -38,7 +38,13 @@ const char* machine_name(const std::optional<int32_t>& m)
     }
 }
 
-std::string frames_text(uint32_t n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
+// "1 frame", "2 frames".
+std::string counted(size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string frames_text(uint32_t n) { return counted(n, "frame", "frames"); }
 
 std::string hz_range(uint32_t lo, uint32_t hi)
 {
@@ -91,14 +97,16 @@ void print_sample_song(const SampleSong& song)
             low = low ? std::min(low, b.rate) : b.rate;
             high = std::max(high, b.rate);
         }
-        std::printf("  samples      %zu bytes in %zu blocks, played at %u", song.samples.size(), song.blocks.size(),
-                    low);
+        std::printf("  samples      %zu bytes in %s, played at %u", song.samples.size(),
+                    counted(song.blocks.size(), "block", "blocks").c_str(), low);
         if (high != low)
             std::printf(" to %u", high);
         std::printf(" samples per second\n");
     } else {
-        std::printf("  tracker      %d voices, %u lines at %u per second, %zu samples (%zu bytes)", song.voices,
-                    song.line_count, song.line_rate, song.instruments.size(), song.samples.size());
+        std::printf("  tracker      %s, %s at %u per second, %s (%zu bytes)",
+                    counted(size_t(song.voices), "voice", "voices").c_str(),
+                    counted(song.line_count, "line", "lines").c_str(), song.line_rate,
+                    counted(song.instruments.size(), "sample", "samples").c_str(), song.samples.size());
         if (song.frequency_shift)
             std::printf(", frequencies times %u", 1u << song.frequency_shift);
         std::printf("\n");

@@ -84,9 +84,11 @@ bool looks_like_lha(std::span<const uint8_t> data)
 namespace {
 
 // The first file of the archive as its header describes it, proven by its
-// length and CRC-16.
-UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& file)
+// length and CRC-16. `header_read` says whether a member header was read
+// (whatever became of its data).
+UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& file, bool& header_read)
 {
+    header_read = false;
     MemoryInput input{archive};
     std::unique_ptr<LHAInputStream, StreamDeleter> stream(
         lha_input_stream_new(&kMemoryStream, &input));
@@ -103,6 +105,7 @@ UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& 
     if (!header)
         refuse(file, "the packed archive holds no readable file", LoadProblem::DamagedArchive);
 
+    header_read = true;
     UnpackedFile out;
     out.method = header->compress_method;
     out.header_level = header->header_level;
@@ -188,21 +191,33 @@ std::vector<std::vector<uint8_t>> rebuilt_headers(std::span<const uint8_t> a)
 
 UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file)
 {
+    bool header_read = false;
     try {
-        return unpack_member(archive, file);
+        return unpack_member(archive, file, header_read);
     } catch (const LoadError& first) {
         // A damaged header may still describe intact data: a rebuilt header
         // is used only when the member it yields proves itself by its length
-        // and CRC-16. Otherwise the archive's own complaint stands.
+        // and CRC-16. Otherwise the archive's own complaint stands, or, when
+        // its header could not even be read, what the rebuilt header found.
         const LoadError refused = first;
+        std::string rebuilt_problem;
         for (const std::vector<uint8_t>& rebuilt : rebuilt_headers(archive)) {
+            bool rebuilt_read = false;
             try {
-                UnpackedFile u = unpack_member(rebuilt, file);
+                UnpackedFile u = unpack_member(rebuilt, file, rebuilt_read);
                 u.recovered_header = true;
                 return u;
-            } catch (const LoadError&) {
+            } catch (const LoadError& e) {
+                const std::string prefix = file + ": the packed archive is damaged: ";
+                const std::string what = e.what();
+                if (rebuilt_read && rebuilt_problem.empty() && what.rfind(prefix, 0) == 0)
+                    rebuilt_problem = what.substr(prefix.size());
             }
         }
+        if (!header_read && !rebuilt_problem.empty())
+            refuse(file, "the packed archive's header is damaged, and its data does not match the header rebuilt "
+                         "from it: " + rebuilt_problem,
+                   LoadProblem::DamagedArchive);
         throw refused;
     }
 }

@@ -148,9 +148,9 @@ void load_tracker(std::span<const uint8_t> f, const std::string& name, LoadedSco
     const size_t row = size_t(voices) * kTrackerLineBytes;
     const uint64_t needed = uint64_t(song.line_count) * row;
     if (needed > f.size() - at)
-        refuse(name, std::to_string(song.line_count) + " lines of " + std::to_string(voices) + " voices need " +
-                         std::to_string(needed) + " bytes, but only " + std::to_string(f.size() - at) +
-                         " follow the samples",
+        refuse(name, std::to_string(song.line_count) + " lines of " + std::to_string(voices) +
+                         (voices == 1 ? " voice" : " voices") + " need " + std::to_string(needed) +
+                         " bytes, but only " + std::to_string(f.size() - at) + " follow the samples",
                LoadProblem::ShortData);
     const std::span<const uint8_t> lines = f.subspan(at, static_cast<size_t>(needed));
     if (out.interleaved) {

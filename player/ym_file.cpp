@@ -112,34 +112,41 @@ size_t read_names(std::span<const uint8_t> f, size_t at, const std::string& name
 
 namespace {
 
-// Register data that stops before the frame count says (see parse_ym_header).
-// Returns the frames to play and sets `present` to the bytes of register
-// data they use; refuses a file shorter than that.
-uint64_t accept_short_tail(std::span<const uint8_t> f, uint64_t frames, int registers, bool interleaved,
-                           uint64_t& present, const std::string& name, LoadedScore& out)
+// The end mark that closes a YM4!-YM6! file.
+constexpr uint8_t kEndMark[4] = {'E', 'n', 'd', '!'};
+
+// The bytes of register data among the `present` bytes after the header:
+// all of them, or, when they are too few for `needed` bytes and an end mark
+// closes them, those before the mark (which is no register data). A file
+// a few bytes short would otherwise take the mark as its last bytes.
+uint64_t register_bytes(std::span<const uint8_t> f, uint64_t present, uint64_t needed)
+{
+    const bool marked = present >= 4 && std::equal(f.end() - 4, f.end(), kEndMark);
+    return marked && present < needed + 4 ? present - 4 : present;
+}
+
+// Register data (`data` bytes) that stops before the frame count says (see
+// parse_ym_header). Returns the frames to play; refuses a file shorter than
+// that.
+uint64_t accept_short_tail(uint64_t frames, int registers, bool interleaved, uint64_t data,
+                           const std::string& name, LoadedScore& out)
 {
     const uint64_t needed = frames * uint64_t(registers);
-    // The end mark of a short file is no register data.
-    static constexpr uint8_t kEndMark[4] = {'E', 'n', 'd', '!'};
-    const bool marked = present >= 4 && std::equal(f.end() - 4, f.end(), kEndMark);
-    const uint64_t data = marked ? present - 4 : present;
     const uint64_t missing = needed - data;
     const std::string shortfall = "the register data is " + std::to_string(missing) + " bytes short of " +
                                   std::to_string(frames) + " frames";
     if (interleaved && registers == 16 && missing <= 2 * frames) {
         out.warnings.push_back(shortfall + ": the missing bytes of registers 14 and 15 are read as 0");
         out.short_tail = true;
-        present = data;
         return frames;
     }
     if (!interleaved && missing <= uint64_t(registers)) {
         out.warnings.push_back(shortfall + ": the last, incomplete frame is dropped");
         out.short_tail = true;
-        present = data;
         return data / uint64_t(registers);
     }
     refuse(name, std::to_string(frames) + " frames of " + std::to_string(registers) + " registers need " +
-                     std::to_string(needed) + " bytes of register data, but only " + std::to_string(present) +
+                     std::to_string(needed) + " bytes of register data, but only " + std::to_string(data) +
                      " follow the header",
            LoadProblem::ShortData);
 }
@@ -248,9 +255,12 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
         m.registers = 16;
     }
 
+    // Only the layouts whose header counts the frames close with an end mark.
     uint64_t present = f.size() - std::min(data_offset, f.size());
+    if (m.registers == 16)
+        present = register_bytes(f, present, frames * uint64_t(m.registers));
     if (frames * uint64_t(m.registers) > present)
-        frames = accept_short_tail(f, frames, m.registers, out.interleaved, present, name, out);
+        frames = accept_short_tail(frames, m.registers, out.interleaved, present, name, out);
     const uint64_t needed = std::min(frames * uint64_t(m.registers), present);
     if (frames > uint64_t(std::numeric_limits<int32_t>::max()) / kFullRecordLength)
         refuse(name, "too many frames (" + std::to_string(frames) + ")");

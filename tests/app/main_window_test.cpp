@@ -279,6 +279,29 @@ TEST_F(Shell, LoadedScorePlaysPausesAndStops)
     }
 }
 
+// A file whose archive header had to be rebuilt loads and plays without a
+// question or a message box; what was mended goes to stderr.
+TEST_F(Shell, RecoveredFileLoadsWithoutADialog)
+{
+    Bytes recovered = make_lha_stored(intro_ym5(), 0);
+    for (size_t i : {0, 1, 7, 8})
+        recovered[i] = 'x';
+    const std::string path = dir.write("recovered.ym", recovered);
+    MainWindow& f = open_form();
+    dialogs.open_answer = QString::fromStdString(path);
+    ::testing::internal::CaptureStderr();
+    f.load_score();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialogs.count("inform"), 0);
+    EXPECT_EQ(dialogs.count("ask"), 0);
+    EXPECT_NE(err.find(path + ": recovered a damaged archive header\n"), std::string::npos) << err;
+    f.on_display_tick();
+    EXPECT_EQ(f.panel(QStringLiteral("Panel29"))->caption(), QStringLiteral("YM:YM5!"));
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->player.display_name, "recovered.ym");
+    EXPECT_EQ(engine->player.frame_count, 2400);
+}
+
 TEST_F(Shell, SaveWritesTheOwnFileAndAsksBeforeOverwriting)
 {
     const std::string path = dir.write("loop-tune.ym", looping_ym3b());

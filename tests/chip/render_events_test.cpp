@@ -332,9 +332,16 @@ TEST(EventRendering, DigidrumsAlone)
     expect_same_output(p, "digidrums alone");
 }
 
-// Random register writes at random samples, with random timer effects.
+// Random register writes at random samples, with random timer effects
+// (digidrums among them).
 TEST(EventRendering, SeededRandomRegisterSequences)
 {
+    static const std::vector<uint8_t> drum = [] {
+        std::vector<uint8_t> l(700);
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = uint8_t((i * 5 + i / 13) & 15);
+        return l;
+    }();
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         std::mt19937 random(seed);
         auto below = [&](uint32_t n) { return uint32_t(random() % n); };
@@ -362,12 +369,17 @@ TEST(EventRendering, SeededRandomRegisterSequences)
             if (below(5) == 0) {
                 FrameEffects fx;
                 for (TimerEffect& e : fx.slot) {
-                    const uint32_t kind = below(4);
+                    const uint32_t kind = below(5);
                     e.kind = kind == 0 ? EffectKind::Sid : kind == 1 ? EffectKind::SinusSid
-                             : kind == 2 ? EffectKind::SyncBuzzer : EffectKind::None;
+                             : kind == 2 ? EffectKind::SyncBuzzer : kind == 3 ? EffectKind::Digidrum
+                                                                              : EffectKind::None;
                     e.voice = uint8_t(below(3));
                     e.param = uint8_t(below(16));
                     e.timer_cycles = (1 + below(200)) * (1 + below(64));
+                    if (e.kind == EffectKind::Digidrum) {
+                        e.drum = drum.data() + below(100);
+                        e.drum_length = 1 + below(600);
+                    }
                 }
                 p.effects.push_back({f, fx});
             }

@@ -195,7 +195,7 @@ TEST_F(CliPlayer, InfoOverManyFilesEndsWithASummary)
           "are read as 0\n",
           "  format       MIX1, not packed\n  samples      4000 bytes in 2 blocks, played at 4000 to 8000 samples per "
           "second\n  frames       125\n",
-          "  format       YMT1, not packed\n  tracker      2 voices, 100 lines at 50 per second, 1 samples (16 bytes)\n"
+          "  format       YMT1, not packed\n  tracker      2 voices, 100 lines at 50 per second, 1 sample (16 bytes)\n"
           "  frames       100\n",
           "\n7 files: 5 loaded (1 with a recovered archive header, 1 with short register data), 2 refused (1 data cut "
           "short, 1 not a score file)\n"})

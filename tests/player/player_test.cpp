@@ -307,6 +307,42 @@ TEST_F(Transport, UnreadableEntriesAreSkippedAndAllUnreadableStops)
     EXPECT_EQ(view.messages.size(), 4u);
 }
 
+// Files that had to be mended to be read (a rebuilt archive header, register
+// data a little short) load and play like any other: one warning line each,
+// never a message or a question, whether loaded by hand or by the playlist.
+TEST_F(Transport, MendedFilesPlayWithAWarningLineAndNoMessage)
+{
+    test::Bytes recovered = test::make_lha_stored(test::make_ym56(test::korvel_test_matrix(5)), 0);
+    for (size_t i : {0, 1, 7, 8})
+        recovered[i] = 'x';
+    test::Bytes short_tail = test::make_ym56(test::korvel_test_matrix(5));
+    short_tail.resize(short_tail.size() - 4 - 3);   // "End!" and 3 bytes of register 15
+    const std::string a = dir.write("recovered.ym", recovered), b = dir.write("short.ym", short_tail);
+
+    EXPECT_TRUE(player->LoadYMFile(a));
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.warnings[0], a + ": recovered a damaged archive header");
+
+    add_to_playlist(a);
+    add_to_playlist(b);
+    player->play();
+    EXPECT_EQ(ps().display_name, "recovered.ym");
+    steps(5);   // the end of the first: the second loads inside the sound step
+    EXPECT_EQ(ps().display_name, "short.ym");
+    EXPECT_EQ(ps().frame_count, 5);
+    EXPECT_EQ(chip().playing, PlayState::Playing);
+    steps(5);   // and back to the first
+    EXPECT_EQ(ps().display_name, "recovered.ym");
+    EXPECT_EQ(view.warnings,
+              (std::vector<std::string>{a + ": recovered a damaged archive header",
+                                        a + ": recovered a damaged archive header",
+                                        b + ": the register data is 3 bytes short of 5 frames: the missing bytes of "
+                                            "registers 14 and 15 are read as 0",
+                                        a + ": recovered a damaged archive header"}));
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_TRUE(view.questions.empty());
+}
+
 TEST_F(Transport, PlayPassesOverUnreadableEntriesWithOneMessage)
 {
     add_to_playlist(tune("a.ym", 5));

@@ -341,7 +341,7 @@ TEST(SampleSongFiles, RefusedFilesNameTheFileAndTheProblem)
         {"sample data short", short_samples, "8 bytes of sample data announced, but only 7", LoadProblem::ShortData},
         {"nine voices", test::make_ymt(nine), "9 voices: a sample tracker song has 1 to 8", LoadProblem::BadHeader},
         {"no line rate", test::make_ymt(no_rate), "plays 0 lines per second", LoadProblem::BadHeader},
-        {"lines short", short_lines, "50 lines of 1 voices need 200 bytes, but only 197", LoadProblem::ShortData},
+        {"lines short", short_lines, "50 lines of 1 voice need 200 bytes, but only 197", LoadProblem::ShortData},
         {"sample past the end", sample_past_end, "sample 1 of 1 (16 bytes) runs past the end", LoadProblem::ShortData},
     };
     for (const Case& c : cases) {

@@ -369,10 +369,17 @@ TEST(DamagedArchives, RebuiltHeadersRecoverIntactDataAndNothingElse)
             EXPECT_EQ(s.song_name, intact.song_name);
 
             // One byte of the packed data changed: no header makes it prove
-            // itself, and the archive is refused.
+            // itself, and the archive is refused, for what the rebuilt
+            // header found (the damaged one cannot be read).
             file[file.size() / 2 + 20] ^= 0x21;
-            test::expect_refused(file, "the packed archive", LoadProblem::DamagedArchive, "tune.ym");
+            test::expect_refused(file, "the packed archive's header is damaged, and its data does not match the "
+                                       "header rebuilt from it: ",
+                                 LoadProblem::DamagedArchive, "tune.ym");
         }
+        // With the header intact, the archive's own complaint.
+        Bytes file = a.bytes;
+        file[file.size() / 2 + 20] ^= 0x21;
+        test::expect_refused(file, "the packed archive is damaged: ", LoadProblem::DamagedArchive, "tune.ym");
     }
 }
 
@@ -392,10 +399,12 @@ TEST(ShortTails, InterleavedTailsReadZerosFrameByFrameTailsDropTheLastFrame)
     };
     const Case cases[] = {
         {"16 bytes of register 15, end mark kept", true, 16, true, 60},
+        {"3 bytes of register 15, end mark kept", true, 3, true, 60},
         {"85 bytes into register 14", true, 85, false, 60},
         {"all of registers 14 and 15", true, 120, true, 60},
         {"one byte of register 13 too", true, 121, false, -1},
         {"part of the last frame", false, 5, true, 59},
+        {"a byte of the last frame, end mark kept", false, 1, true, 59},
         {"the whole last frame", false, 16, false, 59},
         {"more than a frame", false, 17, false, -1},
     };
