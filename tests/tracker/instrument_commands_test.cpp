@@ -111,8 +111,11 @@ TEST_F(InstrumentCommands, EditsActOnTheCurrentInstrumentWithCtrlFromTheKeyboard
     s.ctrl_held = 1;
     EXPECT_TRUE(tk::edit_instrument(*engine, plus, 0));
     EXPECT_EQ(t.instrument(6).tone_delay, 255);
-    for (int i = 0; i < 128; ++i)
-        if (i != offsetof(InstrumentRecord, tone_delay)) EXPECT_EQ(t.instrument(6).bytes()[i], before.bytes()[i]);
+    for (int i = 0; i < 128; ++i) {
+        if (i != offsetof(InstrumentRecord, tone_delay)) {
+            EXPECT_EQ(t.instrument(6).bytes()[i], before.bytes()[i]);
+        }
+    }
     EXPECT_EQ(t.instrument(5).tone_delay, 0) << "only the current instrument";
 }
 

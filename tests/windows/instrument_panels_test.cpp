@@ -412,8 +412,11 @@ TEST_F(InstrumentPanelsTest, EveryControlRowChangesExactlyItsFieldAndShowsTheNew
             // The next tick shows it.
             show_view();
             const int shown = tracker::control_position(row.edit, after, table);
-            if (auto* slider = qobject_cast<TrackBar*>(w)) EXPECT_EQ(slider->Position(), shown);
-            else if (auto* b = qobject_cast<SpeedButton*>(w); b && b->isCheckable()) EXPECT_EQ(b->Down(), shown == 1);
+            if (auto* slider = qobject_cast<TrackBar*>(w)) {
+                EXPECT_EQ(slider->Position(), shown);
+            } else if (auto* b = qobject_cast<SpeedButton*>(w); b && b->isCheckable()) {
+                EXPECT_EQ(b->Down(), shown == 1);
+            }
             if (row.text == ValueText::Number)
                 EXPECT_EQ(panels().value_text(static_cast<int>(i)).toInt(),
                           tracker::shown_value(row.edit, after, table));
