@@ -417,9 +417,10 @@ TEST_F(InstrumentPanelsTest, EveryControlRowChangesExactlyItsFieldAndShowsTheNew
             } else if (auto* b = qobject_cast<SpeedButton*>(w); b && b->isCheckable()) {
                 EXPECT_EQ(b->Down(), shown == 1);
             }
-            if (row.text == ValueText::Number)
+            if (row.text == ValueText::Number) {
                 EXPECT_EQ(panels().value_text(static_cast<int>(i)).toInt(),
                           tracker::shown_value(row.edit, after, table));
+            }
             ++walked;
         }
     }
