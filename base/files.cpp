@@ -354,6 +354,13 @@ OutputFile::OutputFile(const std::string& path)
     // those that name no path (/dev/stdout or /dev/fd/N, a pipe's end).
     struct stat named {};
     const bool named_exists = ::stat(path.c_str(), &named) == 0;
+    if (!named_exists && errno != ENOENT) {
+        // The system will not follow the name (a loop of links, a link
+        // another user left in a shared sticky folder such as /tmp, a folder
+        // we may not search): neither does the writer.
+        error_ = failed(FileError::Kind::CannotCreate, errno);
+        return;
+    }
     if (named_exists && S_ISDIR(named.st_mode)) {
         error_ = not_regular("a folder");
         return;

@@ -17,6 +17,7 @@
 #include <future>
 #include <utility>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -194,6 +195,31 @@ TEST(OutputFile, LinksAreFollowedToTheFileTheyNameAndStay)
     EXPECT_EQ(loop.code, ELOOP);
     EXPECT_TRUE(fs::is_symlink(dir.file("loop-a")));
     EXPECT_EQ(TempDir::entries_of(dir.file("elsewhere")), (std::vector<std::string>{"missing.ini", "real.ini"}));
+}
+
+TEST(OutputFile, ALinkTheSystemWillNotFollowIsNotFollowedByTheWriterEither)
+{
+    // The system follows a link another user left in a shared sticky folder
+    // (such as /tmp) for nobody else, root included, where links are
+    // protected: writing through it would let that user aim a save anywhere.
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int protected_links = 0;
+    setting >> protected_links;
+    if (protected_links != 1 || ::geteuid() != 0)
+        GTEST_SKIP() << "needs protected links and the right to give a link to another user";
+    TempDir dir;
+    const std::string victim = dir.write("victim", {1, 2, 3});
+    const std::string shared = dir.file("shared");
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string planted = shared + "/out.ymk";
+    fs::create_symlink(victim, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+    const FileError e = write_output_file(planted, Bytes{9});
+    EXPECT_EQ(e.kind, FileError::Kind::CannotCreate);
+    EXPECT_EQ(e.code, EACCES) << e.text();
+    EXPECT_EQ(file_bytes(victim), (Bytes{1, 2, 3}));
+    EXPECT_EQ(TempDir::entries_of(shared), std::vector<std::string>{"out.ymk"});
 }
 
 TEST(OutputFile, PipesAndDevicesAreWrittenInPlaceAndFoldersRefused)
