@@ -367,7 +367,7 @@ OutputFile::OutputFile(const std::string& path)
     }
     if (named_exists && !S_ISREG(named.st_mode)) {
         // A pipe or device cannot be replaced by a file: write it in place.
-        open_in_place(path, 0);
+        open_in_place(path, named.st_mode, 0);
         return;
     }
     target_ = follow_links(path, error_);
@@ -381,14 +381,14 @@ OutputFile::OutputFile(const std::string& path)
         return;
     }
     if (exists && !S_ISREG(old.st_mode)) {
-        open_in_place(target_, 0);
+        open_in_place(target_, old.st_mode, 0);
         return;
     }
     if (named_exists && (!exists || old.st_dev != named.st_dev || old.st_ino != named.st_ino)) {
         // The links lead to no name of the file they stand for (a
         // descriptor's link to a file deleted or moved since): only the
         // file itself can be written.
-        open_in_place(path, O_TRUNC);
+        open_in_place(path, named.st_mode, O_TRUNC);
         return;
     }
 
@@ -403,22 +403,27 @@ OutputFile::OutputFile(const std::string& path)
     ::fchmod(fd_, old.st_mode & 0777);
 }
 
-void OutputFile::open_in_place(const std::string& path, int flags)
+void OutputFile::open_in_place(const std::string& path, unsigned type, int flags)
 {
     in_place_ = true;
     target_ = path;
+    if (S_ISSOCK(type)) {
+        error_ = not_regular("a socket");   // open() cannot write one
+        return;
+    }
     // Never waits: a pipe nobody reads yet would hold the open, and the
     // signals that could end it may be blocked in this thread. A reader
     // started just before us is given a moment to open its end.
     const int open_flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags;
     for (int attempt = 0;; ++attempt) {
         fd_ = ::open(path.c_str(), open_flags);
-        if (fd_ >= 0 || errno != ENXIO || attempt == kReaderWaits)
+        if (fd_ >= 0 || errno != ENXIO || !S_ISFIFO(type) || attempt == kReaderWaits)
             break;
         ::usleep(kReaderWaitMicroseconds);
     }
     if (fd_ < 0) {
-        error_ = errno == ENXIO ? failed(FileError::Kind::NoReader, errno) : failed(FileError::Kind::CannotOpen, errno);
+        error_ = errno == ENXIO && S_ISFIFO(type) ? failed(FileError::Kind::NoReader, errno)
+                                                  : failed(FileError::Kind::CannotOpen, errno);
         return;
     }
     const int mode = ::fcntl(fd_, F_GETFL);

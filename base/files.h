@@ -29,7 +29,7 @@ struct FileError {
         NotFound,       // reading: the file does not exist
         CannotOpen,     // opening for reading failed otherwise
         CannotRead,
-        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder
+        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder or socket
         TooLarge,       // reading: more than the reader's limit
         NoReader,       // writing: a named pipe that no program has open for reading
         CannotCreate,   // writing: the temporary, or the pipe or device written in place
@@ -99,9 +99,9 @@ FileError read_file_start(const std::string& path, std::size_t count, std::vecto
 // /dev/null, or /dev/stdout on a pipe or terminal) is written in place: it
 // cannot be replaced, and a failure cannot be undone there. So is a regular
 // file reached through a descriptor's link that no name leads back to. A
-// folder is refused, and so is a named pipe that nothing reads from (after
-// a moment's wait for a reader that is just starting): opening it never
-// waits.
+// folder or a socket is refused, and so is a named pipe that nothing reads
+// from (after a moment's wait for a reader that is just starting): opening
+// it never waits.
 //
 // Writing past the process's file-size limit fails with EFBIG instead of
 // ending the program (SIGXFSZ is ignored from the first OutputFile on,
@@ -137,7 +137,9 @@ private:
     static constexpr int kReaderWaits = 50;
     static constexpr unsigned kReaderWaitMicroseconds = 20000;
 
-    void open_in_place(const std::string& path, int flags);
+    // Opens `path`, of file type `type` (st_mode), to be written in place;
+    // `flags` are added to open's.
+    void open_in_place(const std::string& path, unsigned type, int flags);
     void discard();
 
     std::string target_;

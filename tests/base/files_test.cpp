@@ -250,6 +250,11 @@ TEST(OutputFile, PipesAndDevicesAreWrittenInPlaceAndFoldersRefused)
     EXPECT_EQ(folder.kind, FileError::Kind::NotRegular);
     EXPECT_EQ(folder.text(), "is a folder, not a regular file");
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+
+    const Socket socket(dir.file("socket"));
+    const FileError to_socket = write_output_file(dir.file("socket"), Bytes{1});
+    EXPECT_EQ(to_socket.text(), "is a socket, not a regular file");
+    EXPECT_TRUE(S_ISSOCK(mode_of(dir.file("socket"))));
 }
 
 TEST(OutputFile, APipeThatNothingReadsIsRefusedWithoutWaitingForAReader)
