@@ -1,6 +1,7 @@
 #include "export/sound_file.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -45,6 +46,10 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, int32_t s
 {
     if (const FileError e = out_.error())
         throw std::runtime_error(path_ + ": " + e.text());
+    struct stat st {};
+    if (format == SoundFormat::Wav && ::fstat(out_.fd(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        throw std::runtime_error(path_ + ": a WAV file cannot be written into a pipe, since its header is completed "
+                                         "last; write FLAC there");
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = channels;
