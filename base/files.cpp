@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -204,6 +205,7 @@ std::string FileError::text() const
     case Kind::TooLarge:
         return "is " + std::string(size > limit ? std::to_string(size) + " bytes, " : "") + "more than the " +
                std::to_string(limit) + " bytes such a file can be";
+    case Kind::NoReader: return "is a named pipe that nothing reads from";
     case Kind::CannotCreate: return "cannot create it: " + system_text();
     case Kind::CannotWrite:
         if (code == EFBIG)
@@ -348,6 +350,26 @@ OutputFile::OutputFile(const std::string& path)
         error_ = failed(FileError::Kind::CannotCreate, ENOENT);
         return;
     }
+    // What the name stands for as the system follows its links, including
+    // those that name no path (/dev/stdout or /dev/fd/N, a pipe's end).
+    struct stat named {};
+    const bool named_exists = ::stat(path.c_str(), &named) == 0;
+    if (!named_exists && errno != ENOENT) {
+        // The system will not follow the name (a loop of links, a link
+        // another user left in a shared sticky folder such as /tmp, a folder
+        // we may not search): neither does the writer.
+        error_ = failed(FileError::Kind::CannotCreate, errno);
+        return;
+    }
+    if (named_exists && S_ISDIR(named.st_mode)) {
+        error_ = not_regular("a folder");
+        return;
+    }
+    if (named_exists && !S_ISREG(named.st_mode)) {
+        // A pipe or device cannot be replaced by a file: write it in place.
+        open_in_place(path, named.st_mode, 0);
+        return;
+    }
     target_ = follow_links(path, error_);
     if (error_)
         return;
@@ -359,11 +381,14 @@ OutputFile::OutputFile(const std::string& path)
         return;
     }
     if (exists && !S_ISREG(old.st_mode)) {
-        // A pipe or device cannot be replaced by a file: write it in place.
-        in_place_ = true;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0)
-            error_ = failed(FileError::Kind::CannotOpen, errno);
+        open_in_place(target_, old.st_mode, 0);
+        return;
+    }
+    if (named_exists && (!exists || old.st_dev != named.st_dev || old.st_ino != named.st_ino)) {
+        // The links lead to no name of the file they stand for (a
+        // descriptor's link to a file deleted or moved since): only the
+        // file itself can be written.
+        open_in_place(path, named.st_mode, O_TRUNC);
         return;
     }
 
@@ -376,6 +401,37 @@ OutputFile::OutputFile(const std::string& path)
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         give_to_owner(fd_, old);
     ::fchmod(fd_, old.st_mode & 0777);
+}
+
+void OutputFile::open_in_place(const std::string& path, unsigned type, int flags)
+{
+    in_place_ = true;
+    target_ = path;
+    if (S_ISSOCK(type)) {
+        error_ = not_regular("a socket");   // open() cannot write one
+        return;
+    }
+    // Never waits: a pipe nobody reads yet would hold the open, and the
+    // signals that could end it may be blocked in this thread. A reader
+    // started just before us is given a moment to open its end.
+    const int open_flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags;
+    for (int attempt = 0;; ++attempt) {
+        fd_ = ::open(path.c_str(), open_flags);
+        if (fd_ >= 0 || errno != ENXIO || !S_ISFIFO(type) || attempt == kReaderWaits)
+            break;
+        ::usleep(kReaderWaitMicroseconds);
+    }
+    if (fd_ < 0) {
+        error_ = errno == ENXIO && S_ISFIFO(type) ? failed(FileError::Kind::NoReader, errno)
+                                                  : failed(FileError::Kind::CannotOpen, errno);
+        return;
+    }
+    const int mode = ::fcntl(fd_, F_GETFL);
+    if (mode < 0 || ::fcntl(fd_, F_SETFL, mode & ~O_NONBLOCK) != 0) {
+        error_ = failed(FileError::Kind::CannotOpen, errno);
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 OutputFile::~OutputFile()
@@ -398,6 +454,7 @@ FileError OutputFile::write(std::span<const uint8_t> bytes)
 {
     if (error_)
         return error_;
+    const BrokenPipeAsError pipe_errors(in_place_);
     if (!write_all(fd_, bytes.data(), bytes.size()))
         return failed(FileError::Kind::CannotWrite, errno);
     return {};
@@ -424,6 +481,34 @@ FileError OutputFile::commit()
     if (!in_place_)
         sync_folder(folder_of(target_));
     return {};
+}
+
+BrokenPipeAsError::BrokenPipeAsError(bool active) : active_(active)
+{
+    if (!active_)
+        return;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_mask_);
+    sigset_t pending;
+    was_pending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+BrokenPipeAsError::~BrokenPipeAsError()
+{
+    if (!active_)
+        return;
+    sigset_t pending;
+    if (!was_pending_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec now{0, 0};
+        while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 FileError write_output_file(const std::string& path, std::span<const uint8_t> bytes)

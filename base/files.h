@@ -8,6 +8,8 @@
 // limit is read, and nothing can block on a pipe or a device. Every writer
 // writes through an OutputFile.
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,8 +29,9 @@ struct FileError {
         NotFound,       // reading: the file does not exist
         CannotOpen,     // opening for reading failed otherwise
         CannotRead,
-        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder
+        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder or socket
         TooLarge,       // reading: more than the reader's limit
+        NoReader,       // writing: a named pipe that no program has open for reading
         CannotCreate,   // writing: the temporary, or the pipe or device written in place
         CannotWrite,    // writing, syncing or renaming it into place
     };
@@ -93,8 +96,12 @@ FileError read_file_start(const std::string& path, std::size_t count, std::vecto
 //
 // A symbolic link is followed to the file it finally names, which is
 // replaced (or created); the link stays. A pipe or device (such as
-// /dev/null) is written in place: it cannot be replaced, and a failure
-// cannot be undone there. A folder is refused.
+// /dev/null, or /dev/stdout on a pipe or terminal) is written in place: it
+// cannot be replaced, and a failure cannot be undone there. So is a regular
+// file reached through a descriptor's link that no name leads back to. A
+// folder or a socket is refused, and so is a named pipe that nothing reads
+// from (after a moment's wait for a reader that is just starting): opening
+// it never waits.
 //
 // Writing past the process's file-size limit fails with EFBIG instead of
 // ending the program (SIGXFSZ is ignored from the first OutputFile on,
@@ -125,6 +132,14 @@ public:
     FileError commit();
 
 private:
+    // How often, and how long apart, a named pipe is opened again while it
+    // has no reader: about a second in all.
+    static constexpr int kReaderWaits = 50;
+    static constexpr unsigned kReaderWaitMicroseconds = 20000;
+
+    // Opens `path`, of file type `type` (st_mode), to be written in place;
+    // `flags` are added to open's.
+    void open_in_place(const std::string& path, unsigned type, int flags);
     void discard();
 
     std::string target_;
@@ -133,6 +148,24 @@ private:
     FileError error_;
     bool in_place_ = false;
     bool committed_ = false;
+};
+
+// While alive (and active), a write in this thread into a pipe whose
+// reader has gone fails with EPIPE instead of ending the program: SIGPIPE
+// is held back, and the one the write raised is dropped. For writers that
+// write an OutputFile in place through another library; OutputFile::write
+// does it itself.
+class BrokenPipeAsError {
+public:
+    explicit BrokenPipeAsError(bool active = true);
+    ~BrokenPipeAsError();
+    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+private:
+    sigset_t old_mask_{};
+    bool active_ = false;
+    bool was_pending_ = false;
 };
 
 // `bytes` into an OutputFile for `path`, committed.

@@ -1,6 +1,7 @@
 // korvel-cli render and convert: score files to sound files, one or a whole
 // collection at once, or to an own score file or a YM file.
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +111,24 @@ struct BatchState {
     std::mutex mutex;                        // guards the two below
     std::vector<std::string> warnings;       // printed by the main thread as they come
     std::vector<std::string> failures;       // printed at the end
+    // Readable when a job has ended, so that the main thread reports a file
+    // refused at once without waiting out its progress tick.
+    int job_ended = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    BatchState() = default;
+    BatchState(const BatchState&) = delete;
+    BatchState& operator=(const BatchState&) = delete;
+    ~BatchState()
+    {
+        if (job_ended >= 0)
+            ::close(job_ended);
+    }
+    void tell_job_ended() const
+    {
+        const uint64_t one = 1;
+        if (job_ended >= 0)
+            static_cast<void>(::write(job_ended, &one, sizeof one));
+    }
 };
 
 void run_jobs(const std::vector<RenderJob>& jobs, const std::string& bank, const SoundExportOptions& options,
@@ -119,6 +138,7 @@ void run_jobs(const std::vector<RenderJob>& jobs, const std::string& bank, const
         const size_t k = state.next.fetch_add(1);
         if (k >= jobs.size() || state.stop) {
             --state.running;
+            state.tell_job_ended();
             return;
         }
         const RenderJob& job = jobs[k];
@@ -138,6 +158,7 @@ void run_jobs(const std::vector<RenderJob>& jobs, const std::string& bank, const
             ++state.failed;
         }
         ++state.done;
+        state.tell_job_ended();
     }
 }
 
@@ -177,8 +198,13 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
     bool interrupted = false;
     bool line_shown = false;
     for (;;) {
-        pollfd fd{signals.fd(), POLLIN, 0};
-        if (poll(&fd, 1, 100) > 0 && !interrupted) {
+        pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {state.job_ended, POLLIN, 0}};
+        poll(fds, state.job_ended >= 0 ? 2 : 1, 100);
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            static_cast<void>(::read(state.job_ended, &count, sizeof count));
+        }
+        if ((fds[0].revents & POLLIN) && signals.take() && !interrupted) {
             interrupted = true;
             state.stop = true;
             for (auto& p : progress)

@@ -36,7 +36,8 @@ void print_overview(std::FILE* to)
                  "file 16 MiB). An output file (-o) is written beside its name and takes\n"
                  "its place only when complete, keeping the old file's permissions; a\n"
                  "symbolic link is followed, so the file it names is replaced and the\n"
-                 "link stays; a pipe or device (such as /dev/null) is written directly.\n");
+                 "link stays; a pipe or device (such as /dev/null or /dev/stdout) is\n"
+                 "written directly, and a named pipe that nothing reads from is refused.\n");
 }
 
 }  // namespace

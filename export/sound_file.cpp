@@ -1,6 +1,7 @@
 #include "export/sound_file.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -45,6 +46,10 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, int32_t s
 {
     if (const FileError e = out_.error())
         throw std::runtime_error(path_ + ": " + e.text());
+    struct stat st {};
+    if (format == SoundFormat::Wav && ::fstat(out_.fd(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        throw std::runtime_error(path_ + ": a WAV file cannot be written into a pipe, since its header is completed "
+                                         "last; write FLAC there");
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = channels;
@@ -52,6 +57,7 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, int32_t s
     plain_wav_ = format == SoundFormat::Wav && !rf64_;
     const int major = format == SoundFormat::Flac ? SF_FORMAT_FLAC : rf64_ ? SF_FORMAT_RF64 : SF_FORMAT_WAV;
     info.format = major | SF_FORMAT_PCM_16;
+    const BrokenPipeAsError pipe_errors(out_.in_place());
     // The descriptor stays the OutputFile's: commit closes it.
     file_ = sf_open_fd(out_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file_)
@@ -66,9 +72,12 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, int32_t s
 
 SoundFileWriter::~SoundFileWriter()
 {
-    if (file_)
+    if (file_) {
+        const BrokenPipeAsError pipe_errors(out_.in_place());
         sf_close(file_);
+    }
 }
+
 
 void SoundFileWriter::write(std::span<const int16_t> samples)
 {
@@ -77,12 +86,14 @@ void SoundFileWriter::write(std::span<const int16_t> samples)
         throw std::runtime_error(path_ + ": more sound than a WAV file can hold; write FLAC, or give the length "
                                          "in advance for RF64");
     const auto n = static_cast<sf_count_t>(samples.size());
+    const BrokenPipeAsError pipe_errors(out_.in_place());
     if (sf_write_short(file_, samples.data(), n) != n)
         throw std::runtime_error(path_ + ": cannot write: " + sf_strerror(file_));
 }
 
 void SoundFileWriter::commit()
 {
+    const BrokenPipeAsError pipe_errors(out_.in_place());
     const int rc = sf_close(file_);
     file_ = nullptr;
     if (rc != 0)

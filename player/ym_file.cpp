@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sys/stat.h>
 
 #include "chip/chip.h"
 #include "player/lha.h"

@@ -99,8 +99,9 @@ bool PlaylistCommands::load_playlist_from(const std::string& path)
 
 bool PlaylistCommands::read_chosen_playlist(const std::string& path)
 {
+    // A folder, pipe or device is refused by the reader, which says which.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::exists(path, ec)) {
         view_.message(kLoadCaption, kNotFound);
         return false;
     }

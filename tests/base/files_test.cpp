@@ -4,13 +4,20 @@
 // tests/files/special_files_test.cpp.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <utility>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -190,6 +197,31 @@ TEST(OutputFile, LinksAreFollowedToTheFileTheyNameAndStay)
     EXPECT_EQ(TempDir::entries_of(dir.file("elsewhere")), (std::vector<std::string>{"missing.ini", "real.ini"}));
 }
 
+TEST(OutputFile, ALinkTheSystemWillNotFollowIsNotFollowedByTheWriterEither)
+{
+    // The system follows a link another user left in a shared sticky folder
+    // (such as /tmp) for nobody else, root included, where links are
+    // protected: writing through it would let that user aim a save anywhere.
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int protected_links = 0;
+    setting >> protected_links;
+    if (protected_links != 1 || ::geteuid() != 0)
+        GTEST_SKIP() << "needs protected links and the right to give a link to another user";
+    TempDir dir;
+    const std::string victim = dir.write("victim", {1, 2, 3});
+    const std::string shared = dir.file("shared");
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string planted = shared + "/out.ymk";
+    fs::create_symlink(victim, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+    const FileError e = write_output_file(planted, Bytes{9});
+    EXPECT_EQ(e.kind, FileError::Kind::CannotCreate);
+    EXPECT_EQ(e.code, EACCES) << e.text();
+    EXPECT_EQ(file_bytes(victim), (Bytes{1, 2, 3}));
+    EXPECT_EQ(TempDir::entries_of(shared), std::vector<std::string>{"out.ymk"});
+}
+
 TEST(OutputFile, PipesAndDevicesAreWrittenInPlaceAndFoldersRefused)
 {
     TempDir dir;
@@ -218,6 +250,130 @@ TEST(OutputFile, PipesAndDevicesAreWrittenInPlaceAndFoldersRefused)
     EXPECT_EQ(folder.kind, FileError::Kind::NotRegular);
     EXPECT_EQ(folder.text(), "is a folder, not a regular file");
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+
+    const Socket socket(dir.file("socket"));
+    const FileError to_socket = write_output_file(dir.file("socket"), Bytes{1});
+    EXPECT_EQ(to_socket.text(), "is a socket, not a regular file");
+    EXPECT_TRUE(S_ISSOCK(mode_of(dir.file("socket"))));
+}
+
+TEST(OutputFile, APipeThatNothingReadsIsRefusedWithoutWaitingForAReader)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_TRUE(make_fifo(fifo));
+    std::packaged_task<FileError()> task([&] { return write_output_file(fifo, Bytes{1, 2, 3}); });
+    std::future<FileError> done = task.get_future();
+    std::thread writer(std::move(task));
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the writer waits for a reader of " << fifo;
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        ::close(fd);
+        return;
+    }
+    writer.join();
+    const FileError e = done.get();
+    EXPECT_EQ(e.kind, FileError::Kind::NoReader);
+    EXPECT_EQ(e.text(), "is a named pipe that nothing reads from");
+    EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"pipe"});
+}
+
+// Both ends of a pipe, closed with the object.
+struct Pipe {
+    int read_end = -1, write_end = -1;
+    Pipe()
+    {
+        int fds[2];
+        if (::pipe(fds) == 0) {
+            read_end = fds[0];
+            write_end = fds[1];
+        }
+    }
+    ~Pipe()
+    {
+        close_read_end();
+        if (write_end >= 0)
+            ::close(write_end);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void close_read_end()
+    {
+        if (read_end >= 0)
+            ::close(std::exchange(read_end, -1));
+    }
+    std::string write_name() const { return "/dev/fd/" + std::to_string(write_end); }
+};
+
+TEST(OutputFile, ADescriptorsLinkIsWrittenToWhatTheDescriptorHoldsOpen)
+{
+    // /dev/stdout and /dev/fd/N (a shell's >(command)) lead to a pipe's end,
+    // which no path names: the pipe is written.
+    {
+        const Pipe pipe;
+        ASSERT_GE(pipe.read_end, 0);
+        EXPECT_FALSE(write_output_file(pipe.write_name(), Bytes{4, 5, 6}));
+        Bytes received(8);
+        EXPECT_EQ(::read(pipe.read_end, received.data(), received.size()), 3);
+        received.resize(3);
+        EXPECT_EQ(received, (Bytes{4, 5, 6}));
+    }
+    TempDir dir;
+    // A file open under its name is replaced as that name.
+    {
+        const std::string named = dir.write("named.bin", {1, 1, 1, 1});
+        const int fd = ::open(named.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(write_output_file("/dev/fd/" + std::to_string(fd), Bytes{2}));
+        ::close(fd);
+        EXPECT_EQ(file_bytes(named), Bytes{2});
+    }
+    // A file deleted since it was opened has no name left to replace: it is
+    // written itself, and holds just what was written.
+    {
+        const std::string gone = dir.write("gone.bin", {1, 1, 1, 1, 1});
+        const int fd = ::open(gone.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::unlink(gone.c_str());
+        EXPECT_FALSE(write_output_file("/proc/self/fd/" + std::to_string(fd), Bytes{3, 3}));
+        Bytes held(8);
+        EXPECT_EQ(::pread(fd, held.data(), held.size(), 0), 2);
+        held.resize(2);
+        EXPECT_EQ(held, (Bytes{3, 3}));
+        ::close(fd);
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"named.bin"});
+}
+
+bool pipe_signal_pending()
+{
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+TEST(OutputFile, APipeWhoseReaderHasGoneFailsTheWriteInsteadOfEndingTheProgram)
+{
+    Pipe pipe;
+    pipe.close_read_end();
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    const FileError e = write_output_file(pipe.write_name(), Bytes(100, 1));
+    EXPECT_EQ(e.kind, FileError::Kind::CannotWrite);
+    EXPECT_EQ(e.code, EPIPE);
+    EXPECT_FALSE(pipe_signal_pending()) << "the signal the write raised is dropped";
+    sigset_t after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    EXPECT_EQ(sigismember(&after, SIGPIPE), sigismember(&before, SIGPIPE)) << "the signal mask is restored";
+
+    // The same for a write through another library, under the guard.
+    {
+        const BrokenPipeAsError guard;
+        EXPECT_EQ(::write(pipe.write_end, "x", 1), -1);
+        EXPECT_EQ(errno, EPIPE);
+    }
+    EXPECT_FALSE(pipe_signal_pending());
 }
 
 TEST(OutputFile, AWriteStoppedByTheFileSizeLimitFailsAndLosesNothing)

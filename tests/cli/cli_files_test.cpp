@@ -1,5 +1,6 @@
-// korvel-cli on inputs that are no score files (pipes, endless devices,
-// folders), and its players ended by a signal, run as a user runs them.
+// korvel-cli on inputs and outputs that are no plain files (pipes, endless
+// devices, folders, standard output), and its players ended by a signal, run
+// as a user runs them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -49,6 +50,39 @@ TEST(CliFiles, InputsThatAreNoFilesAreRefusedAtOnce)
         }
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliFiles, OutputsThatAreNoFilesAreWrittenAsTheyAreOrRefusedAtOnce)
+{
+    const auto dir = temp_dir("cli-outputs");
+    const std::string tune = (dir / "tune.ym").string();
+    const Bytes ym = make_ym56(korvel_test_matrix(50));
+    std::ofstream(tune, std::ios::binary).write(reinterpret_cast<const char*>(ym.data()), std::streamsize(ym.size()));
+    const std::string cli = "timeout -s KILL 20 " + std::string(KORVEL_CLI);
+
+    // A pipe nobody reads: refused instead of waited on with the stop
+    // signals blocked.
+    const std::string fifo = (dir / "pipe.flac").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CliResult r = run_shell(cli + " render " + tune + " -o " + fifo + " 2>&1");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find(fifo + ": is a named pipe that nothing reads from"), std::string::npos) << r.output;
+
+    // Standard output, as a pipe and as a file, and a shell's >(command):
+    // what is written is what a plain file gets.
+    const std::string plain = (dir / "plain.ymk").string();
+    ASSERT_EQ(run_shell(cli + " convert " + tune + " -o " + plain + " 2>&1").exit_code, 0);
+    const std::string plain_size = std::to_string(std::filesystem::file_size(plain));
+    r = run_shell(cli + " convert " + tune + " -o /dev/stdout | wc -c");
+    EXPECT_EQ(r.output, plain_size + "\n");
+    const std::string redirected = (dir / "redirected.ymk").string();
+    r = run_shell(cli + " convert " + tune + " -o /dev/stdout > " + redirected + " && cmp " + plain + " " +
+                  redirected + " && echo same");
+    EXPECT_EQ(r.output, "same\n");
+    r = run_shell("bash -c '" + cli + " convert " + tune + " -o >(wc -c > " + (dir / "count").string() +
+                  "); wait $!; cat " + (dir / "count").string() + "'");
+    EXPECT_EQ(r.output, plain_size + "\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 // Sound exports: stems that add up to the mix, stereo panning, fades, tags,
 // RF64, refusals that touch nothing, and cancelled exports that leave no
 // file; on scores built here and on the real fixtures when present.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -386,6 +387,28 @@ TEST(SoundFile, AWavPastItsHeaderSizesIsWrittenAsRf64)
         EXPECT_EQ(back.samples, std::vector<int16_t>(samples, samples + 8)) << f.name;
         EXPECT_EQ(back.title, "T") << f.name;
     }
+}
+
+TEST(SoundFileWriter, APipeWhoseReaderHasGoneIsAFailedWriteNotTheProgramsEnd)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const std::string path = "/dev/fd/" + std::to_string(fds[1]);
+    const std::vector<int16_t> second(88200, 1000);
+    std::string message;
+    try {
+        SoundFileWriter w(path, SoundFormat::Flac, 44100, 2, second.size() / 2);
+        w.write(second);
+        w.commit();
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    ::close(fds[1]);
+    EXPECT_EQ(message.rfind(path + ": cannot write", 0), 0u) << message;
+    sigset_t pending;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
 }  // namespace

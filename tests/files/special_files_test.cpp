@@ -20,6 +20,9 @@
 #include "base/files.h"
 #include "engine/engine.h"
 #include "engine/settings_file.h"
+#include "export/export_score.h"
+#include "export/sound_export.h"
+#include "export/ym_export.h"
 #include "player/load_error.h"
 #include "player/player.h"
 #include "player/score_file.h"
@@ -248,6 +251,9 @@ struct Writer {
     // What it writes over an existing file `old`, when that is not what it
     // writes to a new one.
     std::function<std::vector<uint8_t>(Program&, const std::vector<uint8_t>& old)> over = nullptr;
+    // Set when what goes into a pipe differs from the file: a FLAC stream
+    // cannot go back to complete its header. It then starts with this.
+    const char* pipe_magic = nullptr;
 };
 
 void PrintTo(const Writer& w, std::ostream* out) { *out << w.name; }
@@ -288,6 +294,27 @@ std::vector<Writer> writers()
          }},
         {"instrument bank", ".bnk",
          [](Program& p, const std::string& path) { return tracker_message(tracker::save_bank_file(p.engine, path)); }},
+        {"tracker score exported as a YM file", ".ym",
+         [](Program& p, const std::string& path) {
+             try {
+                 export_tracker_ym(copy_tracker_score(p.engine), path);
+             } catch (const std::exception& e) {
+                 return std::string(e.what());
+             }
+             return std::string();
+         }},
+        {"sound file exported from a window", ".flac",
+         [](Program& p, const std::string& path) {
+             SoundExportOptions options;
+             options.seconds = 0.2;
+             try {
+                 export_sound(copy_player_score(p.player), options, path);
+             } catch (const std::exception& e) {
+                 return std::string(e.what());
+             }
+             return std::string();
+         },
+         nullptr, "fLaC"},
         {"sound file (korvel-cli render)", ".wav",
          [](Program& p, const std::string& path) {
              const CliResult r = run_cli("render '" + p.tune + "' --seed 1 -o '" + path + "'");
@@ -487,7 +514,11 @@ TEST_P(EveryWriter, NeverReplacesAPipeADeviceOrAFolder)
         PipeReader reader(fifo);
         const std::string message = write(fifo);
         const std::vector<uint8_t> received = reader.finish();
-        if (message.empty()) {
+        if (message.empty() && GetParam().pipe_magic) {
+            const std::string magic = GetParam().pipe_magic;
+            EXPECT_EQ(std::string(received.begin(), received.begin() + std::min(received.size(), magic.size())), magic);
+            EXPECT_GT(received.size(), reference.size() / 2);
+        } else if (message.empty()) {
             EXPECT_EQ(received, reference);
         } else {
             expect_refused(message, fifo);

@@ -327,6 +327,13 @@ TEST_F(Commands, RefusedPlaylistLeavesTheListAsItWas)
     view.load_choice = dir.file("missing.pls");
     commands.load_playlist();
     EXPECT_EQ(view.messages.back(), "Load Playlist|file was not found                   ");
+
+    // Something there that is no file: the reader says what it is.
+    view.load_choice = dir.file("folder.pls");
+    std::filesystem::create_directory(*view.load_choice);
+    commands.load_playlist();
+    EXPECT_EQ(view.messages.back(), "Load Playlist|" + *view.load_choice + ": is a folder, not a regular file");
+    EXPECT_EQ(pl.playlist_count, 1);
 }
 
 TEST_F(Commands, DroppedFilesGoBeforeTheCurrentEntryPlaylistsByTheirEntries)
