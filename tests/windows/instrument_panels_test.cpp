@@ -34,12 +34,12 @@ protected:
         std::lock_guard lock(engine->mutex);
         return std::string(engine->tracker.instrument_name(static_cast<unsigned>(n)).view());
     }
-    InstrumentPanels& panels() { return form5->instrument_panels(); }
-    InstrumentGraphs& graphs() { return form5->instrument_graphs(); }
-    InstrumentList& list() { return form5->instrument_list(); }
+    InstrumentPanels& panels() { return tracker_window->instrument_panels(); }
+    InstrumentGraphs& graphs() { return tracker_window->instrument_graphs(); }
+    InstrumentList& list() { return tracker_window->instrument_list(); }
     template <typename T> T* named(const char* name)
     {
-        return form5->findChild<T*>(QString::fromLatin1(name));
+        return tracker_window->findChild<T*>(QString::fromLatin1(name));
     }
     // The row of the control table with this layout name.
     int row_of(const char* name)
@@ -53,7 +53,7 @@ protected:
     void click(QWidget* w, Qt::KeyboardModifiers mods = {}) { QTest::mouseClick(w, Qt::LeftButton, mods, QPoint(4, 4)); }
     void show_view()
     {
-        form5->redraw();
+        tracker_window->redraw();
         tick();
         QCoreApplication::processEvents();
     }
@@ -76,7 +76,7 @@ protected:
     void save_picture(const char* name)
     {
         show_view();
-        const QImage image = form5->grab().toImage();
+        const QImage image = tracker_window->grab().toImage();
         EXPECT_TRUE(image.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
     }
 };
@@ -445,7 +445,7 @@ TEST_F(InstrumentPanelsTest, AClickOnTheListSelectsWithoutScrollingAndTheScrollB
     show_view();
     EXPECT_EQ(list().scroll_bar()->value(), 7);
     EXPECT_EQ(list().name_field()->text().toStdString(), "seven");
-    EXPECT_TRUE(form5->score_focused());
+    EXPECT_TRUE(tracker_window->score_focused());
     // The highlighted row is red, the one below it (instrument 8, even) dark grey.
     const QImage image = list().rows_panel()->grab().toImage();
     EXPECT_EQ(image.pixelColor(120, 2 * 14 + 8), list_colour::kCurrent);
@@ -485,7 +485,7 @@ TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
     for (char c : std::string("Bass")) QTest::keyClick(name, c);
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(name_of(4), "Bass");
-    EXPECT_TRUE(form5->score_focused());
+    EXPECT_TRUE(tracker_window->score_focused());
     EXPECT_EQ(state().typing_in_field, 0);
 
     name->setFocus();
@@ -494,7 +494,7 @@ TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_EQ(name->text().toStdString(), "Bass");
     EXPECT_EQ(name_of(4), "Bass");
-    EXPECT_TRUE(form5->score_focused());
+    EXPECT_TRUE(tracker_window->score_focused());
 }
 
 // ---- The panels' cases -----------------------------------------------------------
@@ -702,7 +702,7 @@ TEST_F(InstrumentPanelsTest, BanksANewBankAndCopiesFromTheMenuShowTheirInstrumen
     });
     show_view();
     const auto menu = [this](const char* name) {
-        QAction* a = form5->findChild<QAction*>(QString::fromLatin1(name));
+        QAction* a = tracker_window->findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     };
