@@ -781,16 +781,18 @@ TEST_F(InstrumentPanelsTest, AnEditIsHeardOnThePlayingNote)
     });
     show_view();
     const std::string raw = dir.path() + "/sound.raw";
+    const size_t rate = 44100;
+    const auto at_play = std::streamoff(std::filesystem::file_size(raw));
     shortcut(Qt::Key_F1);
     ASSERT_EQ(engine->chip.playing, PlayState::Playing);
-    run_until([] { return false; }, 1500);
+    ASSERT_TRUE(run_until_written(raw, at_play, std::streamoff(rate * 3 / 2)));
     const auto loud_end = std::streamoff(std::filesystem::file_size(raw));
     // "Inst Volume" down to 4: the slider's position is 15 minus the volume.
     static_cast<TrackBar*>(named<QWidget>("TrackBar5"))->setPosition(11);
     EXPECT_EQ(current().inst_volume, 4);
-    run_until([] { return false; }, 1500);
+    ASSERT_TRUE(run_until_written(raw, loud_end, std::streamoff(rate * 3 / 2)));
     const std::vector<int16_t> s = read_raw(raw, 0);
-    const size_t rate = 44100, at_edit = static_cast<size_t>(loud_end / 2);
+    const size_t at_edit = static_cast<size_t>(loud_end / 2);
     ASSERT_GT(s.size(), at_edit + rate);
     // The second before the edit was queued against the second after the
     // queued buffers have played out.

@@ -102,6 +102,16 @@ inline std::vector<int16_t> read_raw(const std::string& path, std::streamoff fro
     return s;
 }
 
+// Lets the window thread run until the disk driver has written `samples`
+// more samples to `path` than it held at byte `from`: a wait counted in
+// sound played, not in time. False when that takes longer than ten seconds.
+inline bool run_until_written(const std::string& path, std::streamoff from, std::streamoff samples)
+{
+    return run_until([&] {
+        return std::streamoff(std::filesystem::file_size(path)) >= from + samples * std::streamoff(sizeof(int16_t));
+    });
+}
+
 // An instrument that sounds a plain, steady tone at full volume.
 inline void make_steady_tone(InstrumentRecord& i)
 {

@@ -99,7 +99,7 @@ TEST_F(TrackerPlay, TypedNotesPlayWithF1ThroughTheChipAndTheSoundOutput)
         return first && second;
     }));
     // Let the sound output play on for two more seconds.
-    run_until([] { return false; }, 2000);
+    ASSERT_TRUE(run_until_written(raw, std::streamoff(std::filesystem::file_size(raw)), 2 * 44100));
 
     // Skip the frames queued before F1 (30 buffers, 0.6 s) and look at the
     // pitch of every tenth of a second.
