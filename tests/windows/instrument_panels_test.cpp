@@ -73,11 +73,18 @@ protected:
             for (int x = r.left(); x <= r.right(); ++x) n += image.pixelColor(x, y).green() > kDarkGreen.green();
         return n;
     }
-    void save_picture(const char* name)
+    QImage save_picture(const char* name)
     {
         show_view();
         const QImage image = tracker_window->grab().toImage();
         EXPECT_TRUE(image.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
+        return image;
+    }
+    // Whether the picture shows the list's highlighted row in red.
+    bool highlight_shown(const QImage& picture)
+    {
+        const QPoint at = list().rows_panel()->mapTo(tracker_window.get(), QPoint(120, state().list_row * 14 + 8));
+        return pixel_is(picture, at.x(), at.y(), list_colour::kCurrent);
     }
 };
 
@@ -822,18 +829,40 @@ TEST_F(InstrumentPanelsTest, ScreenshotsOfAStandardABuzzerASynthInstrumentAndThe
         t.instrument(1).arp_steps[2] = 7;
         t.instrument(1).arp_steps[3] = static_cast<int8_t>(0x80);
     });
+    // The envelope graph's inside, the step graph's, and the step editor's
+    // value under column j, down to the text's baseline (the panel's edge
+    // lies below it).
+    const QRect envelope_inside(QPoint(3, 3), QPoint(174, 70));
+    const QRect graph_inside = graphs().step_graph()->rect().adjusted(1, 1, -1, -1);
+    const auto step_value = [](int j) { return QRect(tracker::StepGrid::kColumnPitch * j + 4, 68, 22, 12); };
+
     tracker::select_instrument(*engine, 1);
-    save_picture("instrument_standard.png");
+    const QImage standard = save_picture("instrument_standard.png");
+    EXPECT_TRUE(highlight_shown(standard));
+    EXPECT_GT(bright_pixels(graphs().envelope(), envelope_inside), 40) << "the envelope's line";
+
     edit([](Tracker& t, Chip&) { t.instrument(2).buzzer_on = 1; t.instrument(2).inst_type = kInstStandard; });
     tracker::select_instrument(*engine, 2);
-    save_picture("instrument_buzzer.png");
+    const QImage buzzer = save_picture("instrument_buzzer.png");
+    EXPECT_TRUE(highlight_shown(buzzer));
+    EXPECT_EQ(bright_pixels(graphs().envelope(), envelope_inside), 0) << "the buzzer has no envelope line";
+
     tracker::select_instrument(*engine, 3);
     click(named<QWidget>("SpeedButton58"));
-    save_picture("instrument_synth.png");
+    const QImage synth = save_picture("instrument_synth.png");
+    EXPECT_TRUE(highlight_shown(synth));
+    EXPECT_GT(bright_pixels(graphs().step_graph(), graph_inside), 40) << "the synth wave's steps";
+
     tracker::select_instrument(*engine, 1);
     click(named<QWidget>("SpeedButton57"));
     click(named<QWidget>("SpeedButton66"));
-    save_picture("instrument_arpeggio.png");
+    const QImage arpeggio = save_picture("instrument_arpeggio.png");
+    EXPECT_TRUE(highlight_shown(arpeggio));
+    // The three steps 0, 4, 7 in bright green; the end mark and the rest dim.
+    for (int j = 0; j < 16; ++j) {
+        const int lit = bright_pixels(graphs().step_editor(), step_value(j));
+        EXPECT_EQ(lit > 0, j < 3) << "step " << j << ": " << lit << " bright pixels";
+    }
 }
 
 }  // namespace

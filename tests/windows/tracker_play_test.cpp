@@ -210,6 +210,11 @@ TEST_F(TrackerPlay, ScreenshotsOfTheFullAndTheCompactLayout)
     const int menu = tracker_window->height() - tracker_window->centralWidget()->height();
     EXPECT_EQ(full.size(), QSize(1024, 724 + menu));
     EXPECT_TRUE(full.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/tracker_window_full.png")));
+    // The cursor line in red on its view row.
+    const QPoint full_grid = view().grid()->mapTo(tracker_window.get(), QPoint(0, 0));
+    EXPECT_TRUE(pixel_is(full, full_grid.x() + ScoreView::kCellsX + 3 * 8 + 3,
+                         full_grid.y() + ScoreView::kFirstRowY + 14 * state().cursor_row + 3, score_colour::kCursorLine))
+        << "view row " << state().cursor_row;
 
     tracker_window->action(QStringLiteral("Minimize1"))->trigger();
     tick();
