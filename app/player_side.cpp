@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "base/files.h"
 #include "export/window/sound_export_dialog.h"
 #include "player/time_text.h"
 #include "playlist/m3u.h"
@@ -47,9 +48,8 @@ void MainWindow::export_sound()
         return;
     }
     request.setup = live_render_setup(engine_);
-    const std::filesystem::path source(request.score.name);
-    request.folder = source.parent_path().string();
-    request.proposed_name = source.stem().string();
+    request.folder = folder_of(request.score.name);
+    request.proposed_name = std::filesystem::path(request.score.name).stem().string();
     open_sound_export(std::move(request), dialogs_, this);
 }
 

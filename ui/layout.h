@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -98,17 +99,23 @@ private:
 // Builds one control per row of the table `rows` inside `window`, in row
 // order; a row's parent is any control of the window built before it. A row
 // is a ControlRow, or a window's row type holding one as `control`.
-template <typename Row, size_t N>
-Controls build_controls(QWidget* window, const Row (&rows)[N], const ControlEvents& events = {})
+template <typename Row>
+Controls build_controls(QWidget* window, std::span<const Row> rows, const ControlEvents& events = {})
 {
     Controls controls;
-    for (size_t i = 0; i < N; ++i) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         if constexpr (std::is_same_v<Row, ControlRow>)
             controls.add(window, rows[i], static_cast<int>(i), events);
         else
             controls.add(window, rows[i].control, static_cast<int>(i), events);
     }
     return controls;
+}
+
+template <typename Row, size_t N>
+Controls build_controls(QWidget* window, const Row (&rows)[N], const ControlEvents& events = {})
+{
+    return build_controls(window, std::span<const Row>(rows), events);
 }
 
 }  // namespace korvel::ui

@@ -49,16 +49,16 @@ protected:
 TEST_F(ExportDialog, MainWindowExportsTheLoadedScoreInStereoWithStemsWhileItPlays)
 {
     open();
-    form1->action(QStringLiteral("Export Sound..."))->trigger();
+    main_window->action(QStringLiteral("Export Sound..."))->trigger();
     EXPECT_EQ(dialogs.calls.back().text.toStdString(), "Load a score first: there is nothing to export.");
-    EXPECT_EQ(form1->findChild<SoundExportDialog*>(), nullptr);
+    EXPECT_EQ(main_window->findChild<SoundExportDialog*>(), nullptr);
 
     const std::string intro_path = intro();
     ASSERT_TRUE(load(intro_path));
-    form1->on_play();
-    form1->action(QStringLiteral("44100 Hz Ox2"))->trigger();
-    form1->action(QStringLiteral("Export Sound..."))->trigger();
-    auto* d = form1->findChild<SoundExportDialog*>();
+    main_window->on_play();
+    main_window->action(QStringLiteral("44100 Hz Ox2"))->trigger();
+    main_window->action(QStringLiteral("Export Sound..."))->trigger();
+    auto* d = main_window->findChild<SoundExportDialog*>();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(control<QLabel>(d, "score")->text(), QStringLiteral("Intro part 4  (intro.ym)"));
@@ -107,8 +107,8 @@ TEST_F(ExportDialog, CancelMidWayLeavesNoFileAndTheOldOneWhole)
 {
     open();
     ASSERT_TRUE(load(intro()));
-    form1->action(QStringLiteral("Export Sound..."))->trigger();
-    auto* d = form1->findChild<SoundExportDialog*>();
+    main_window->action(QStringLiteral("Export Sound..."))->trigger();
+    auto* d = main_window->findChild<SoundExportDialog*>();
     ASSERT_NE(d, nullptr);
     control<QRadioButton>(d, "bySeconds")->setChecked(true);
     control<QDoubleSpinBox>(d, "seconds")->setValue(4 * 3600);
@@ -152,8 +152,8 @@ TEST_F(ExportDialog, RefusedOutputsAreShownAndLeaveEveryFileAsItWas)
     open();
     const std::string tune = intro();
     ASSERT_TRUE(load(tune));
-    form1->action(QStringLiteral("Export Sound..."))->trigger();
-    auto* d = form1->findChild<SoundExportDialog*>();
+    main_window->action(QStringLiteral("Export Sound..."))->trigger();
+    auto* d = main_window->findChild<SoundExportDialog*>();
     ASSERT_NE(d, nullptr);
     const auto before = files();
     for (const std::string& name : {std::string("intro.mp3"), std::string("intro.ym")}) {
@@ -176,16 +176,16 @@ TEST_F(ExportDialog, RefusedOutputsAreShownAndLeaveEveryFileAsItWas)
 TEST_F(ExportDialog, TrackerWindowExportsItsScoreAsSoundAndAsYm)
 {
     open_tracker();
-    form5->open_score_at_start(write_demo_song("song"));
-    QAction* sound = form5->findChild<QAction*>(QStringLiteral("ExportSound1"));
-    QAction* ym = form5->findChild<QAction*>(QStringLiteral("ExportYM1"));
+    tracker_window->open_score_at_start(write_demo_song("song"));
+    QAction* sound = tracker_window->findChild<QAction*>(QStringLiteral("ExportSound1"));
+    QAction* ym = tracker_window->findChild<QAction*>(QStringLiteral("ExportYM1"));
     ASSERT_NE(sound, nullptr);
     ASSERT_NE(ym, nullptr);
     EXPECT_EQ(sound->text(), QStringLiteral("Export Sound..."));
     EXPECT_EQ(ym->text(), QStringLiteral("Export YM..."));
 
     sound->trigger();
-    auto* d = form5->findChild<SoundExportDialog*>();
+    auto* d = tracker_window->findChild<SoundExportDialog*>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(control<QLabel>(d, "score")->text(), QStringLiteral("Demo Song")) << "the song name once";
     dialogs.save_answer = QString::fromStdString(dir.file("song.flac"));
@@ -216,7 +216,7 @@ TEST_F(ExportDialog, TrackerWindowExportsItsScoreAsSoundAndAsYm)
     EXPECT_EQ(dialogs.calls.back().kind, "inform");
     EXPECT_TRUE(dialogs.calls.back().text.contains(QStringLiteral("song.ym was written")));
     EXPECT_TRUE(dialogs.calls.back().text.contains(QStringLiteral("synth")));
-    ASSERT_TRUE(form1->player().LoadYMFile(dir.file("song.ym")));
+    ASSERT_TRUE(main_window->player().LoadYMFile(dir.file("song.ym")));
     EXPECT_EQ(player_state().song_name, "Demo Song");
 
     // An unknown kind is refused and writes nothing.

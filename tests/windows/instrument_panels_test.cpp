@@ -34,12 +34,12 @@ protected:
         std::lock_guard lock(engine->mutex);
         return std::string(engine->tracker.instrument_name(static_cast<unsigned>(n)).view());
     }
-    InstrumentPanels& panels() { return form5->instrument_panels(); }
-    InstrumentGraphs& graphs() { return form5->instrument_graphs(); }
-    InstrumentList& list() { return form5->instrument_list(); }
+    InstrumentPanels& panels() { return tracker_window->instrument_panels(); }
+    InstrumentGraphs& graphs() { return tracker_window->instrument_graphs(); }
+    InstrumentList& list() { return tracker_window->instrument_list(); }
     template <typename T> T* named(const char* name)
     {
-        return form5->findChild<T*>(QString::fromLatin1(name));
+        return tracker_window->findChild<T*>(QString::fromLatin1(name));
     }
     // The row of the control table with this layout name.
     int row_of(const char* name)
@@ -53,7 +53,7 @@ protected:
     void click(QWidget* w, Qt::KeyboardModifiers mods = {}) { QTest::mouseClick(w, Qt::LeftButton, mods, QPoint(4, 4)); }
     void show_view()
     {
-        form5->redraw();
+        tracker_window->redraw();
         tick();
         QCoreApplication::processEvents();
     }
@@ -73,11 +73,18 @@ protected:
             for (int x = r.left(); x <= r.right(); ++x) n += image.pixelColor(x, y).green() > kDarkGreen.green();
         return n;
     }
-    void save_picture(const char* name)
+    QImage save_picture(const char* name)
     {
         show_view();
-        const QImage image = form5->grab().toImage();
+        const QImage image = tracker_window->grab().toImage();
         EXPECT_TRUE(image.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/") + QLatin1String(name)));
+        return image;
+    }
+    // Whether the picture shows the list's highlighted row in red.
+    bool highlight_shown(const QImage& picture)
+    {
+        const QPoint at = list().rows_panel()->mapTo(tracker_window.get(), QPoint(120, state().list_row * 14 + 8));
+        return pixel_is(picture, at.x(), at.y(), list_colour::kCurrent);
     }
 };
 
@@ -445,7 +452,7 @@ TEST_F(InstrumentPanelsTest, AClickOnTheListSelectsWithoutScrollingAndTheScrollB
     show_view();
     EXPECT_EQ(list().scroll_bar()->value(), 7);
     EXPECT_EQ(list().name_field()->text().toStdString(), "seven");
-    EXPECT_TRUE(form5->score_focused());
+    EXPECT_TRUE(tracker_window->score_focused());
     // The highlighted row is red, the one below it (instrument 8, even) dark grey.
     const QImage image = list().rows_panel()->grab().toImage();
     EXPECT_EQ(image.pixelColor(120, 2 * 14 + 8), list_colour::kCurrent);
@@ -485,7 +492,7 @@ TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
     for (char c : std::string("Bass")) QTest::keyClick(name, c);
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(name_of(4), "Bass");
-    EXPECT_TRUE(form5->score_focused());
+    EXPECT_TRUE(tracker_window->score_focused());
     EXPECT_EQ(state().typing_in_field, 0);
 
     name->setFocus();
@@ -494,7 +501,7 @@ TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_EQ(name->text().toStdString(), "Bass");
     EXPECT_EQ(name_of(4), "Bass");
-    EXPECT_TRUE(form5->score_focused());
+    EXPECT_TRUE(tracker_window->score_focused());
 }
 
 // ---- The panels' cases -----------------------------------------------------------
@@ -702,7 +709,7 @@ TEST_F(InstrumentPanelsTest, BanksANewBankAndCopiesFromTheMenuShowTheirInstrumen
     });
     show_view();
     const auto menu = [this](const char* name) {
-        QAction* a = form5->findChild<QAction*>(QString::fromLatin1(name));
+        QAction* a = tracker_window->findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     };
@@ -781,16 +788,18 @@ TEST_F(InstrumentPanelsTest, AnEditIsHeardOnThePlayingNote)
     });
     show_view();
     const std::string raw = dir.path() + "/sound.raw";
+    const size_t rate = 44100;
+    const auto at_play = std::streamoff(std::filesystem::file_size(raw));
     shortcut(Qt::Key_F1);
     ASSERT_EQ(engine->chip.playing, PlayState::Playing);
-    run_until([] { return false; }, 1500);
+    ASSERT_TRUE(run_until_written(raw, at_play, std::streamoff(rate * 3 / 2)));
     const auto loud_end = std::streamoff(std::filesystem::file_size(raw));
     // "Inst Volume" down to 4: the slider's position is 15 minus the volume.
     static_cast<TrackBar*>(named<QWidget>("TrackBar5"))->setPosition(11);
     EXPECT_EQ(current().inst_volume, 4);
-    run_until([] { return false; }, 1500);
+    ASSERT_TRUE(run_until_written(raw, loud_end, std::streamoff(rate * 3 / 2)));
     const std::vector<int16_t> s = read_raw(raw, 0);
-    const size_t rate = 44100, at_edit = static_cast<size_t>(loud_end / 2);
+    const size_t at_edit = static_cast<size_t>(loud_end / 2);
     ASSERT_GT(s.size(), at_edit + rate);
     // The second before the edit was queued against the second after the
     // queued buffers have played out.
@@ -820,18 +829,40 @@ TEST_F(InstrumentPanelsTest, ScreenshotsOfAStandardABuzzerASynthInstrumentAndThe
         t.instrument(1).arp_steps[2] = 7;
         t.instrument(1).arp_steps[3] = static_cast<int8_t>(0x80);
     });
+    // The envelope graph's inside, the step graph's, and the step editor's
+    // value under column j, down to the text's baseline (the panel's edge
+    // lies below it).
+    const QRect envelope_inside(QPoint(3, 3), QPoint(174, 70));
+    const QRect graph_inside = graphs().step_graph()->rect().adjusted(1, 1, -1, -1);
+    const auto step_value = [](int j) { return QRect(tracker::StepGrid::kColumnPitch * j + 4, 68, 22, 12); };
+
     tracker::select_instrument(*engine, 1);
-    save_picture("instrument_standard.png");
+    const QImage standard = save_picture("instrument_standard.png");
+    EXPECT_TRUE(highlight_shown(standard));
+    EXPECT_GT(bright_pixels(graphs().envelope(), envelope_inside), 40) << "the envelope's line";
+
     edit([](Tracker& t, Chip&) { t.instrument(2).buzzer_on = 1; t.instrument(2).inst_type = kInstStandard; });
     tracker::select_instrument(*engine, 2);
-    save_picture("instrument_buzzer.png");
+    const QImage buzzer = save_picture("instrument_buzzer.png");
+    EXPECT_TRUE(highlight_shown(buzzer));
+    EXPECT_EQ(bright_pixels(graphs().envelope(), envelope_inside), 0) << "the buzzer has no envelope line";
+
     tracker::select_instrument(*engine, 3);
     click(named<QWidget>("SpeedButton58"));
-    save_picture("instrument_synth.png");
+    const QImage synth = save_picture("instrument_synth.png");
+    EXPECT_TRUE(highlight_shown(synth));
+    EXPECT_GT(bright_pixels(graphs().step_graph(), graph_inside), 40) << "the synth wave's steps";
+
     tracker::select_instrument(*engine, 1);
     click(named<QWidget>("SpeedButton57"));
     click(named<QWidget>("SpeedButton66"));
-    save_picture("instrument_arpeggio.png");
+    const QImage arpeggio = save_picture("instrument_arpeggio.png");
+    EXPECT_TRUE(highlight_shown(arpeggio));
+    // The three steps 0, 4, 7 in bright green; the end mark and the rest dim.
+    for (int j = 0; j < 16; ++j) {
+        const int lit = bright_pixels(graphs().step_editor(), step_value(j));
+        EXPECT_EQ(lit > 0, j < 3) << "step " << j << ": " << lit << " bright pixels";
+    }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithoutTheExtension)
     open();
     const std::vector<std::string> paths = named_entries(10);
     set_playlist(paths, 2);
-    auto* list = static_cast<Panel*>(form4->list());
+    auto* list = static_cast<Panel*>(playlist_window->list());
     const QImage img = list->Canvas();
     for (int row = 0; row < 13; ++row) {
         const int entry = 2 - 6 + row;
@@ -59,16 +59,16 @@ TEST_F(PlaylistWindow, RowsAroundTheCurrentEntryWithoutTheExtension)
 
     // An empty list keeps a red current row.
     set_playlist({}, 0);
-    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
-    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(5) + 6, kBlack));
+    EXPECT_TRUE(pixel_is(list_canvas(*playlist_window), 200, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
+    EXPECT_TRUE(pixel_is(list_canvas(*playlist_window), 200, row_top(5) + 6, kBlack));
 }
 
 TEST_F(PlaylistWindow, PaintEventDrawsFourteenRowsThreePixelsHigher)
 {
     open();
     set_playlist(named_entries(20), 10);
-    form4->show();
-    auto* list = static_cast<Panel*>(form4->list());
+    playlist_window->show();
+    auto* list = static_cast<Panel*>(playlist_window->list());
     list->Invalidate();
     const QImage img = list->grab().toImage();
     EXPECT_TRUE(pixel_is(img, 400, ui::PlaylistWindow::kPaintTop + ui::PlaylistWindow::kRowPitch * 6 + 1, ui::PlaylistWindow::kCurrentRow));
@@ -82,7 +82,7 @@ TEST_F(PlaylistWindow, AddInsertsBeforeTheCurrentEntry)
     const std::vector<std::string> before = named_entries(10);
     set_playlist(before, 5);
     dialogs.files_answer = {QStringLiteral("/NEW/ONE.YMK"), QStringLiteral("/NEW/TWO.BIN")};
-    click(form4->button(QStringLiteral("SpeedButton1")));
+    click(playlist_window->button(QStringLiteral("SpeedButton1")));
     ASSERT_EQ(dialogs.count("open_files"), 1);
     EXPECT_EQ(qt_filter(dialogs.calls.back().filter),
               QStringLiteral("YM Files (*.ym *.YM);;Ymk ym Files (*.ymk *.bin);;All Files (*)"));
@@ -92,12 +92,12 @@ TEST_F(PlaylistWindow, AddInsertsBeforeTheCurrentEntry)
     EXPECT_EQ(now[6], "/NEW/TWO.BIN");
     for (int i = 5; i < 10; ++i) EXPECT_EQ(now[size_t(i + 2)], before[size_t(i)]) << "former entry " << i;
     EXPECT_EQ(playlist_index(), 5);
-    EXPECT_EQ(form4->scroll_bar()->maximum(), 11);
-    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(7), row_text("/NEW/TWO.BIN")));
+    EXPECT_EQ(playlist_window->scroll_bar()->maximum(), 11);
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(playlist_window->list()), 4, row_top(7), row_text("/NEW/TWO.BIN")));
 
     // Cancel adds nothing.
     dialogs.files_answer.clear();
-    click(form4->button(QStringLiteral("SpeedButton1")));
+    click(playlist_window->button(QStringLiteral("SpeedButton1")));
     EXPECT_EQ(entries().size(), 12u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(PlaylistWindow, AddRefusesWhenTheListIsFull)
         dialogs.calls.clear();
         dialogs.files_answer.clear();
         for (int i = 0; i < c.adding; ++i) dialogs.files_answer << QStringLiteral("/NEW/%1.YM").arg(i);
-        click(form4->button(QStringLiteral("SpeedButton1")));
+        click(playlist_window->button(QStringLiteral("SpeedButton1")));
         EXPECT_EQ(dialogs.count("open_files"), c.dialog ? 1 : 0);
         EXPECT_EQ(int(entries().size()), c.count + (c.added ? c.adding : 0));
         if (!c.added) {
@@ -146,17 +146,17 @@ TEST_F(PlaylistWindow, DeleteAndClearKeepTheCurrentEntryInsideTheList)
         SCOPED_TRACE(c.name);
         set_playlist(named_entries(c.count), c.index);
         dialogs.ask_answer = true;
-        click(form4->button(QString::fromLatin1(c.button)));
+        click(playlist_window->button(QString::fromLatin1(c.button)));
         EXPECT_EQ(int(entries().size()), c.want_count);
         EXPECT_EQ(playlist_index(), c.want_index);
-        EXPECT_EQ(form4->scroll_bar()->maximum(), std::max(c.want_count - 1, 0));
-        EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
+        EXPECT_EQ(playlist_window->scroll_bar()->maximum(), std::max(c.want_count - 1, 0));
+        EXPECT_TRUE(pixel_is(list_canvas(*playlist_window), 200, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
     }
     // Adding after the last entry went keeps the new file inside the list.
     set_playlist(named_entries(3), 2);
-    click(form4->button(QStringLiteral("SpeedButton2")));
+    click(playlist_window->button(QStringLiteral("SpeedButton2")));
     dialogs.files_answer = {QStringLiteral("/NEW/AFTER.YM")};
-    click(form4->button(QStringLiteral("SpeedButton1")));
+    click(playlist_window->button(QStringLiteral("SpeedButton1")));
     EXPECT_EQ(entries(), (std::vector<std::string>{"/MUSIC/ENTRY10.BIN", "/NEW/AFTER.YM", "/MUSIC/ENTRY11.BIN"}));
 }
 
@@ -165,7 +165,7 @@ TEST_F(PlaylistWindow, ClearAsksFirst)
     open();
     set_playlist(named_entries(4), 1);
     dialogs.ask_answer = false;
-    click(form4->button(QStringLiteral("SpeedButton7")));
+    click(playlist_window->button(QStringLiteral("SpeedButton7")));
     ASSERT_EQ(dialogs.count("ask"), 1);
     EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Clear Playlist"));
     EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Clear Playlist            "));
@@ -182,7 +182,7 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
     }
     const std::string pls = dir.path() + "/mine.pls";
     dialogs.save_answer = QString::fromStdString(pls);
-    click(form4->button(QStringLiteral("SpeedButton6")));
+    click(playlist_window->button(QStringLiteral("SpeedButton6")));
     EXPECT_EQ(std::filesystem::file_size(pls), 3u * 260u);
     EXPECT_EQ(qt_filter(dialogs.calls.back().filter),
               QStringLiteral("Playlist (*.pls);;M3U Playlist (*.m3u);;M3U8 Playlist (*.m3u8)"));
@@ -191,7 +191,7 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
     // Saving again over it asks; No keeps the file as it was.
     set_playlist(named_entries(1), 0);
     dialogs.ask_answer = false;
-    form1->save_playlist();
+    main_window->save_playlist();
     EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Save Playlist"));
     EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("Overwrite old file                  "));
     EXPECT_EQ(std::filesystem::file_size(pls), 3u * 260u);
@@ -200,14 +200,14 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
     dialogs.calls.clear();
     dialogs.ask_answer = true;
     dialogs.open_answer = QString::fromStdString(pls);
-    form1->load_playlist();
+    main_window->load_playlist();
     ASSERT_EQ(dialogs.count("ask"), 1);
     EXPECT_EQ(dialogs.calls[0].caption, QStringLiteral("Load Playlist"));
     EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Clear Playlist            "));
     EXPECT_EQ(dialogs.calls[1].folder, QString::fromStdString(dir.path())) << "the folder of the last save";
     EXPECT_EQ(entries(), named_entries(3));
     EXPECT_EQ(playlist_index(), 0);
-    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(7), row_text(named_entries(3)[1])));
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(playlist_window->list()), 4, row_top(7), row_text(named_entries(3)[1])));
 
     // A missing file, and one cut short, are refused; the list stays.
     const struct {
@@ -224,7 +224,7 @@ TEST_F(PlaylistWindow, SaveAndLoadWithTheirQuestionsFromWindowAndMenu)
         if (!r.size.empty()) std::ofstream(r.path, std::ios::binary) << r.size;
         dialogs.calls.clear();
         dialogs.open_answer = QString::fromStdString(r.path);
-        click(form4->button(QStringLiteral("SpeedButton5")));
+        click(playlist_window->button(QStringLiteral("SpeedButton5")));
         ASSERT_EQ(dialogs.count("inform"), 1);
         EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Load Playlist"));
         if (r.text) EXPECT_EQ(dialogs.calls.back().text, QString::fromLatin1(r.text));
@@ -240,19 +240,19 @@ TEST_F(PlaylistWindow, DroppedFilesAreAddedBeforeTheCurrentEntry)
     const std::string m3u = dir.path() + "/drop.m3u";
     std::ofstream(m3u) << "#EXTM3U\n/LISTED/ONE.YM\nTWO.YM\n";
     // Dropped anywhere on the window, the list area included.
-    EXPECT_TRUE(drag_and_drop(form4->list(), local_files({"/NEW/ARCANE.YM", m3u})));
+    EXPECT_TRUE(drag_and_drop(playlist_window->list(), local_files({"/NEW/ARCANE.YM", m3u})));
     const std::vector<std::string> now = entries();
     const std::vector<std::string> expected = {named_entries(4)[0], named_entries(4)[1], "/NEW/ARCANE.YM",
                                                "/LISTED/ONE.YM", dir.path() + "/TWO.YM", named_entries(4)[2],
                                                named_entries(4)[3]};
     EXPECT_EQ(now, expected) << "a dropped playlist adds its entries, relative ones from its folder";
     EXPECT_EQ(playlist_index(), 2);
-    EXPECT_EQ(form4->scroll_bar()->maximum(), 6);
-    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(7), row_text("/LISTED/ONE.YM")));
+    EXPECT_EQ(playlist_window->scroll_bar()->maximum(), 6);
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(playlist_window->list()), 4, row_top(7), row_text("/LISTED/ONE.YM")));
     EXPECT_EQ(dialogs.count("open_files"), 0) << "no dialog";
 
     // A drag without local files is refused at the door.
-    EXPECT_FALSE(drag_and_drop(form4.get(), {QUrl(QStringLiteral("https://example.invalid/tune.ym"))}));
+    EXPECT_FALSE(drag_and_drop(playlist_window.get(), {QUrl(QStringLiteral("https://example.invalid/tune.ym"))}));
     EXPECT_EQ(entries().size(), 7u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(PlaylistWindow, CommandLabelsActAsTheirButtons)
         dialogs.save_answer.clear();
         dialogs.open_answer.clear();
         dialogs.files_answer.clear();
-        auto* label = form4->caption_panel(QString::fromLatin1(c.label));
+        auto* label = playlist_window->caption_panel(QString::fromLatin1(c.label));
         ASSERT_NE(label, nullptr);
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 8));   // on the text, clear of the button
         EXPECT_EQ(dialogs.calls.empty() ? std::string() : dialogs.calls.front().kind, c.dialog ? c.dialog : "");
@@ -293,9 +293,9 @@ TEST_F(PlaylistWindow, DoubleClickOnAnUnreadableEntrySaysWhy)
     const std::string good = intro();
     const std::string gone = dir.path() + "/GONE.YM";
     set_playlist({good, gone}, 0);
-    ASSERT_TRUE(form1->player().load_current_entry());
-    form1->player().play();
-    QTest::mouseDClick(form4->list(), Qt::LeftButton, {}, QPoint(100, click_y(7)));
+    ASSERT_TRUE(main_window->player().load_current_entry());
+    main_window->player().play();
+    QTest::mouseDClick(playlist_window->list(), Qt::LeftButton, {}, QPoint(100, click_y(7)));
     ASSERT_EQ(dialogs.count("inform"), 1);
     EXPECT_EQ(dialogs.calls.back().caption, QStringLiteral("Load File"));
     EXPECT_EQ(dialogs.calls.back().text, QString::fromStdString(gone + ": No such file or directory"));
@@ -309,16 +309,17 @@ TEST_F(PlaylistWindow, PlayOnAnUnreadableEntryGoesOnToTheNextReadableOne)
     open();
     const std::vector<std::string> scores = this->scores();
     set_playlist({dir.path() + "/GONE-1.YM", dir.path() + "/GONE-2.YM", scores[2]}, 0);
-    SpeedButton* play = form1->button(QStringLiteral("SpeedButton15"));
-    SpeedButton* stop = form1->button(QStringLiteral("SpeedButton17"));
+    SpeedButton* play = main_window->button(QStringLiteral("SpeedButton15"));
+    SpeedButton* stop = main_window->button(QStringLiteral("SpeedButton17"));
     click(play);
     EXPECT_EQ(dialogs.count("inform"), 1) << "reported once";
     EXPECT_EQ(playlist_index(), 2);
     EXPECT_EQ(player_state().display_name, file_name_of(scores[2]));
     EXPECT_TRUE(play->Down());
     tick();
-    EXPECT_TRUE(pixel_is(list_canvas(*form4), 400, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
-    EXPECT_TRUE(shows_text(static_cast<Panel*>(form4->list()), 4, row_top(5), row_text(dir.path() + "/GONE-2.YM")))
+    EXPECT_TRUE(pixel_is(list_canvas(*playlist_window), 400, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
+    EXPECT_TRUE(shows_text(static_cast<Panel*>(playlist_window->list()), 4, row_top(5),
+                           row_text(dir.path() + "/GONE-2.YM")))
         << "the list follows to the entry playing";
 
     // Nothing readable: one report, and the transport stays on Stop.
@@ -336,19 +337,19 @@ TEST_F(PlaylistWindow, PlayOnAnUnreadableEntryGoesOnToTheNextReadableOne)
 TEST_F(PlaylistWindow, RepeatsCountBetweenZeroAndNinetyNine)
 {
     open();
-    auto* panel5 = form4->caption_panel(QStringLiteral("Panel5"));
-    click(form4->button(QStringLiteral("SpeedButton4")));
+    auto* panel5 = playlist_window->caption_panel(QStringLiteral("Panel5"));
+    click(playlist_window->button(QStringLiteral("SpeedButton4")));
     EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 00        ")) << "an empty list has no count";
 
     set_playlist(named_entries(3), 1);
-    for (int i = 0; i < 7; ++i) click(form4->button(QStringLiteral("SpeedButton4")));
+    for (int i = 0; i < 7; ++i) click(playlist_window->button(QStringLiteral("SpeedButton4")));
     EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 07        "));
     EXPECT_TRUE(shows_text(panel5, panel5->text_origin().x(), panel5->text_origin().y(), panel5->text()));
-    for (int i = 0; i < 100; ++i) click(form4->button(QStringLiteral("SpeedButton4")));
+    for (int i = 0; i < 100; ++i) click(playlist_window->button(QStringLiteral("SpeedButton4")));
     EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 99        "));
-    for (int i = 0; i < 120; ++i) click(form4->button(QStringLiteral("SpeedButton3")));
+    for (int i = 0; i < 120; ++i) click(playlist_window->button(QStringLiteral("SpeedButton3")));
     EXPECT_EQ(panel5->text(), QStringLiteral("Repeats : 00        "));
-    click(form4->button(QStringLiteral("SpeedButton4")));
+    click(playlist_window->button(QStringLiteral("SpeedButton4")));
     std::lock_guard lock(engine->mutex);
     EXPECT_EQ(engine->playlist.playlist[1].repeats, 1);
     EXPECT_EQ(engine->playlist.playlist[0].repeats, 0);
@@ -367,18 +368,18 @@ TEST_F(PlaylistWindow, ModeButtonsAndTheirTexts)
         {"SpeedButton11", 0, "Normal Play  ", "Normal Play"},
     };
     open();
-    auto* panel24 = form4->panel(QStringLiteral("Panel24"));
-    EXPECT_TRUE(form4->button(QStringLiteral("SpeedButton11"))->Down()) << "Normal at start";
+    auto* panel24 = playlist_window->panel(QStringLiteral("Panel24"));
+    EXPECT_TRUE(playlist_window->button(QStringLiteral("SpeedButton11"))->Down()) << "Normal at start";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        click(form4->button(QString::fromLatin1(c.button)));
+        click(playlist_window->button(QString::fromLatin1(c.button)));
         {
             std::lock_guard lock(engine->mutex);
             EXPECT_EQ(engine->playlist.play_mode, c.mode);
         }
         EXPECT_TRUE(shows_text(panel24, 8, 2, QString::fromLatin1(c.text)));
         for (const char* b : {"SpeedButton11", "SpeedButton13", "SpeedButton14"})
-            EXPECT_EQ(form4->button(QString::fromLatin1(b))->Down(), std::string(b) == c.button) << b;
+            EXPECT_EQ(playlist_window->button(QString::fromLatin1(b))->Down(), std::string(b) == c.button) << b;
         {
             std::lock_guard lock(engine->mutex);
             engine->player.refresh_after_load = 1;
@@ -397,21 +398,21 @@ TEST_F(PlaylistWindow, ClicksAndTheScrollBarChooseTheCurrentEntry)
         int want_index;
     } cases[] = {{8, 7}, {6, 7}, {0, 1}, {3, 1}, {5, 0}, {12, 6}};
     for (const auto& c : cases) {
-        QTest::mouseClick(form4->list(), Qt::LeftButton, {}, QPoint(100, click_y(c.row)));
+        QTest::mouseClick(playlist_window->list(), Qt::LeftButton, {}, QPoint(100, click_y(c.row)));
         EXPECT_EQ(playlist_index(), c.want_index) << "row " << c.row;
-        EXPECT_EQ(form4->scroll_bar()->value(), c.want_index);
+        EXPECT_EQ(playlist_window->scroll_bar()->value(), c.want_index);
     }
-    form4->scroll_bar()->setValue(9);
+    playlist_window->scroll_bar()->setValue(9);
     EXPECT_EQ(playlist_index(), 9);
-    EXPECT_TRUE(pixel_is(list_canvas(*form4), 200, row_top(7) + 6, kBlack)) << "nothing after the last entry";
+    EXPECT_TRUE(pixel_is(list_canvas(*playlist_window), 200, row_top(7) + 6, kBlack)) << "nothing after the last entry";
 
     // The wheel turned away from the user goes up the list, towards the user
     // down it, and stops at the last entry.
     for (const auto& [notches, want] : {std::pair{3, 6}, std::pair{-2, 8}, std::pair{-5, 9}}) {
         const QPoint at(100, 50);
-        QWheelEvent wheel(at, form4->list()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+        QWheelEvent wheel(at, playlist_window->list()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form4->list(), &wheel);
+        QApplication::sendEvent(playlist_window->list(), &wheel);
         EXPECT_EQ(playlist_index(), want) << notches;
     }
 }
@@ -448,12 +449,12 @@ TEST_F(PlaylistWindow, DoubleClickLoadsTheEntryAndKeepsTheRunState)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         set_playlist(scores, 3);
-        form1->player().stop();
-        if (c.playing) form1->player().play();
+        main_window->player().stop();
+        if (c.playing) main_window->player().play();
         tick();
         const QPoint at(100, click_y(8));   // two below the current row
-        if (c.as_a_person) person_double_click(form4->list(), at);
-        else QTest::mouseDClick(form4->list(), Qt::LeftButton, {}, at);
+        if (c.as_a_person) person_double_click(playlist_window->list(), at);
+        else QTest::mouseDClick(playlist_window->list(), Qt::LeftButton, {}, at);
         EXPECT_EQ(playlist_index(), 5);
         const PlayerState ps = player_state();
         EXPECT_EQ(ps.display_name, file_name_of(scores[5]));
@@ -462,14 +463,15 @@ TEST_F(PlaylistWindow, DoubleClickLoadsTheEntryAndKeepsTheRunState)
             EXPECT_EQ(engine->chip.playing, c.playing ? PlayState::Playing : PlayState::Stopped);
         }
         tick();
-        EXPECT_EQ(form4->name_field(0)->text(), QString::fromLatin1(ps.song_name.c_str())) << "its names show here";
-        EXPECT_TRUE(pixel_is(list_canvas(*form4), 400, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
+        EXPECT_EQ(playlist_window->name_field(0)->text(), QString::fromLatin1(ps.song_name.c_str()))
+            << "its names show here";
+        EXPECT_TRUE(pixel_is(list_canvas(*playlist_window), 400, row_top(6) + 6, ui::PlaylistWindow::kCurrentRow));
     }
-    form1->player().stop();
+    main_window->player().stop();
     // A double click below the last entry loads nothing.
     set_playlist({scores[0]}, 0);
     const std::string loaded = player_state().display_name;
-    QTest::mouseDClick(form4->list(), Qt::LeftButton, {}, QPoint(100, click_y(11)));
+    QTest::mouseDClick(playlist_window->list(), Qt::LeftButton, {}, QPoint(100, click_y(11)));
     EXPECT_EQ(player_state().display_name, loaded);
     EXPECT_EQ(dialogs.count("inform"), 0);
 }
@@ -479,22 +481,22 @@ TEST_F(PlaylistWindow, NamesShowOnlyWithAPlaylist)
     const std::string path = intro();
     open();
     ASSERT_TRUE(load(path));
-    EXPECT_EQ(form4->name_field(0)->text(), QStringLiteral(" "));
-    EXPECT_EQ(form3->name_field(0)->text(), QStringLiteral("Intro part 4"));
+    EXPECT_EQ(playlist_window->name_field(0)->text(), QStringLiteral(" "));
+    EXPECT_EQ(score_info_window->name_field(0)->text(), QStringLiteral("Intro part 4"));
     set_playlist({path}, 0);
     ASSERT_TRUE(load(path));
-    EXPECT_EQ(form4->name_field(0)->text(), QStringLiteral("Intro part 4"));
-    EXPECT_TRUE(form4->name_field(0)->isReadOnly());
+    EXPECT_EQ(playlist_window->name_field(0)->text(), QStringLiteral("Intro part 4"));
+    EXPECT_TRUE(playlist_window->name_field(0)->isReadOnly());
 }
 
 TEST_F(PlaylistWindow, MainMenuShowsTheWindowAtItsPlaces)
 {
     open();
-    EXPECT_FALSE(form4->isVisible());
-    form1->action(QStringLiteral("PlayList"))->trigger();
-    EXPECT_TRUE(form4->isVisible());
-    EXPECT_EQ(form4->windowTitle(), QStringLiteral("Playlist"));
-    EXPECT_EQ(form4->size(), QSize(569, 286));
+    EXPECT_FALSE(playlist_window->isVisible());
+    main_window->action(QStringLiteral("PlayList"))->trigger();
+    EXPECT_TRUE(playlist_window->isVisible());
+    EXPECT_EQ(playlist_window->windowTitle(), QStringLiteral("Playlist"));
+    EXPECT_EQ(playlist_window->size(), QSize(569, 286));
     const struct {
         const char* name;
         QRect place;
@@ -502,10 +504,11 @@ TEST_F(PlaylistWindow, MainMenuShowsTheWindowAtItsPlaces)
         {"VexaPanel2", {114, 32, 425, 172}}, {"VexaPanel1", {3, 3, 420, 167}}, {"Panel24", {8, 187, 100, 17}},
         {"Panel5", {8, 157, 100, 17}},       {"Panel4", {114, 9, 425, 17}},
     };
-    for (const auto& p : places) EXPECT_EQ(form4->panel(QString::fromLatin1(p.name))->geometry(), p.place) << p.name;
-    EXPECT_EQ(form4->scroll_bar()->geometry(), QRect(548, 32, 10, 173));
-    EXPECT_EQ(form4->button(QStringLiteral("SpeedButton4"))->geometry(), QRect(86, 3, 12, 12));
-    EXPECT_EQ(form4->name_field(2)->geometry(), QRect(114, 259, 425, 21));
+    for (const auto& p : places)
+        EXPECT_EQ(playlist_window->panel(QString::fromLatin1(p.name))->geometry(), p.place) << p.name;
+    EXPECT_EQ(playlist_window->scroll_bar()->geometry(), QRect(548, 32, 10, 173));
+    EXPECT_EQ(playlist_window->button(QStringLiteral("SpeedButton4"))->geometry(), QRect(86, 3, 12, 12));
+    EXPECT_EQ(playlist_window->name_field(2)->geometry(), QRect(114, 259, 425, 21));
 }
 
 }  // namespace

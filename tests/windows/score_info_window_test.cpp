@@ -21,9 +21,9 @@ TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
     const std::string path = intro();   // 2400 frames, loop 240
     open();
     ASSERT_TRUE(load(path));
-    EXPECT_EQ(form3->name_field(0)->text(), QStringLiteral("Intro part 4"));
-    EXPECT_EQ(form3->name_field(2)->text(), QStringLiteral("Converted by the tests"));
-    form3->show();
+    EXPECT_EQ(score_info_window->name_field(0)->text(), QStringLiteral("Intro part 4"));
+    EXPECT_EQ(score_info_window->name_field(2)->text(), QStringLiteral("Converted by the tests"));
+    score_info_window->show();
 
     const struct {
         int field;
@@ -35,7 +35,7 @@ TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
         {2, &PlayerState::converter_name, "korvel"},
     };
     for (const auto& c : cases) {
-        NameEdit* f = form3->name_field(c.field);
+        NameEdit* f = score_info_window->name_field(c.field);
         f->clear();
         QTest::keyClick(f, c.typed[0]);
         EXPECT_EQ(player_state().*c.name, std::string(1, c.typed[0])) << "stored at the first key release";
@@ -46,7 +46,7 @@ TEST_F(ScoreInfo, TypedNamesAreStoredAtEveryKeyAndSaved)
 
     const std::string saved = dir.path() + "/typed.ymk";
     dialogs.save_answer = QString::fromStdString(saved);
-    form1->save_score();
+    main_window->save_score();
     const LoadedScore back = read_score(saved);
     EXPECT_EQ(back.song_name, "Lore Ab");
     EXPECT_EQ(back.author, "Stef\xe9");
@@ -78,14 +78,15 @@ TEST_F(ScoreInfo, LoopAndLengthButtons)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(load(path));
         set_score(*engine, c.loop, c.position);
-        click(form3->button(QString::fromLatin1(c.button)));
+        click(score_info_window->button(QString::fromLatin1(c.button)));
         const PlayerState ps = player_state();
         EXPECT_EQ(ps.loop_frame, c.want_loop);
         EXPECT_EQ(ps.frame_count, c.want_count);
-        EXPECT_EQ(form3->seek_bar()->Max(), c.want_count) << "the bar's range follows at once";
-        EXPECT_EQ(form3->loop_text(), QString::fromStdString(frame_time_text(c.want_loop)));
-        EXPECT_TRUE(shows_text(form3->panel(QStringLiteral("VexaPanel3")), 43, 2, form3->loop_text()));
-        EXPECT_TRUE(shows_text(form3->panel(QStringLiteral("VexaPanel2")), 35, 2,
+        EXPECT_EQ(score_info_window->seek_bar()->Max(), c.want_count) << "the bar's range follows at once";
+        EXPECT_EQ(score_info_window->loop_text(), QString::fromStdString(frame_time_text(c.want_loop)));
+        EXPECT_TRUE(
+            shows_text(score_info_window->panel(QStringLiteral("VexaPanel3")), 43, 2, score_info_window->loop_text()));
+        EXPECT_TRUE(shows_text(score_info_window->panel(QStringLiteral("VexaPanel2")), 35, 2,
                                QString::fromStdString(frame_time_text(c.want_count))));
     }
 }
@@ -95,16 +96,16 @@ TEST_F(ScoreInfo, CutMakesThePositionFrameZeroWithEveryRegisterSet)
     const std::string path = intro();   // 2400 frames, loop 240
     open();
     ASSERT_TRUE(load(path));
-    form1->player().seek(1000);
+    main_window->player().seek(1000);
     const PlayerState before = player_state();   // replayed to 1000
-    click(form3->button(QStringLiteral("SpeedButton11")));
+    click(score_info_window->button(QStringLiteral("SpeedButton11")));
     const PlayerState ps = player_state();
     ASSERT_GE(ps.stream_length, 18);
     EXPECT_EQ(ps.stream[0] | (ps.stream[1] << 8), 0xFFFF) << "the first record sets all sixteen registers";
     for (unsigned r = 0; r < 14; ++r)
         EXPECT_EQ(ps.stream[2 + r], before.register_cache[r] & 0xFF) << "register " << r;
     EXPECT_EQ(ps.position, 0);
-    EXPECT_EQ(form3->seek_bar()->Position(), 0);
+    EXPECT_EQ(score_info_window->seek_bar()->Position(), 0);
 }
 
 TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
@@ -112,9 +113,9 @@ TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
     EXPECT_EQ(ScoreInfoWindow::marker_x(0, 473, 0), 15);
     EXPECT_EQ(ScoreInfoWindow::marker_x(2400, 473, 2400), 473) << "k = round(458 / 2401 * 10000) = 1908";
     open();
-    form3->show();
+    score_info_window->show();
     // No score yet: 0 frames, loop 0; both markers at x = 15.
-    const QImage empty = form3->panel(QStringLiteral("VexaPanel1"))->Canvas();
+    const QImage empty = score_info_window->panel(QStringLiteral("VexaPanel1"))->Canvas();
     for (int y : {15, 30, 38}) EXPECT_TRUE(pixel_is(empty, 15, y, kBrightGreen)) << "y " << y;
     for (int x = 2; x < 486; ++x)
         if (x != 15) {
@@ -123,7 +124,7 @@ TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
 
     const std::string path = intro();   // 2400 frames, loop 240
     ASSERT_TRUE(load(path));
-    const QImage loaded = form3->panel(QStringLiteral("VexaPanel1"))->Canvas();
+    const QImage loaded = score_info_window->panel(QStringLiteral("VexaPanel1"))->Canvas();
     const int loop_x = ScoreInfoWindow::marker_x(240, 473, 2400);
     const int end_x = ScoreInfoWindow::marker_x(2400, 473, 2400);
     EXPECT_EQ(loop_x, 61);
@@ -137,16 +138,16 @@ TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
     const std::string path = intro();   // 2400 frames, loop 240
     open();
     ASSERT_TRUE(load(path));
-    form1->player().seek(500);
+    main_window->player().seek(500);
     tick();
-    EXPECT_EQ(form3->seek_bar()->Max(), 2400);
-    EXPECT_EQ(form3->seek_bar()->Position(), 500);
-    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:10:00"));
+    EXPECT_EQ(score_info_window->seek_bar()->Max(), 2400);
+    EXPECT_EQ(score_info_window->seek_bar()->Position(), 500);
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:10:00"));
 
     // Stopped: the move seeks, and the chip is left sounding frame 1500.
-    form3->seek_bar()->setPosition(1500);
+    score_info_window->seek_bar()->setPosition(1500);
     EXPECT_EQ(player_state().position, 1500);
-    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:30:00"));
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:30:00"));
     {
         std::lock_guard lock(engine->mutex);
         engine->chip.select_register(7);
@@ -154,14 +155,14 @@ TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
         EXPECT_EQ(engine->chip.read_register(), engine->player.register_cache[7]) << "replayed again after the reset";
     }
     tick();
-    EXPECT_EQ(form1->trackbar(QStringLiteral("TrackBar1"))->Position(), 1500);
+    EXPECT_EQ(main_window->trackbar(QStringLiteral("TrackBar1"))->Position(), 1500);
 
     // Paused: nothing else changes, and the next tick puts the bar back.
-    form1->player().pause();
-    form3->seek_bar()->setPosition(100);
+    main_window->player().pause();
+    score_info_window->seek_bar()->setPosition(100);
     EXPECT_EQ(player_state().position, 1500);
     tick();
-    EXPECT_EQ(form3->seek_bar()->Position(), 1500);
+    EXPECT_EQ(score_info_window->seek_bar()->Position(), 1500);
 }
 
 TEST_F(ScoreInfo, TimesOfA200HzScoreFollowItsRateInBothWindows)
@@ -173,41 +174,42 @@ TEST_F(ScoreInfo, TimesOfA200HzScoreFollowItsRateInBothWindows)
     const std::string path = dir.write("fast.ym", make_ym56(korvel_test_matrix(1000), o, "YM6!"));
     open();
     ASSERT_TRUE(load(path));
-    Panel* times = form1->panel(QStringLiteral("VexaPanel11"));
+    Panel* times = main_window->panel(QStringLiteral("VexaPanel11"));
     EXPECT_TRUE(shows_text(times, 4, 13, QStringLiteral("00:05:00"))) << "the main window's length";
-    EXPECT_EQ(form1->trackbar(QStringLiteral("TrackBar1"))->Max(), 1000) << "the seek bar counts records";
-    EXPECT_EQ(form3->length_text(), QStringLiteral("00:05:00"));
-    EXPECT_EQ(form3->loop_text(), QStringLiteral("00:02:00"));
-    EXPECT_EQ(form3->seek_bar()->Max(), 1000);
+    EXPECT_EQ(main_window->trackbar(QStringLiteral("TrackBar1"))->Max(), 1000) << "the seek bar counts records";
+    EXPECT_EQ(score_info_window->length_text(), QStringLiteral("00:05:00"));
+    EXPECT_EQ(score_info_window->loop_text(), QStringLiteral("00:02:00"));
+    EXPECT_EQ(score_info_window->seek_bar()->Max(), 1000);
 
-    form1->player().seek(300);   // 1.5 s in
+    main_window->player().seek(300);   // 1.5 s in
     tick();
     EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:01:25")));
-    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:01:25"));
-    form1->button(QStringLiteral("SpeedButton12"))->click();   // remaining time
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:01:25"));
+    main_window->button(QStringLiteral("SpeedButton12"))->click();   // remaining time
     tick();
     EXPECT_TRUE(shows_text(times, 4, 2, QStringLiteral("00:03:25")));
-    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:03:25"));
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:03:25"));
 
     // The score information window's own seek bar shows its move at the rate too.
-    form3->seek_bar()->setPosition(999);
-    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:00:00")) << "0.005 s left: no whole frame";
-    form1->button(QStringLiteral("SpeedButton12"))->click();
-    form3->seek_bar()->setPosition(200);
-    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:01:00"));
+    score_info_window->seek_bar()->setPosition(999);
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:00:00"))
+        << "0.005 s left: no whole frame";
+    main_window->button(QStringLiteral("SpeedButton12"))->click();
+    score_info_window->seek_bar()->setPosition(200);
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:01:00"));
 }
 
 TEST_F(ScoreInfo, MainMenuShowsTheWindow)
 {
     open();
-    EXPECT_FALSE(form3->isVisible());
-    form1->action(QStringLiteral("&Edit YM Score"))->trigger();
-    EXPECT_TRUE(form3->isVisible());
-    EXPECT_EQ(form3->windowTitle(), QStringLiteral("Edit....."));
-    EXPECT_EQ(form3->position_label()->text(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(form3->panel(QStringLiteral("VexaPanel1"))->geometry(), QRect(13, 93, 489, 41));
-    EXPECT_EQ(form3->seek_bar()->geometry(), QRect(8, 8, 473, 17));
-    EXPECT_EQ(form3->name_field(1)->geometry(), QRect(108, 40, 393, 21));
+    EXPECT_FALSE(score_info_window->isVisible());
+    main_window->action(QStringLiteral("&Edit YM Score"))->trigger();
+    EXPECT_TRUE(score_info_window->isVisible());
+    EXPECT_EQ(score_info_window->windowTitle(), QStringLiteral("Edit....."));
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(score_info_window->panel(QStringLiteral("VexaPanel1"))->geometry(), QRect(13, 93, 489, 41));
+    EXPECT_EQ(score_info_window->seek_bar()->geometry(), QRect(8, 8, 473, 17));
+    EXPECT_EQ(score_info_window->name_field(1)->geometry(), QRect(108, 40, 393, 21));
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ TEST_F(Screenshots, BothWindowsWithAScoreAndAPlaylist)
         engine->playlist.playlist_index = 4;
         engine->playlist.playlist[4].repeats = 7;
     }
-    ASSERT_TRUE(form1->player().load_current_entry());
-    form1->player().seek(400);
+    ASSERT_TRUE(main_window->player().load_current_entry());
+    main_window->player().seek(400);
     tick();
-    form1->show_score_info();
-    form1->show_playlist();
-    click(form4->button(QStringLiteral("SpeedButton13")));   // Repeat play
+    main_window->show_score_info();
+    main_window->show_playlist();
+    click(playlist_window->button(QStringLiteral("SpeedButton13")));   // Repeat play
     tick();
     QCoreApplication::processEvents();
 
@@ -32,8 +32,8 @@ TEST_F(Screenshots, BothWindowsWithAScoreAndAPlaylist)
         const char* file;
         QSize size;
     } shots[] = {
-        {form3.get(), "score_information_window.png", QSize(518, 166)},
-        {form4.get(), "playlist_window.png", QSize(569, 286)},
+        {score_info_window.get(), "score_information_window.png", QSize(518, 166)},
+        {playlist_window.get(), "playlist_window.png", QSize(569, 286)},
     };
     std::vector<QImage> images;
     for (const auto& s : shots) {
@@ -46,20 +46,21 @@ TEST_F(Screenshots, BothWindowsWithAScoreAndAPlaylist)
 
     // The score information window: the entry's name in its field, and the
     // end marker below the seek bar (700 frames).
-    EXPECT_EQ(form3->name_field(0)->text(), QStringLiteral("Tune 4"));
-    const QRect seek_box = form3->panel(QStringLiteral("VexaPanel1"))->geometry();
-    const int end_x = ScoreInfoWindow::marker_x(700, form3->seek_bar()->width(), 700);
+    EXPECT_EQ(score_info_window->name_field(0)->text(), QStringLiteral("Tune 4"));
+    const QRect seek_box = score_info_window->panel(QStringLiteral("VexaPanel1"))->geometry();
+    const int end_x = ScoreInfoWindow::marker_x(700, score_info_window->seek_bar()->width(), 700);
     EXPECT_TRUE(pixel_is(images[0], seek_box.x() + end_x, seek_box.y() + 30, kBrightGreen));
-    EXPECT_TRUE(shows_text(form3->position_label(), form3->position_label()->text_origin().x(),
-                           form3->position_label()->text_origin().y(), QStringLiteral("00:08:00")));
+    EXPECT_TRUE(shows_text(score_info_window->position_label(), score_info_window->position_label()->text_origin().x(),
+                           score_info_window->position_label()->text_origin().y(), QStringLiteral("00:08:00")));
 
     // The playlist window: the current entry's red row in the middle of the
     // list, with its repeat count beside the list.
-    const QRect list = form4->list()->geometry().translated(form4->panel(QStringLiteral("VexaPanel2"))->pos());
+    const QRect list =
+        playlist_window->list()->geometry().translated(playlist_window->panel(QStringLiteral("VexaPanel2"))->pos());
     EXPECT_TRUE(pixel_is(images[1], list.x() + 400, list.y() + PlaylistWindow::kRedrawTop + 6 * PlaylistWindow::kRowPitch + 6,
                          PlaylistWindow::kCurrentRow));
-    EXPECT_EQ(form4->caption_panel(QStringLiteral("Panel5"))->text(), QStringLiteral("Repeats : 07        "));
-    EXPECT_TRUE(form4->button(QStringLiteral("SpeedButton13"))->Down());
+    EXPECT_EQ(playlist_window->caption_panel(QStringLiteral("Panel5"))->text(), QStringLiteral("Repeats : 07        "));
+    EXPECT_TRUE(playlist_window->button(QStringLiteral("SpeedButton13"))->Down());
 }
 
 }  // namespace

@@ -102,6 +102,16 @@ inline std::vector<int16_t> read_raw(const std::string& path, std::streamoff fro
     return s;
 }
 
+// Lets the window thread run until the disk driver has written `samples`
+// more samples to `path` than it held at byte `from`: a wait counted in
+// sound played, not in time. False when that takes longer than ten seconds.
+inline bool run_until_written(const std::string& path, std::streamoff from, std::streamoff samples)
+{
+    return run_until([&] {
+        return std::streamoff(std::filesystem::file_size(path)) >= from + samples * std::streamoff(sizeof(int16_t));
+    });
+}
+
 // An instrument that sounds a plain, steady tone at full volume.
 inline void make_steady_tone(InstrumentRecord& i)
 {
@@ -116,7 +126,7 @@ class TrackerWindowTest : public WindowsTest {
 protected:
     void TearDown() override
     {
-        form5.reset();
+        tracker_window.reset();
         WindowsTest::TearDown();
     }
 
@@ -126,20 +136,21 @@ protected:
     {
         displays = DisplayList();   // a test may open the windows again
         open();
-        form5 = std::make_unique<TrackerWindow>(*engine, dialogs, form1.get());
-        displays.add(form5.get());
-        form1->set_other_windows({form2.get(), form3.get(), form4.get(), form5.get(), &displays, form4.get()});
-        form1->show();
-        form1->show_tracker();
+        tracker_window = std::make_unique<TrackerWindow>(*engine, dialogs, main_window.get());
+        displays.add(tracker_window.get());
+        main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(),
+                                        tracker_window.get(), &displays, playlist_window.get()});
+        main_window->show();
+        main_window->show_tracker();
         activate();
     }
 
     void activate()
     {
-        form5->activateWindow();
-        QApplication::setActiveWindow(form5.get());
+        tracker_window->activateWindow();
+        QApplication::setActiveWindow(tracker_window.get());
         QCoreApplication::processEvents();
-        form5->focus_score();
+        tracker_window->focus_score();
         QCoreApplication::processEvents();
     }
 
@@ -160,7 +171,10 @@ protected:
     }
 
     // Where a key goes: the control with the focus, else the window.
-    QWidget* key_target() const { return form5->focusWidget() ? form5->focusWidget() : form5.get(); }
+    QWidget* key_target() const
+    {
+        return tracker_window->focusWidget() ? tracker_window->focusWidget() : tracker_window.get();
+    }
 
     // Sends one key event as the layout reports the physical key `k`.
     void send(QEvent::Type type, const PhysicalKey& k, Qt::KeyboardModifiers mods, bool repeat = false)
@@ -212,11 +226,11 @@ protected:
         return score;
     }
 
-    ScoreView& view() { return form5->score_view(); }
-    QScrollBar* score_bar() { return form5->score_bar(); }
+    ScoreView& view() { return tracker_window->score_view(); }
+    QScrollBar* score_bar() { return tracker_window->score_bar(); }
 
     KeyboardLayout layout = KeyboardLayout::Us;
-    std::unique_ptr<TrackerWindow> form5;
+    std::unique_ptr<TrackerWindow> tracker_window;
 };
 
 }  // namespace korvel::test

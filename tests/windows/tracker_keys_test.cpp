@@ -28,11 +28,11 @@ protected:
             t.state.score_edit = 1;
             t.state.score_length = length;
         });
-        form5->redraw();
+        tracker_window->redraw();
     }
     void close_all()
     {
-        form5.reset();
+        tracker_window.reset();
         close();
     }
     // Line i of every channel holds note i + 1 with instrument c + 1.
@@ -43,7 +43,7 @@ protected:
                 for (int c = 0; c < 3; ++c) t.score_lines[line].cell[c] = {uint8_t(line + 1), uint8_t(c + 1)};
             t.state.score_length = length;
         });
-        form5->redraw();
+        tracker_window->redraw();
     }
     void column(int c)
     {
@@ -116,7 +116,7 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
          [&] {
              fresh();
              score_bar()->clearFocus();
-             ASSERT_FALSE(form5->score_focused());
+             ASSERT_FALSE(tracker_window->score_focused());
              // The sound thread takes the live line at its next frame: the
              // note is either still waiting there or already on channel A.
              edit([](Tracker& t, Chip&) { t.channel_runtime[0] = ChannelRuntime{}; });
@@ -158,11 +158,11 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
         {"Ctrl+B on line 4 and Ctrl+E on line 8 mark lines 4..7",
          [&] {
              fresh();
-             form5->scroll_to(4);
+             tracker_window->scroll_to(4);
              press(keys::B, Ctrl);
-             EXPECT_EQ(form5->windowTitle().toStdString(), "Ctrl+0") << "the key echo";
+             EXPECT_EQ(tracker_window->windowTitle().toStdString(), "Ctrl+0") << "the key echo";
              release(keys::B, Ctrl);
-             form5->scroll_to(8);
+             tracker_window->scroll_to(8);
              type(keys::E, Ctrl);
              const TrackerState s = state();
              EXPECT_EQ(s.block_state, 2);
@@ -194,8 +194,8 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              fresh();
              numbered_song(4);
              type(keys::D2, Alt);
-             ASSERT_EQ(form5->snapshot().tracker.channel_mute[1], 1);
-             form5->scroll_to(1);
+             ASSERT_EQ(tracker_window->snapshot().tracker.channel_mute[1], 1);
+             tracker_window->scroll_to(1);
              type(keys::Insert, Ctrl);
              EXPECT_EQ(state().score_length, 5);
              EXPECT_EQ(cell(1, 0).note, 0);
@@ -221,10 +221,10 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              fresh();
              type(keys::Backspace);
              EXPECT_EQ(state().score_edit, 0);
-             EXPECT_FALSE(form5->findChild<SpeedButton*>(QStringLiteral("SpeedButton5"))->Down());
+             EXPECT_FALSE(tracker_window->findChild<SpeedButton*>(QStringLiteral("SpeedButton5"))->Down());
              press(keys::named(70, Qt::Key_ScrollLock));
              EXPECT_EQ(state().score_follow, 1);
-             EXPECT_TRUE(form5->findChild<SpeedButton*>(QStringLiteral("SpeedButton7"))->Down());
+             EXPECT_TRUE(tracker_window->findChild<SpeedButton*>(QStringLiteral("SpeedButton7"))->Down());
          }},
         {"Up, Down and End move the cursor through the score scroll bar",
          [&] {

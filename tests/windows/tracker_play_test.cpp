@@ -99,7 +99,7 @@ TEST_F(TrackerPlay, TypedNotesPlayWithF1ThroughTheChipAndTheSoundOutput)
         return first && second;
     }));
     // Let the sound output play on for two more seconds.
-    run_until([] { return false; }, 2000);
+    ASSERT_TRUE(run_until_written(raw, std::streamoff(std::filesystem::file_size(raw)), 2 * 44100));
 
     // Skip the frames queued before F1 (30 buffers, 0.6 s) and look at the
     // pitch of every tenth of a second.
@@ -129,7 +129,7 @@ TEST_F(TrackerPlay, SaveAndLoadAScoreWithItsBankThroughTheMenu)
     type(keys::Backspace);
     type(keys::Q);
     type(keys::Y);   // by position: US Y, German Z
-    QLineEdit* name = form5->findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    QLineEdit* name = tracker_window->findChild<QLineEdit*>(QStringLiteral("Edit2"));
     name->setFocus();
     QCoreApplication::processEvents();
     for (char c : std::string("My Tune")) QTest::keyClick(name, c);
@@ -161,11 +161,11 @@ TEST_F(TrackerPlay, AScoreNamedAtStartLoadsWithItsBankReadyToPlay)
 {
     const std::string song = write_demo_song("song");
     open_tracker();
-    form5->open_score_at_start(song);
+    tracker_window->open_score_at_start(song);
     EXPECT_EQ(dialogs.count("ask"), 0) << "the bank comes without a question";
     EXPECT_EQ(state().score_length, 32);
     EXPECT_EQ(std::string(engine->tracker.instrument_name(2).view()), "buzz bass");
-    EXPECT_EQ(form5->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text().toStdString(), "Demo Song");
+    EXPECT_EQ(tracker_window->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text().toStdString(), "Demo Song");
     shortcut(Qt::Key_F1);
     EXPECT_EQ(engine->chip.playing, PlayState::Playing);
 }
@@ -196,29 +196,34 @@ TEST_F(TrackerPlay, ScreenshotsOfTheFullAndTheCompactLayout)
     dialogs.open_answer = QString::fromStdString(song);
     dialogs.ask_answer = true;
     shortcut(Qt::Key_F12);
-    form5->scroll_to(6);
+    tracker_window->scroll_to(6);
     edit([](Tracker& t, Chip&) {
         t.state.block_state = 2;
         t.state.block_start = 8;
         t.state.block_end = 11;
         t.state.score_edit = 1;
     });
-    form5->redraw();
+    tracker_window->redraw();
     tick();
     QCoreApplication::processEvents();
-    const QImage full = form5->grab().toImage();
-    const int menu = form5->height() - form5->centralWidget()->height();
+    const QImage full = tracker_window->grab().toImage();
+    const int menu = tracker_window->height() - tracker_window->centralWidget()->height();
     EXPECT_EQ(full.size(), QSize(1024, 724 + menu));
     EXPECT_TRUE(full.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/tracker_window_full.png")));
+    // The cursor line in red on its view row.
+    const QPoint full_grid = view().grid()->mapTo(tracker_window.get(), QPoint(0, 0));
+    EXPECT_TRUE(pixel_is(full, full_grid.x() + ScoreView::kCellsX + 3 * 8 + 3,
+                         full_grid.y() + ScoreView::kFirstRowY + 14 * state().cursor_row + 3, score_colour::kCursorLine))
+        << "view row " << state().cursor_row;
 
-    form5->action(QStringLiteral("Minimize1"))->trigger();
+    tracker_window->action(QStringLiteral("Minimize1"))->trigger();
     tick();
     QCoreApplication::processEvents();
-    const QImage compact = form5->grab().toImage();
+    const QImage compact = tracker_window->grab().toImage();
     EXPECT_EQ(compact.size(), QSize(645, 326 + menu));
     EXPECT_TRUE(compact.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/tracker_window_compact.png")));
     // The cursor line on row 10 in red, the block below it.
-    const QPoint grid = view().grid()->mapTo(form5.get(), QPoint(0, 0));
+    const QPoint grid = view().grid()->mapTo(tracker_window.get(), QPoint(0, 0));
     EXPECT_TRUE(pixel_is(compact, grid.x() + ScoreView::kCellsX + 3 * 8 + 3, grid.y() + 20 + 14 * 10 + 3,
                          score_colour::kCursorLine));
 }

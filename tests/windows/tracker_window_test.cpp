@@ -27,29 +27,29 @@ SpeedButton* button(TrackerWindow* w, const char* name)
 TEST_F(TrackerShell, SoundTrackerShowsTheWindowInChargeOfTheChip)
 {
     open_tracker();
-    EXPECT_TRUE(form5->isVisible());
-    EXPECT_FALSE(form1->isEnabled()) << "the main window rests while the tracker is open";
-    EXPECT_FALSE(form3->isVisible());
-    EXPECT_FALSE(form4->isVisible());
+    EXPECT_TRUE(tracker_window->isVisible());
+    EXPECT_FALSE(main_window->isEnabled()) << "the main window rests while the tracker is open";
+    EXPECT_FALSE(score_info_window->isVisible());
+    EXPECT_FALSE(playlist_window->isVisible());
     const TrackerState s = state();
     EXPECT_EQ(s.instrument_edit, 1);
     EXPECT_EQ(engine->chip.hook.tracker_mode, 1);
-    EXPECT_TRUE(button(form5.get(), "SpeedButton6")->Down());
-    EXPECT_EQ(form5->window_size(), WindowSize::Full);
-    EXPECT_EQ(form5->centralWidget()->size(), QSize(1024, 724));
-    EXPECT_TRUE(form5->score_focused());
-    EXPECT_EQ(form5->windowTitle().toStdString(), "Tracker");
+    EXPECT_TRUE(button(tracker_window.get(), "SpeedButton6")->Down());
+    EXPECT_EQ(tracker_window->window_size(), WindowSize::Full);
+    EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(1024, 724));
+    EXPECT_TRUE(tracker_window->score_focused());
+    EXPECT_EQ(tracker_window->windowTitle().toStdString(), "Tracker");
 }
 
 TEST_F(TrackerShell, QuitTrackerClosesButAltF4DoesNot)
 {
     open_tracker();
     shortcut(Qt::Key_F4, Qt::AltModifier);
-    EXPECT_TRUE(form5->isVisible()) << "Alt+F4 is an Alt key of the score keyboard";
+    EXPECT_TRUE(tracker_window->isVisible()) << "Alt+F4 is an Alt key of the score keyboard";
     edit([](Tracker& t, Chip&) { t.state.score_follow = 1; });
     shortcut(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_FALSE(form5->isVisible());
-    EXPECT_TRUE(form1->isEnabled());
+    EXPECT_FALSE(tracker_window->isVisible());
+    EXPECT_TRUE(main_window->isEnabled());
     EXPECT_EQ(state().score_follow, 0);
     EXPECT_EQ(engine->chip.hook.tracker_mode, 1) << "the tracker keeps the chip until a YM file loads";
 }
@@ -57,52 +57,52 @@ TEST_F(TrackerShell, QuitTrackerClosesButAltF4DoesNot)
 TEST_F(TrackerShell, InstrumentEditAndTheCompactLayout)
 {
     open_tracker();
-    QWidget* score = child(form5.get(), "VexaPanel1");
+    QWidget* score = child(tracker_window.get(), "VexaPanel1");
     const QRect score_place = score->geometry();
     // Entering the compact layout with the panels shown switches them off.
-    form5->action(QStringLiteral("Minimize1"))->trigger();
-    EXPECT_EQ(form5->window_size(), WindowSize::Compact);
-    EXPECT_EQ(form5->centralWidget()->size(), QSize(645, 326));
-    EXPECT_EQ(form5->action(QStringLiteral("Minimize1"))->text().toStdString(), "Maximize");
+    tracker_window->action(QStringLiteral("Minimize1"))->trigger();
+    EXPECT_EQ(tracker_window->window_size(), WindowSize::Compact);
+    EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 326));
+    EXPECT_EQ(tracker_window->action(QStringLiteral("Minimize1"))->text().toStdString(), "Maximize");
     EXPECT_EQ(state().instrument_edit, 0);
-    EXPECT_FALSE(button(form5.get(), "SpeedButton6")->Down());
+    EXPECT_FALSE(button(tracker_window.get(), "SpeedButton6")->Down());
     EXPECT_EQ(state().cursor_row, 10);
     EXPECT_EQ(score->geometry(), QRect(8, 3, 369, 313));
-    EXPECT_FALSE(child(form5.get(), "VexaPanel6")->isVisible()) << "the spectrum is out of view";
-    EXPECT_FALSE(child(form5.get(), "Edit2")->isVisible());
-    form5->scroll_to(30);
+    EXPECT_FALSE(child(tracker_window.get(), "VexaPanel6")->isVisible()) << "the spectrum is out of view";
+    EXPECT_FALSE(child(tracker_window.get(), "Edit2")->isVisible());
+    tracker_window->scroll_to(30);
     tick();
     int rows = 0;
     for (const ScoreRow& r : view().rows()) rows += r.kind == ScoreRow::Kind::Line;
     EXPECT_EQ(rows, 20) << "20 rows in the compact layout";
     EXPECT_EQ(view().rows()[10].line, 30);
     // Leaving it does not switch the panels on again.
-    form5->action(QStringLiteral("Minimize1"))->trigger();
-    EXPECT_EQ(form5->window_size(), WindowSize::Narrow);
-    EXPECT_EQ(form5->centralWidget()->size(), QSize(645, 569));
+    tracker_window->action(QStringLiteral("Minimize1"))->trigger();
+    EXPECT_EQ(tracker_window->window_size(), WindowSize::Narrow);
+    EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 569));
     EXPECT_EQ(state().instrument_edit, 0);
     EXPECT_EQ(state().cursor_row, 15);
     EXPECT_EQ(score->geometry(), score_place);
-    EXPECT_TRUE(child(form5.get(), "VexaPanel6")->isVisible());
+    EXPECT_TRUE(child(tracker_window.get(), "VexaPanel6")->isVisible());
     // "Instrument Edit" from the compact layout leaves it first, then widens.
-    form5->action(QStringLiteral("Minimize1"))->trigger();
-    QTest::mouseClick(button(form5.get(), "SpeedButton6"), Qt::LeftButton);
-    EXPECT_EQ(form5->window_size(), WindowSize::Full);
+    tracker_window->action(QStringLiteral("Minimize1"))->trigger();
+    QTest::mouseClick(button(tracker_window.get(), "SpeedButton6"), Qt::LeftButton);
+    EXPECT_EQ(tracker_window->window_size(), WindowSize::Full);
     EXPECT_EQ(state().compact_layout, 0);
     EXPECT_EQ(state().instrument_edit, 1);
     EXPECT_EQ(score->geometry(), score_place);
-    EXPECT_EQ(form5->action(QStringLiteral("Minimize1"))->text().toStdString(), "Minimize");
+    EXPECT_EQ(tracker_window->action(QStringLiteral("Minimize1"))->text().toStdString(), "Minimize");
     // The Pause key switches the panels as the button does.
     type(keys::named(119, Qt::Key_Pause));
-    EXPECT_EQ(form5->window_size(), WindowSize::Narrow);
+    EXPECT_EQ(tracker_window->window_size(), WindowSize::Narrow);
     EXPECT_EQ(state().instrument_edit, 0);
 }
 
 TEST_F(TrackerShell, BlockButtonThreeTimesWithoutMovingTheCursor)
 {
     open_tracker();
-    form5->scroll_to(5);
-    SpeedButton* block = button(form5.get(), "SpeedButton9");
+    tracker_window->scroll_to(5);
+    SpeedButton* block = button(tracker_window.get(), "SpeedButton9");
     const struct {
         int state, start, end;
         const char* text;
@@ -113,7 +113,7 @@ TEST_F(TrackerShell, BlockButtonThreeTimesWithoutMovingTheCursor)
         EXPECT_EQ(s.block_state, step.state);
         EXPECT_EQ(s.block_start, step.start);
         EXPECT_EQ(s.block_end, step.end);
-        EXPECT_EQ(EditorFunctions::value_text(4, form5->snapshot().tracker).toStdString(), step.text);
+        EXPECT_EQ(EditorFunctions::value_text(4, tracker_window->snapshot().tracker).toStdString(), step.text);
     }
 }
 
@@ -134,18 +134,18 @@ TEST_F(TrackerShell, EditorFunctionButtonsStopAtTheirLimits)
         {"SpeedButton19", "SpeedButton21", &TrackerState::sound_speed, 1, 6, 8},
     };
     for (const Case& c : cases) {
-        for (int i = 0; i < 60; ++i) QTest::mouseClick(button(form5.get(), c.minus), Qt::LeftButton);
+        for (int i = 0; i < 60; ++i) QTest::mouseClick(button(tracker_window.get(), c.minus), Qt::LeftButton);
         EXPECT_EQ(state().*c.field, c.low) << c.minus;
-        for (int i = 0; i < 60; ++i) QTest::mouseClick(button(form5.get(), c.plus), Qt::LeftButton);
+        for (int i = 0; i < 60; ++i) QTest::mouseClick(button(tracker_window.get(), c.plus), Qt::LeftButton);
         EXPECT_EQ(state().*c.field, c.high) << c.plus;
     }
     EXPECT_EQ(engine->chip.hook.engine_tick_length, 40106 / 6);
     EXPECT_EQ(score_bar()->pageStep(), 48) << "the bar size is the scroll bar's page step";
-    const TrackerView& v = form5->snapshot().tracker;
+    const TrackerView& v = tracker_window->snapshot().tracker;
     EXPECT_EQ(EditorFunctions::value_text(5, v).toStdString(), ":  48");
     EXPECT_EQ(EditorFunctions::value_text(7, v).toStdString(), ":  6");
     EXPECT_EQ(EditorFunctions::value_text(8, v).toStdString(), "x  6");
-    Panel* panel = form5->findChild<Panel*>(QStringLiteral("VexaPanel10"));
+    Panel* panel = tracker_window->findChild<Panel*>(QStringLiteral("VexaPanel10"));
     EXPECT_TRUE(shows_text(panel, EditorFunctions::kValueX, EditorFunctions::row_y(5), QStringLiteral(":  48")));
     EXPECT_TRUE(shows_text(panel, EditorFunctions::kLabelX, EditorFunctions::row_y(7), QStringLiteral("Octav Nummer")));
 }
@@ -153,7 +153,7 @@ TEST_F(TrackerShell, EditorFunctionButtonsStopAtTheirLimits)
 TEST_F(TrackerShell, RunShortcutsWorkWhileASongFieldHasTheFocus)
 {
     open_tracker();
-    QLineEdit* name = form5->findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    QLineEdit* name = tracker_window->findChild<QLineEdit*>(QStringLiteral("Edit2"));
     name->setFocus();
     QCoreApplication::processEvents();
     ASSERT_EQ(state().typing_in_field, 1);
@@ -169,7 +169,7 @@ TEST_F(TrackerShell, RunShortcutsWorkWhileASongFieldHasTheFocus)
     EXPECT_EQ(engine->chip.playing, PlayState::Stopped);
     // Enter hands the focus back to the score.
     QTest::keyClick(name, Qt::Key_Return);
-    EXPECT_TRUE(form5->score_focused());
+    EXPECT_TRUE(tracker_window->score_focused());
     EXPECT_EQ(state().typing_in_field, 0);
 }
 
@@ -209,19 +209,19 @@ TEST_F(TrackerShell, MenuHoldsEveryItemWithItsShortcut)
         {"Minimize1", "Minimize", QKeySequence(), true},
     };
     for (const auto& item : items) {
-        QAction* a = form5->action(QString::fromLatin1(item.name));
+        QAction* a = tracker_window->action(QString::fromLatin1(item.name));
         ASSERT_NE(a, nullptr) << item.name;
         EXPECT_EQ(a->text().toStdString(), item.text);
         EXPECT_EQ(a->shortcut(), item.shortcut) << item.name;
         EXPECT_EQ(a->isEnabled(), item.enabled) << item.name;
     }
     // The dim levels: two radio groups, each checked at the stored level (2).
-    EXPECT_TRUE(form5->action(QStringLiteral("Light6751"))->isChecked());
-    EXPECT_TRUE(form5->action(QStringLiteral("Light6752"))->isChecked());
-    form5->action(QStringLiteral("Light501"))->trigger();
-    EXPECT_TRUE(form5->action(QStringLiteral("Light501"))->isChecked());
-    EXPECT_FALSE(form5->action(QStringLiteral("Light6751"))->isChecked());
-    EXPECT_TRUE(form5->action(QStringLiteral("Light6752"))->isChecked()) << "the other group stays";
+    EXPECT_TRUE(tracker_window->action(QStringLiteral("Light6751"))->isChecked());
+    EXPECT_TRUE(tracker_window->action(QStringLiteral("Light6752"))->isChecked());
+    tracker_window->action(QStringLiteral("Light501"))->trigger();
+    EXPECT_TRUE(tracker_window->action(QStringLiteral("Light501"))->isChecked());
+    EXPECT_FALSE(tracker_window->action(QStringLiteral("Light6751"))->isChecked());
+    EXPECT_TRUE(tracker_window->action(QStringLiteral("Light6752"))->isChecked()) << "the other group stays";
     EXPECT_EQ(engine->settings_copy().score_dim_level, 3);
 }
 
@@ -231,7 +231,7 @@ TEST_F(TrackerShell, InsertBarAndNewScoreThroughTheMenu)
     shortcut(Qt::Key_F4);
     EXPECT_EQ(state().score_length, 80) << "one bar of 16 lines";
     EXPECT_EQ(score_bar()->maximum(), 80);
-    form5->scroll_to(30);
+    tracker_window->scroll_to(30);
     dialogs.ask_answer = true;
     shortcut(Qt::Key_F7);
     ASSERT_EQ(dialogs.count("ask"), 1);
@@ -278,19 +278,19 @@ TEST_F(ScoreViewDrawn, BarNumbersInHexAndDecimal)
         t.state.bar_size = 1;
         t.state.score_length = 400;
     });
-    form5->redraw();
+    tracker_window->redraw();
     const struct {
         int line;
         const char* hex;
         const char* decimal;
     } cases[] = {{300, "012C  ", "300  "}, {7, "0007  ", "007  "}};
     for (const auto& c : cases) {
-        form5->scroll_to(c.line);
+        tracker_window->scroll_to(c.line);
         tick();
         EXPECT_EQ(view().rows()[16].number.toStdString(), c.hex);
-        form5->action(QStringLiteral("ViewLineNumberas1"))->trigger();
+        tracker_window->action(QStringLiteral("ViewLineNumberas1"))->trigger();
         EXPECT_EQ(view().rows()[16].number.toStdString(), c.decimal);
-        form5->action(QStringLiteral("View1"))->trigger();
+        tracker_window->action(QStringLiteral("View1"))->trigger();
     }
 }
 
@@ -345,15 +345,15 @@ TEST_F(ScoreViewDrawn, ChannelHeadersMuteOnAClick)
 TEST_F(ScoreViewDrawn, DimLevel3DrawsLimeAsHalfGreenWhenTheScoreLacksTheFocus)
 {
     open_tracker();
-    form5->action(QStringLiteral("Light501"))->trigger();
+    tracker_window->action(QStringLiteral("Light501"))->trigger();
     tick();
     const QRect rows(ScoreView::kCellsX, ScoreView::kFirstRowY + 14 * 17, 312, 14 * 12);
-    const QPoint at = view().grid()->mapTo(form5.get(), QPoint(0, 0));
-    QImage shot = form5->grab().toImage();
+    const QPoint at = view().grid()->mapTo(tracker_window.get(), QPoint(0, 0));
+    QImage shot = tracker_window->grab().toImage();
     EXPECT_GT(count_colour(shot, rows.translated(at), QColor(0x00, 0xFF, 0x00)), 0) << "focused: not dimmed";
     score_bar()->clearFocus();
     tick();
-    shot = form5->grab().toImage();
+    shot = tracker_window->grab().toImage();
     EXPECT_EQ(count_colour(shot, rows.translated(at), QColor(0x00, 0xFF, 0x00)), 0);
     EXPECT_GT(count_colour(shot, rows.translated(at), QColor(0x00, 0x7F, 0x00)), 0);
 }
@@ -362,9 +362,9 @@ TEST_F(ScoreViewDrawn, TimesOfPositionAndLength)
 {
     open_tracker();
     edit([](Tracker& t, Chip&) { t.state.line_speed = 4; });
-    form5->scroll_to(10);
+    tracker_window->scroll_to(10);
     tick();
-    auto* transport = form5->findChild<Panel*>(QStringLiteral("VexaPanel8"));
+    auto* transport = tracker_window->findChild<Panel*>(QStringLiteral("VexaPanel8"));
     ASSERT_NE(transport, nullptr);
     // Line 10 at 5 frames per line: 50 frames, one second; 63 lines: 315 frames.
     EXPECT_TRUE(shows_text(transport, TransportPanel::kValueX, 4, QStringLiteral("00:01:00")));
@@ -389,16 +389,16 @@ TEST_F(TrackerMeters, LevelBarsSpectrumAndDiagnosticFollowTheRegisters)
         chip.write(10, 5);
     });
     tick();
-    auto* bar1 = form5->findChild<ProgressBar*>(QStringLiteral("ProgressBar1"));
-    auto* bar2 = form5->findChild<ProgressBar*>(QStringLiteral("ProgressBar2"));
-    auto* bar3 = form5->findChild<ProgressBar*>(QStringLiteral("ProgressBar3"));
+    auto* bar1 = tracker_window->findChild<ProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* bar2 = tracker_window->findChild<ProgressBar*>(QStringLiteral("ProgressBar2"));
+    auto* bar3 = tracker_window->findChild<ProgressBar*>(QStringLiteral("ProgressBar3"));
     EXPECT_EQ(bar1->Position(), 15);
     EXPECT_EQ(bar2->Position(), 15);
     EXPECT_EQ(bar3->Position(), 5);
-    Panel* diagnostic = form5->findChild<Panel*>(QStringLiteral("VexaPanel30"));
+    Panel* diagnostic = tracker_window->findChild<Panel*>(QStringLiteral("VexaPanel30"));
     EXPECT_TRUE(shows_text(diagnostic, 8, 8, QStringLiteral("1000 ")));
     // Band 6 of the spectrum: 46 pixels high, from H - 46 - 1 down to H.
-    Panel* spectrum = form5->findChild<Panel*>(QStringLiteral("VexaPanel6"));
+    Panel* spectrum = tracker_window->findChild<Panel*>(QStringLiteral("VexaPanel6"));
     const QImage img = spectrum->Canvas();
     const int h = spectrum->height() - 8;
     EXPECT_TRUE(pixel_is(img, 8 * 6 + 6, h - 46, kBrightGreen));

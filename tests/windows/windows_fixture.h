@@ -46,24 +46,25 @@ protected:
         device = std::make_unique<SdlWaveDevice>();
         StartOptions options;
         options.settings_path = dir.path() + "/" + kSettingsFileName;
-        form1 = std::make_unique<MainWindow>(*engine, *device, options, dialogs);
+        main_window = std::make_unique<MainWindow>(*engine, *device, options, dialogs);
         // Ticks come from the tests, not from the clock.
-        form1->display_timer()->stop();
-        form2 = std::make_unique<AboutWindow>();
-        form3 = std::make_unique<ScoreInfoWindow>(form1->player());
-        form4 = std::make_unique<PlaylistWindow>(*engine, form1->player(), dialogs);
-        displays.add(form3.get());
-        displays.add(form4.get());
-        form1->set_other_windows({form2.get(), form3.get(), form4.get(), nullptr, &displays, form4.get()});
+        main_window->display_timer()->stop();
+        about_window = std::make_unique<AboutWindow>();
+        score_info_window = std::make_unique<ScoreInfoWindow>(main_window->player());
+        playlist_window = std::make_unique<PlaylistWindow>(*engine, main_window->player(), dialogs);
+        displays.add(score_info_window.get());
+        displays.add(playlist_window.get());
+        main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(), nullptr,
+                                        &displays, playlist_window.get()});
     }
 
     void close()
     {
-        if (form1) form1->set_other_windows({});
-        form4.reset();
-        form3.reset();
-        form2.reset();
-        form1.reset();
+        if (main_window) main_window->set_other_windows({});
+        playlist_window.reset();
+        score_info_window.reset();
+        about_window.reset();
+        main_window.reset();
         device.reset();
         engine.reset();
     }
@@ -71,14 +72,14 @@ protected:
     // One display tick of the main window.
     void tick()
     {
-        form1->on_display_tick();
-        form1->display_timer()->stop();
+        main_window->on_display_tick();
+        main_window->display_timer()->stop();
     }
 
     // Loads a score as the menu does and lets the next tick show it.
     bool load(const std::string& path)
     {
-        const bool loaded = form1->player().LoadYMFile(path);
+        const bool loaded = main_window->player().LoadYMFile(path);
         tick();
         return loaded;
     }
@@ -110,7 +111,7 @@ protected:
             insert_entries(engine->playlist, paths);
             engine->playlist.playlist_index = index;
         }
-        form4->redraw_list();
+        playlist_window->redraw_list();
     }
 
     std::vector<std::string> entries()
@@ -140,10 +141,10 @@ protected:
     ScriptedFileDialogs dialogs;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<SdlWaveDevice> device;
-    std::unique_ptr<MainWindow> form1;
-    std::unique_ptr<AboutWindow> form2;
-    std::unique_ptr<ScoreInfoWindow> form3;
-    std::unique_ptr<PlaylistWindow> form4;
+    std::unique_ptr<MainWindow> main_window;
+    std::unique_ptr<AboutWindow> about_window;
+    std::unique_ptr<ScoreInfoWindow> score_info_window;
+    std::unique_ptr<PlaylistWindow> playlist_window;
     DisplayList displays;
 };
 

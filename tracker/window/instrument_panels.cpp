@@ -41,12 +41,11 @@ InstrumentPanels::InstrumentPanels(TrackerWindow& window) : window_(window)
     ControlEvents events;
     events.clicked = [this](int row) { on_control(row, 0); };
     events.changed = [this](int row, int value) { on_control(row, value); };
-    for (size_t i = 0; i < rows.size(); ++i) {
-        controls_.add(window.client(), rows[i].control, static_cast<int>(i), events);
-        // The vertical sliders have their minimum at the top: the rules
-        // that make "up" mean "more" store the maximum minus the position.
+    controls_ = build_controls(window.client(), rows, events);
+    // The vertical sliders have their minimum at the top: the rules that
+    // make "up" mean "more" store the maximum minus the position.
+    for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].control.kind == ControlKind::VerticalSlider) controls_.get<TrackBar>(static_cast<int>(i))->setInverted(true);
-    }
     texts_.resize(rows.size());
 
     // Every panel a row or a label lies in paints its labels and values.
