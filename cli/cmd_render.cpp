@@ -79,7 +79,8 @@ const char* const kConvertHelp =
     "register dump cannot hold: synth-wave and sample instruments, whose\n"
     "volume changes within a tick.\n\n"
     "An output named otherwise, or that is one of the files read, is refused\n"
-    "before anything is written.\n\n"
+    "before anything is written; a pipe or device named without an extension\n"
+    "(/dev/stdout, /dev/null) takes OUT.ymk, or OUT.ym for a tracker score.\n\n"
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n";
@@ -415,7 +416,8 @@ int cmd_convert(ArgReader& args)
             read.push_back(bank);
         try {
             // Checked before the files are read, as export_tracker_ym checks again.
-            if (!ends_with_ci(output, ".ym") && !ends_with_ci(output, ".ymk"))
+            const std::string name = format_name(output);
+            if (!ends_with_ci(name, ".ym") && !ends_with_ci(name, ".ymk") && !is_unnamed_stream(output))
                 throw OutputRefused(output + ": a YM file's name must end in .ym (YM6!) or .ymk (own score file)");
             refuse_outputs_over_inputs({output}, read);
         } catch (const OutputRefused& e) {
@@ -430,7 +432,7 @@ int cmd_convert(ArgReader& args)
             throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
         try {
             // A register score becomes an own score file and nothing else.
-            if (!ends_with_ci(output, ".ymk"))
+            if (!ends_with_ci(format_name(output), ".ymk") && !is_unnamed_stream(output))
                 throw OutputRefused(output + ": an own score file's name must end in .ymk");
             refuse_outputs_over_inputs({output}, {input});
         } catch (const OutputRefused& e) {

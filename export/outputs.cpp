@@ -11,13 +11,27 @@ namespace fs = std::filesystem;
 
 SoundFormat sound_format_or_refuse(const std::string& path)
 {
-    if (const std::optional<SoundFormat> f = sound_format_of_name(path))
+    if (const std::optional<SoundFormat> f = sound_format_of_name(format_name(path)))
         return *f;
-    struct stat st {};
-    if (fs::path(path).extension().empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISDIR(st.st_mode))
+    if (is_unnamed_stream(path))
         return SoundFormat::Wav;
     throw OutputRefused(path + ": a sound file's name must end in " + kSoundExtensions);
+}
+
+std::string format_name(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::path(path).has_extension() || !fs::is_symlink(path, ec))
+        return path;
+    const fs::path target = fs::canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+bool is_unnamed_stream(const std::string& path)
+{
+    struct stat st {};
+    return fs::path(path).extension().empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
 }
 
 std::string file_key(const std::string& path)

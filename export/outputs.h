@@ -19,10 +19,20 @@ struct OutputRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The sound format `path` asks for by its extension. A name without one is
+// The sound format `path` asks for by its extension (see format_name). A name without one is
 // taken as WAV only when it names an existing device or pipe (/dev/null).
 // Throws OutputRefused naming the file and the extensions known.
 SoundFormat sound_format_or_refuse(const std::string& path);
+
+// The name whose extension tells the format asked for: `path` itself, or,
+// where it is a link without an extension of its own, the name it leads to
+// (a shell's file behind /dev/stdout).
+std::string format_name(const std::string& path);
+
+// Whether `path` has no extension and names an existing pipe or device
+// (/dev/null, /dev/stdout): a place to write to that asks for no format by
+// its name, so each writer takes its usual one.
+bool is_unnamed_stream(const std::string& path);
 
 // What names one file however it is written: its device and inode when it
 // exists (links followed), else its absolute path with the links of its

@@ -218,8 +218,9 @@ std::vector<uint8_t> build_own_file(const RegisterDump& d)
 
 std::vector<std::string> export_tracker_ym(const ExportScore& score, const std::string& output)
 {
-    const bool own = ends_with_ci(output, ".ymk");
-    if (!own && !ends_with_ci(output, ".ym"))
+    const std::string name = format_name(output);
+    const bool own = ends_with_ci(name, ".ymk");
+    if (!own && !ends_with_ci(name, ".ym") && !is_unnamed_stream(output))
         throw OutputRefused(output + ": a YM file's name must end in .ym (YM6!) or .ymk (own score file)");
     refuse_outputs_over_inputs({output}, score.sources);
     RegisterDump dump = dump_tracker_score(score, own ? DumpRate::Frames : DumpRate::EngineTicks);

@@ -83,6 +83,12 @@ TEST(CliFiles, OutputsThatAreNoFilesAreWrittenAsTheyAreOrRefusedAtOnce)
     r = run_shell("bash -c '" + cli + " convert " + tune + " -o >(wc -c > " + (dir / "count").string() +
                   "); wait $!; cat " + (dir / "count").string() + "'");
     EXPECT_EQ(r.output, plain_size + "\n");
+    // A device asks for no format by its name; a file behind standard
+    // output asks for the one its own name gives.
+    EXPECT_EQ(run_shell(cli + " convert " + tune + " -o /dev/null 2>&1").exit_code, 0);
+    const std::string flac = (dir / "behind-stdout.flac").string();
+    r = run_shell(cli + " render " + tune + " --seconds 0.1 -o /dev/stdout > " + flac + " && head -c 4 " + flac);
+    EXPECT_EQ(r.output, "fLaC");
     std::filesystem::remove_all(dir);
 }
 
