@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/main_window.h"
@@ -175,6 +176,8 @@ void MainWindow::apply_snapshot(bool tick)
 
 void MainWindow::message(std::string_view caption, std::string_view text)
 {
+    // Also on stderr, for a program started from a terminal.
+    std::fprintf(stderr, "korvel: %.*s\n", static_cast<int>(text.size()), text.data());
     const QString c = from_text(caption);
     const QString t = from_text(text);
     if (QThread::currentThread() == thread()) {

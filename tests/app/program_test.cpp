@@ -78,6 +78,16 @@ public:
         }
         return false;
     }
+    // Waits up to `limit` for `text` on standard error.
+    bool says_within(const std::string& text, std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (err().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
     int exit_code() const { return exit_code_; }
     std::string out() const { return read_text(out_); }
     std::string err() const { return read_text(err_); }
@@ -159,12 +169,13 @@ TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
         int sig;
         std::vector<std::string> sound;   // what makes the message box
         std::vector<std::string> args;
+        const char* says;                 // on stderr as the box opens
     } cases[] = {
         // The file on the command line cannot be read: its message is open.
-        {"SIGTERM, missing file", SIGTERM, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}},
-        {"SIGINT, missing file", SIGINT, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}},
+        {"SIGTERM, missing file", SIGTERM, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
+        {"SIGINT, missing file", SIGINT, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
         // No sound device: its message opens while the windows are built.
-        {"SIGTERM, no sound device", SIGTERM, {"SDL_AUDIODRIVER=no-such-driver"}, {}},
+        {"SIGTERM, no sound device", SIGTERM, {"SDL_AUDIODRIVER=no-such-driver"}, {}, "no audio output device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,9 +186,9 @@ TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
         std::vector<std::string> args;
         for (const std::string& a : c.args) args.push_back(dir.file(a));
         ProgramRun run(program, args, env, dir);
-        // The box is up once the program has settled; it stays until answered.
-        std::this_thread::sleep_for(1500ms);
-        ASSERT_FALSE(run.ends_within(10ms)) << "the program waits at its message box\n" << run.err();
+        // The message goes to stderr as its box opens; the box stays until answered.
+        ASSERT_TRUE(run.says_within(c.says, 20s)) << run.err();
+        ASSERT_FALSE(run.ends_within(200ms)) << "the program waits at its message box\n" << run.err();
         run.signal(c.sig);
         ASSERT_TRUE(run.ends_within(5s)) << "ended within seconds";
         EXPECT_EQ(run.exit_code(), 0);
@@ -198,7 +209,7 @@ TEST(Program, WithoutASoundDeviceOnlyTheProgramsMessageShows)
     env.push_back("SDL_AUDIODRIVER=alsa");
     env.push_back("ALSA_CONFIG_PATH=" + empty_config);
     ProgramRun run(installed_copy(dir), {}, env, dir);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(run.says_within("korvel: no audio output device: ", 20s)) << run.err();
     run.signal(SIGTERM);
     ASSERT_TRUE(run.ends_within(5s));
     const std::string err = run.err();
