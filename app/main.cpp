@@ -20,7 +20,6 @@
 #include "player/window/score_info_window.h"
 #include "playlist/window/playlist_window.h"
 #include "tracker/window/tracker_window.h"
-#include "tracker/window_commands.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -122,7 +121,8 @@ int main(int argc, char** argv)
     displays.add(&score_info);
     displays.add(&playlist);
     displays.add(&tracker);
-    main_window.set_other_windows({&about, &score_info, &playlist, &tracker, &displays, &playlist});
+    main_window.set_other_windows({&about, &score_info, &playlist, &tracker, &displays, &playlist,
+                                   [&tracker](const std::string& path) { tracker.open_score_at_start(path); }});
     if (stop_requested) return 0;
     to_close = &main_window;
     main_window.show();
@@ -131,13 +131,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)
         QTimer::singleShot(0, &main_window, [&, path = args[1].toLocal8Bit().toStdString()] {
-            // A tracker score opens in the tracker window, ready to play (F1).
-            if (korvel::tracker::is_tracker_score_name(path)) {
-                main_window.show_tracker();
-                tracker.open_score_at_start(path);
-            } else {
-                main_window.start_with_file(path);
-            }
+            main_window.start_with_file(path);
         });
     return app.exec();
 }

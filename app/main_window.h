@@ -19,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct OtherWindows {
     QWidget* tracker = nullptr;
     Display* displays = nullptr;
     PlaylistMenu* playlist_menu = nullptr;   // without it the menu runs its own commands
+    // Loads a tracker score (.Sco, .mco) with its bank into the tracker
+    // window, ready to play; without it such a file is refused as any other.
+    std::function<void(const std::string&)> open_tracker_score;
 };
 
 // What start-up needs from outside the window.

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     TerminalDialogs dialogs;
     korvel::ui::MainWindow form(engine, device, korvel::ui::StartOptions{}, dialogs);
     korvel::ui::TrackerWindow tracker(engine, dialogs, &form);
-    form.set_other_windows({nullptr, nullptr, nullptr, &tracker, &tracker, nullptr});
+    form.set_other_windows({nullptr, nullptr, nullptr, &tracker, &tracker, nullptr, {}});
     form.show();
     if (korvel::tracker::is_tracker_score_name(argv[1])) {
         form.show_tracker();

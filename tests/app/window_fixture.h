@@ -89,7 +89,7 @@ protected:
         score_info = std::make_unique<ShellWindow>(QStringLiteral("Edit....."), QSize(524, 190));
         playlist = std::make_unique<ShellWindow>(QStringLiteral("Playlist"), QSize(569, 286));
         tracker = std::make_unique<ShellWindow>(QStringLiteral("Tracker"), QSize(640, 480));
-        form->set_other_windows({about.get(), score_info.get(), playlist.get(), tracker.get()});
+        form->set_other_windows({about.get(), score_info.get(), playlist.get(), tracker.get(), nullptr, nullptr, {}});
         return *form;
     }
 

@@ -139,7 +139,8 @@ protected:
         tracker_window = std::make_unique<TrackerWindow>(*engine, dialogs, main_window.get());
         displays.add(tracker_window.get());
         main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(),
-                                        tracker_window.get(), &displays, playlist_window.get()});
+                                        tracker_window.get(), &displays, playlist_window.get(),
+                                        [this](const std::string& path) { tracker_window->open_score_at_start(path); }});
         main_window->show();
         main_window->show_tracker();
         activate();

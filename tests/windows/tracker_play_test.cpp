@@ -170,6 +170,23 @@ TEST_F(TrackerPlay, AScoreNamedAtStartLoadsWithItsBankReadyToPlay)
     EXPECT_EQ(engine->chip.playing, PlayState::Playing);
 }
 
+TEST_F(TrackerPlay, AScoreDroppedOnTheMainWindowOpensInTheTracker)
+{
+    const std::string song = write_demo_song("dropped");
+    open_tracker();
+    tracker_window->quit_tracker();
+    ASSERT_FALSE(tracker_window->isVisible());
+    EXPECT_TRUE(drag_and_drop(main_window.get(), local_files({song})));
+    EXPECT_TRUE(tracker_window->isVisible());
+    EXPECT_EQ(dialogs.count("ask"), 0) << "the bank comes without a question";
+    EXPECT_EQ(dialogs.count("inform"), 0);
+    EXPECT_EQ(state().score_length, 32);
+    EXPECT_EQ(std::string(engine->tracker.instrument_name(2).view()), "buzz bass");
+    activate();
+    shortcut(Qt::Key_F1);
+    EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+}
+
 TEST_F(TrackerPlay, TheProgramStartedWithAScoreOpensIt)
 {
     const std::string song = write_demo_song("song");

@@ -55,7 +55,7 @@ protected:
         displays.add(score_info_window.get());
         displays.add(playlist_window.get());
         main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(), nullptr,
-                                        &displays, playlist_window.get()});
+                                        &displays, playlist_window.get(), {}});
     }
 
     void close()

@@ -72,8 +72,8 @@ public:
     TrackerWindow(Engine& engine, Dialogs& dialogs, QWidget* main_window = nullptr, QWidget* parent = nullptr);
     ~TrackerWindow() override;
 
-    // Loads a score named on the command line with its matching bank
-    // (without asking), ready to play.
+    // Loads a score named on the command line or dropped on the main window
+    // with its matching bank (without asking), ready to play.
     void open_score_at_start(const std::string& path);
 
     // The "File" menu.
