@@ -174,7 +174,7 @@ bool EventRenderer<Exact>::schedule()
     find_generators_next();
     whole_step_next_ = t + steps_to_whole_step();
     find_wave_samples();
-    find_effect_tick();
+    find_effect_ticks();
     light_next_ = std::min(wave_next_, effect_next_);
     output_next_ = t + steps_to_output_event();
 
@@ -223,7 +223,7 @@ int64_t EventRenderer<Exact>::steps_to_whole_step() const
             steps = std::min(steps, static_cast<int64_t>(counters::steps_to_fire(p.accumulator, p.step_length,
                                                                                  static_cast<uint32_t>(skip_))));
     }
-    // (Effect timer ticks are found by find_effect_tick.)
+    // (Effect timer ticks are found by find_effect_ticks.)
     // A register write: a volume (or what an effect plays in its place) not
     // yet taken up, at the next step; a tone period not yet derived, at the
     // next re-derivation.
@@ -289,29 +289,42 @@ void EventRenderer<Exact>::wave_samples(int64_t t)
     start_ramp();
 }
 
-// The effect timers' earliest tick, from the state at now_ (effect time
-// included). A tick that moves digidrums on to their next samples, turns a
-// SID voice's gate or takes a Sinus-SID's next step is a light event; one
-// that may end a drum (giving its voice back to the tone and noise) or
-// restarts the envelope for a sync-buzzer runs as a whole step.
+// Which effect timer ticks are light events, found at schedule(). A tick
+// that moves digidrums on to their next samples, turns a SID voice's gate
+// or takes a Sinus-SID's next step is light; while a voice has a tick that
+// may end its drum (giving the voice back to the tone and noise) or
+// restart the envelope for a sync-buzzer, the ticks run as whole steps.
 template <bool Exact>
-void EventRenderer<Exact>::find_effect_tick()
+void EventRenderer<Exact>::find_effect_ticks()
+{
+    heavy_effects_ = 0;
+    const EffectState& e = chip_.effects;
+    const int64_t step_fine = int64_t{skip_} << kFineShift;
+    for (int ch = 0; ch < 3; ++ch) {
+        const DrumVoice& d = e.drum[ch];
+        drum_heavy_from_[ch] = UINT32_MAX;
+        if (d.levels) {
+            // A step takes at most step_fine / period + 1 ticks of one timer.
+            const uint64_t ticks = static_cast<uint64_t>(step_fine / d.period) + 1;
+            drum_heavy_from_[ch] = d.length > ticks ? static_cast<uint32_t>(d.length - ticks) : 0;
+        }
+        if (e.modulator[ch].kind == EffectKind::SyncBuzzer || (d.levels && d.position >= drum_heavy_from_[ch]))
+            heavy_effects_ |= 1u << ch;
+    }
+    next_effect_tick();
+}
+
+// The effect timers' earliest tick, from the state at now_ (effect time
+// included): a light event, or a whole step.
+template <bool Exact>
+inline void EventRenderer<Exact>::next_effect_tick()
 {
     effect_next_ = kNever;
     const EffectState& e = chip_.effects;
     if (!e.running)
         return;
-    const int64_t step_fine = int64_t{skip_} << kFineShift;
-    const int64_t at = now_ + counters::steps_to_run_out(e.next_tick - e.elapsed, step_fine);
-    bool light = true;
-    for (int ch = 0; ch < 3; ++ch) {
-        const DrumVoice& d = e.drum[ch];
-        // A step takes at most step_fine / period + 1 ticks of one timer.
-        const bool may_end = d.levels && d.position + static_cast<uint64_t>(step_fine / d.period) + 1 >= d.length;
-        if (e.modulator[ch].kind == EffectKind::SyncBuzzer || may_end)
-            light = false;
-    }
-    if (light)
+    const int64_t at = now_ + counters::steps_to_run_out(e.next_tick - e.elapsed, int64_t{skip_} << kFineShift);
+    if (heavy_effects_ == 0)
         effect_next_ = at;
     else
         whole_step_next_ = std::min(whole_step_next_, at);
@@ -319,33 +332,30 @@ void EventRenderer<Exact>::find_effect_tick()
 
 // The effect timers tick at step t: the part of the step after the
 // synth-wave players and before the generators. Only the levels, DC targets
-// and SID gates of the effects' channels change; every one of them is a
+// and SID gates of the effects' voices change; every one of them is a
 // fixed volume, so no channel starts or stops following the envelope.
 template <bool Exact>
 void EventRenderer<Exact>::effect_tick(int64_t t)
 {
-    settle_effects(t);
-    chip_.run_effect_timers();
     EffectState& e = chip_.effects;
+    e.elapsed += (t - effects_at_) * (int64_t{skip_} << kFineShift);
+    effects_at_ = t;
+    const unsigned ticked = chip_.run_effect_timers();
     bool taken = false;
-    unsigned changed = 0;
-    for (int ch = 0; ch < 3; ++ch) {
+    for (unsigned bits = ticked; bits != 0; bits &= bits - 1) {
+        const int ch = __builtin_ctz(bits);
         const uint16_t o = e.volume_override[ch];
         e.volume[ch] = o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o);
-        if (take_up_volume(c_, ch, e.volume[ch])) {
-            changed |= 1u << ch;
-            taken = true;
-        }
-        if (sid_gate_[ch] != e.sid_gate[ch]) {
-            sid_gate_[ch] = e.sid_gate[ch];
-            changed |= 1u << ch;
-        }
+        taken = take_up_volume(c_, ch, e.volume[ch]) || taken;
+        sid_gate_[ch] = e.sid_gate[ch];
+        channel_amplitude(ch);
+        const DrumVoice& d = e.drum[ch];
+        if (d.levels && d.position >= drum_heavy_from_[ch])
+            heavy_effects_ |= 1u << ch;
     }
-    find_effect_tick();
-    if (changed == 0)
+    next_effect_tick();
+    if (ticked == 0)
         return;
-    for (; changed != 0; changed &= changed - 1)
-        channel_amplitude(__builtin_ctz(changed));
     amplitude_sum_ = amplitude_[0] + amplitude_[1] + amplitude_[2];
     if (taken)
         start_ramp();
@@ -620,13 +630,21 @@ void EventRenderer<Exact>::noise_loop(int64_t stop)
     int32_t history = r.subsample_counter;   // sub-samples of the sample being collected before the loop
     int32_t sub = history;                   // and in all
     int32_t on = 0;                          // of them in the loop, those that heard the noise
+    int32_t gathered = batch_count_;         // without oversampling: samples in batch_
 
     // The sub-samples of the next `steps` steps, all hearing `bit`.
-    auto span = [&](int64_t steps) {
+    auto span = [&](int64_t steps) __attribute__((always_inline)) {
         int64_t n = counters::take_subsamples(output, steps, step_units, units);
         const int32_t amplitude = quiet + static_cast<int32_t>(bit & loud);
         if constexpr (!Oversampled) {
-            put_samples(n, amplitude);
+            if (n <= kBatch - gathered) {
+                for (; n > 0; --n)
+                    batch_[gathered++] = amplitude;
+            } else {
+                batch_count_ = gathered;
+                put_samples(n, amplitude);
+                gathered = batch_count_;
+            }
         } else {
             const int32_t heard = static_cast<int32_t>(bit & 1);   // the bit is all ones or none
             const int32_t room = k - sub;
@@ -651,22 +669,25 @@ void EventRenderer<Exact>::noise_loop(int64_t stop)
         }
     };
 
-    if (next - 1 > now_)
-        span(next - 1 - now_);
-    for (;;) {
+    for (int64_t from = now_;;) {
+        // The steps after `from` up to the next advance hear `bit`.
+        const int64_t end = std::min(next, stop);
+        if (end - 1 > from)
+            span(end - 1 - from);
+        if (end == stop)
+            break;
         // The advance at step t, as fire() takes it; its bit is heard from
-        // step t to the next advance.
+        // step t on.
         const int64_t t = next;
         countdown += period - (t - at) * unit;
         index = (index + 1) & (kNoiseTableSize - 1);
         at = t;
         next = t + counters::steps_to_run_out(countdown, unit) + lag;
         bit = table[index];
-        const int64_t end = std::min(next, stop);
-        span(end - t);
-        if (end == stop)
-            break;
+        from = t - 1;
     }
+    if constexpr (!Oversampled)
+        batch_count_ = gathered;
     flush_samples();
 
     countdown_state = countdown;
@@ -733,24 +754,14 @@ int32_t EventRenderer<Exact>::channel_value(int ch) const
     return amplitude_[ch] - offset_[ch];
 }
 
-// The ramp from the present offsets and targets, its first run found at the
-// next sample.
+// The ramp from the present offsets and targets: the samples until every
+// offset is on its target, and the first run of samples in which the same
+// offsets move the same way.
 template <bool Exact>
 void EventRenderer<Exact>::start_ramp()
 {
-    ramp_left_ = 0;
-    ramp_run_ = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t o = c_.dc_offset[ch];
-        const uint32_t target = c_.dc_target[ch];
-        ramp_left_ = std::max(ramp_left_, o > target ? o - target : target - o);
-    }
-}
-
-template <bool Exact>
-void EventRenderer<Exact>::start_ramp_run()
-{
-    int64_t run = ramp_left_;
+    uint32_t left = 0;
+    uint32_t run = UINT32_MAX;
     ramp_rise_ = 0;
     ramp_halved_ = 0;
     ramp_moving_ = 0;
@@ -761,7 +772,9 @@ void EventRenderer<Exact>::start_ramp_run()
         if (o == target)
             continue;
         ramp_moving_ |= 1u << ch;
-        run = std::min<int64_t>(run, o < target ? target - o : o - target);
+        const uint32_t distance = o < target ? target - o : o - target;
+        left = std::max(left, distance);
+        run = std::min(run, distance);
         // An envelope channel subtracts no offset, a noise channel half.
         if (offset_mask_[ch] != 0) {
             if (offset_shift_[ch] != 0)
@@ -770,7 +783,8 @@ void EventRenderer<Exact>::start_ramp_run()
                 ramp_rise_ += ramp_move_[ch];
         }
     }
-    ramp_run_ = static_cast<int32_t>(run);
+    ramp_left_ = left;
+    ramp_run_ = left == 0 ? 0 : static_cast<int32_t>(run);
 }
 
 // Moves the DC offsets on by `samples` (at most the rest of the run).
@@ -820,7 +834,7 @@ void EventRenderer<Exact>::complete_samples(int64_t n, int64_t missing)
         r.channel_sum[ch] += static_cast<int32_t>(missing) * channel_value(ch);
     if (ramp_left_ > 0) {
         if (ramp_run_ == 0)
-            start_ramp_run();
+            start_ramp();
         ramp_by(1);
     }
     // Each channel is divided on its own, rounding towards minus infinity.
@@ -848,7 +862,7 @@ inline void EventRenderer<Exact>::write_one()
     ++r.sample_count;
     if (ramp_left_ > 0) {
         if (ramp_run_ == 0)
-            start_ramp_run();
+            start_ramp();
         ramp_by(1);
     }
 }
@@ -883,33 +897,29 @@ template <bool Varying>
     int64_t i = 0;
     while (i < n && ramp_left_ > 0) {
         if (ramp_run_ == 0)
-            start_ramp_run();
+            start_ramp();
         const int32_t count = static_cast<int32_t>(std::min<int64_t>(n - i, ramp_run_));
         int16_t* out = r.write_position;
         const int32_t* a = Varying ? amplitudes + i : nullptr;
-        if (ramp_halved_ == 0) {
-            int32_t sample = offset_sum_ - amplitude;
-            for (int32_t k = 0; k < count; ++k, sample += ramp_rise_)
-                out[k] = static_cast<int16_t>(static_cast<uint16_t>(Varying ? sample - a[k] : sample));
-        } else {
-            // A halved offset (a noise channel's) moves every other sample.
-            int32_t sample = offset_sum_ - amplitude;
-            int32_t halved[3];
-            int32_t move[3];
-            int h = 0;
-            for (unsigned bits = ramp_halved_; bits != 0; bits &= bits - 1, ++h) {
-                const int ch = __builtin_ctz(bits);
-                sample -= offset_[ch];
-                halved[h] = static_cast<int32_t>(c_.dc_offset[ch]);
-                move[h] = ramp_move_[ch];
-            }
-            for (int32_t k = 0; k < count; ++k, sample += ramp_rise_) {
-                int32_t all = sample;
-                for (int j = 0; j < h; ++j)
-                    all += (halved[j] + move[j] * k) >> 1;
-                out[k] = static_cast<int16_t>(static_cast<uint16_t>(Varying ? all - a[k] : all));
-            }
+        // Every offset moves by one a sample; a halved one (a noise
+        // channel's) every other sample, by one in each two. So the sum of
+        // the offsets rises by the same amount from sample k to k + 2.
+        int32_t even = offset_sum_ - amplitude;   // sample 0, 2, 4, ...
+        int32_t odd = even + ramp_rise_;          // sample 1, 3, 5, ...
+        int32_t pair = 2 * ramp_rise_;
+        for (unsigned bits = ramp_halved_; bits != 0; bits &= bits - 1) {
+            const int ch = __builtin_ctz(bits);
+            const int32_t o = static_cast<int32_t>(c_.dc_offset[ch]);
+            odd += ((o + ramp_move_[ch]) >> 1) - (o >> 1);
+            pair += ramp_move_[ch];
         }
+        int32_t k = 0;
+        for (; k + 1 < count; k += 2, even += pair, odd += pair) {
+            out[k] = static_cast<int16_t>(static_cast<uint16_t>(Varying ? even - a[k] : even));
+            out[k + 1] = static_cast<int16_t>(static_cast<uint16_t>(Varying ? odd - a[k + 1] : odd));
+        }
+        if (k < count)
+            out[k] = static_cast<int16_t>(static_cast<uint16_t>(Varying ? even - a[k] : even));
         ramp_by(count);
         r.write_position += count;
         r.sample_count += count;
@@ -970,7 +980,7 @@ void EventRenderer<Exact>::complete_begun_sample(int32_t history, int32_t on)
     ++r.sample_count;
     if (ramp_left_ > 0) {
         if (ramp_run_ == 0)
-            start_ramp_run();
+            start_ramp();
         ramp_by(1);
     }
 }

@@ -56,7 +56,8 @@ private:
     bool level_moves(int ch) const;
     int64_t steps_to_whole_step() const;
     void find_wave_samples();
-    void find_effect_tick();
+    void find_effect_ticks();
+    void next_effect_tick();
     int64_t steps_to_output_event() const;
     uint64_t tone_steps(int ch) const;
     uint64_t envelope_steps() const;
@@ -103,7 +104,6 @@ private:
     void channel_offsets();
     int32_t channel_value(int ch) const;
     void start_ramp();
-    void start_ramp_run();
     void ramp_by(int32_t samples);
 
     Chip& chip_;
@@ -136,6 +136,8 @@ private:
     int64_t wave_next_ = 0;        // a synth-wave sample as a light event
     int64_t effect_next_ = 0;      // an effect timer tick as a light event
     int64_t light_next_ = 0;       // the earlier of the two
+    unsigned heavy_effects_ = 0;   // one bit per voice whose effect ticks run as whole steps
+    uint32_t drum_heavy_from_[3] = {};  // the drum position from which a tick may end the drum
     int64_t output_next_ = 0;      // writes the sample the frame ends or the record hook runs after
 
     // Channel c's value is amplitude_[c] - ((dc_offset[c] >> offset_shift_[c]) & offset_mask_[c]):
