@@ -21,11 +21,11 @@ void EventRenderer<Exact>::run()
     bool events = schedule();
     while (events) {
         // The earliest event other than a noise advance. Where the heard
-        // noise advances before it, the noise's own loop takes the steps up
-        // to it.
+        // noise advances three times or more before it, the noise's own loop
+        // takes the steps up to it.
         const int64_t others = std::min(std::min(std::min(whole_step_next_, output_next_), light_next_),
                                         std::min(tones_next_, envelope_next_));
-        if (noise_next_ < others)
+        if (noise_next_ + 2 * noise_gap_ < others)
             noise_run(others);
         const int64_t t = std::min(others, noise_next_);
         // The steps before t change nothing but the counters.
@@ -171,6 +171,9 @@ bool EventRenderer<Exact>::schedule()
     // The noise advances (its countdown run out and its divider through)
     // where a channel hears it.
     noise_next_ = noise_heard ? t + noise_steps() : kNever;
+    const int32_t reload = chip_.settings.noise_divider_reload;
+    const int64_t period = Exact ? static_cast<int64_t>(c_.exact_noise_period) : int64_t{c_.noise_period};
+    noise_gap_ = std::max<int64_t>(reload > 0 ? reload + 1 : 1, period / static_cast<int64_t>(unit_));
     find_generators_next();
     whole_step_next_ = t + steps_to_whole_step();
     find_wave_samples();
@@ -202,7 +205,7 @@ int64_t EventRenderer<Exact>::steps_to_whole_step() const
         steps = std::min(steps, steps_to_run_out(hook.engine_countdown, skip_));
     }
     // Synth-wave players whose next sample is no light event (see
-    // wave_light): a volume register the player is about to write over
+    // wave_samples): a volume register the player is about to write over
     // (after a register write, or muted), or a sample while timer effects
     // run.
     const bool effects = chip_.effects.running;
@@ -868,7 +871,7 @@ inline void EventRenderer<Exact>::write_one()
 }
 
 template <bool Exact>
-void EventRenderer<Exact>::write_samples(int64_t n)
+inline void EventRenderer<Exact>::write_samples(int64_t n)
 {
     if (n == 1) {
         write_one();
@@ -890,7 +893,7 @@ void EventRenderer<Exact>::write_samples(int64_t n)
 // amplitude_sum_.
 template <bool Exact>
 template <bool Varying>
-[[gnu::always_inline]] inline int64_t EventRenderer<Exact>::ramp_samples(int64_t n, const int32_t* amplitudes)
+int64_t EventRenderer<Exact>::ramp_samples(int64_t n, const int32_t* amplitudes)
 {
     RenderState& r = chip_.render;
     const int32_t amplitude = Varying ? 0 : amplitude_sum_;

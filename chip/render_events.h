@@ -127,6 +127,7 @@ private:
     int64_t envelope_next_ = 0;
     int64_t envelope_at_ = 0;
     int64_t noise_next_ = 0;
+    int64_t noise_gap_ = 1;        // the fewest steps from one noise advance to the next, about
     int64_t tones_next_ = 0;       // the earliest of the three tones'
     int64_t generators_next_ = 0;  // the earliest of the tones', the envelope's and the noise's
     int64_t noise_at_ = 0;
