@@ -437,7 +437,9 @@ private:
     template <bool Exact>
     void render_steps();
     void restart_envelope(unsigned shape);
-    void run_effect_timers();
+    // Brings the effect timers up to date and ticks those due; one bit per
+    // voice whose effect moved on.
+    unsigned run_effect_timers();
     void settle_effect_timers();
     void update_effect_override(int ch);
     void refresh_effects_running();

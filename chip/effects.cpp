@@ -82,7 +82,7 @@ void Chip::settle_effect_timers()
     e.elapsed = 0;
 }
 
-void Chip::update_effect_override(int ch)
+inline void Chip::update_effect_override(int ch)
 {
     EffectState& e = effects;
     const DrumVoice& d = e.drum[ch];
@@ -122,11 +122,15 @@ void Chip::refresh_effects_running()
     e.next_tick = next;
 }
 
-void Chip::run_effect_timers()
+unsigned Chip::run_effect_timers()
 {
     EffectState& e = effects;
     const int64_t elapsed = e.elapsed;
     e.elapsed = 0;
+    unsigned ticked = 0;
+    // What refresh_effects_running finds, found on the way.
+    bool any = false;
+    int64_t next = INT64_MAX;
     for (int ch = 0; ch < 3; ++ch) {
         VoiceModulator& m = e.modulator[ch];
         DrumVoice& d = e.drum[ch];
@@ -143,6 +147,8 @@ void Chip::run_effect_timers()
                     m.phase = static_cast<uint8_t>(m.kind == EffectKind::Sid ? m.phase ^ 1 : (m.phase + 1) & 7);
                 changed = true;
             }
+            any = true;
+            next = std::min(next, m.countdown);
         }
         if (d.levels) {
             d.countdown -= elapsed;
@@ -152,11 +158,19 @@ void Chip::run_effect_timers()
                     d = DrumVoice{};
                 changed = true;
             }
+            if (d.levels) {
+                any = true;
+                next = std::min(next, d.countdown);
+            }
         }
-        if (changed)
+        if (changed) {
             update_effect_override(ch);
+            ticked |= 1u << ch;
+        }
     }
-    refresh_effects_running();
+    e.running = any;
+    e.next_tick = next;
+    return ticked;
 }
 
 }  // namespace korvel

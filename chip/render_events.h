@@ -3,17 +3,28 @@
 // the steps between two events taken in one go.
 //
 // Between two events nothing that reaches the output changes; the counters
-// only move on. An event is a step at which something does change: a tone
-// flip-flop toggles, the envelope takes a value, the noise advances, an
-// effect timer tick moves digidrums on to their next samples, or the step
-// has more to do (a tracker tick, a synth-wave sample, any other effect
-// timer tick, a period or volume to take up). schedule() finds, from the
-// chip's state, the step of the next event of each kind; the loop jumps to
-// the earliest, writes the samples that fall due on the way from the
-// unchanged channel values, and advances each counter over the span by a
-// formula (chip/counters.h). Events of the first four kinds are carried out
-// here; a step with more to do runs as a whole step of the plain loop
-// (Chip::full_step), after which the events are found again.
+// only move on. An event is a step at which something does change, or at
+// which the step has work that only the plain loop does. schedule() finds,
+// from the chip's state, the step of the next event of each kind; the loop
+// jumps to the earliest, writes the samples that fall due on the way from
+// the unchanged channel values, and advances each counter over the span by
+// a formula (chip/counters.h). The kinds:
+//
+// - generators (fire): a heard tone flip-flop toggles, the envelope takes a
+//   value, the heard noise advances;
+// - light events: a synth-wave player takes its next sample, an effect timer
+//   tick moves digidrums on, turns a SID voice's gate or takes a Sinus-SID's
+//   step. Each changes only the level (and gate) of its own channels;
+// - output: the sample after which the player's next record falls, or the
+//   frame's last;
+// - whole steps (Chip::full_step, after which the events are found again):
+//   tracker ticks, a volume or period written and not yet taken up, a
+//   sync-buzzer tick, a drum tick that may end the drum, a synth-wave sample
+//   while timer effects run.
+//
+// Where the heard noise advances many times before any other event (a noise
+// period shorter than a sample), noise_run takes those steps in a loop of
+// its own that only switches the noisy channels on and off.
 //
 // A counter whose toggles cannot be heard (a tone switched off or silent,
 // noise on no audible channel, a looping envelope no channel follows) makes
@@ -42,8 +53,11 @@ private:
     // Finds the next event of each kind from the state at now_, which must
     // be up to date. False when only the plain loop can go on.
     bool schedule();
+    bool level_moves(int ch) const;
     int64_t steps_to_whole_step() const;
-    void find_effect_tick();
+    void find_wave_samples();
+    void find_effect_ticks();
+    void next_effect_tick();
     int64_t steps_to_output_event() const;
     uint64_t tone_steps(int ch) const;
     uint64_t envelope_steps() const;
@@ -60,11 +74,19 @@ private:
     void settle_effects(int64_t to);
     // The events of the generators that fall at step t.
     void fire(int64_t t);
-    void drum_tick(int64_t t);
+    // Light events at step t.
+    void wave_samples(int64_t t);
+    void effect_tick(int64_t t);
+    // The steps up to `stop` in which only the heard noise advances.
+    void noise_run(int64_t stop);
+    template <bool Oversampled>
+    void noise_loop(int64_t stop);
+    void complete_begun_sample(int32_t history, int32_t on);
     void take_envelope_values(uint64_t count);
     void envelope_levels();
 
     // Output.
+    int32_t noise_free_amplitude(int ch) const;
     void channel_amplitude(int ch);
     void channel_values();
     // `n` sub-samples of the present channel values.
@@ -73,12 +95,15 @@ private:
     // sub-samples on.
     void complete_samples(int64_t n, int64_t missing);
     void write_samples(int64_t n);
+    template <bool Varying>
+    int64_t ramp_samples(int64_t n, const int32_t* amplitudes);
+    void put_samples(int64_t n, int32_t amplitude);
+    void flush_samples();
     void write_one();
     // The DC offsets as the channels subtract them, and their sum.
     void channel_offsets();
     int32_t channel_value(int ch) const;
     void start_ramp();
-    void start_ramp_run();
     void ramp_by(int32_t samples);
 
     Chip& chip_;
@@ -102,13 +127,18 @@ private:
     int64_t envelope_next_ = 0;
     int64_t envelope_at_ = 0;
     int64_t noise_next_ = 0;
+    int64_t noise_gap_ = 1;        // the fewest steps from one noise advance to the next, about
     int64_t tones_next_ = 0;       // the earliest of the three tones'
     int64_t generators_next_ = 0;  // the earliest of the tones', the envelope's and the noise's
     int64_t noise_at_ = 0;
     int64_t others_at_ = 0;        // re-derivation, synth waves, tracker hook
     int64_t effects_at_ = 0;       // effect timers
     int64_t whole_step_next_ = 0;
-    int64_t drum_next_ = 0;        // an effect timer tick that only moves digidrums on
+    int64_t wave_next_ = 0;        // a synth-wave sample as a light event
+    int64_t effect_next_ = 0;      // an effect timer tick as a light event
+    int64_t light_next_ = 0;       // the earlier of the two
+    unsigned heavy_effects_ = 0;   // one bit per voice whose effect ticks run as whole steps
+    uint32_t drum_heavy_from_[3] = {};  // the drum position from which a tick may end the drum
     int64_t output_next_ = 0;      // writes the sample the frame ends or the record hook runs after
 
     // Channel c's value is amplitude_[c] - ((dc_offset[c] >> offset_shift_[c]) & offset_mask_[c]):
@@ -132,7 +162,18 @@ private:
     int32_t ramp_move_[3] = {};
     unsigned ramp_moving_ = 0;       // one bit per channel whose offset moves
     int32_t ramp_rise_ = 0;          // how much offset_sum_ rises a sample, without halved offsets
-    bool ramp_halved_ = false;       // a halved offset moves: the rise is not steady
+    unsigned ramp_halved_ = 0;       // one bit per channel whose halved offset moves: no steady rise
+
+    // The noise's own loop: the amplitudes without the noise bit of the
+    // channels that do not hear the noise (quiet), of those that do (loud),
+    // and of each one that does.
+    int32_t run_quiet_ = 0;
+    int32_t run_loud_ = 0;
+    int32_t run_free_[3] = {};
+    // Samples the loop has found and not yet written: their amplitudes.
+    static constexpr int32_t kBatch = 64;
+    int32_t batch_[kBatch] = {};
+    int32_t batch_count_ = 0;
 };
 
 }  // namespace korvel
