@@ -21,7 +21,19 @@ struct SongSetup {
     int muted = -1;     // channel muted from frame 40 on
 };
 
-std::vector<int16_t> render_song(const SongSetup& s, RenderLoop loop, int frames)
+using SongMaker = void (*)(Tracker&);
+
+void make_demo_song(Tracker& t)
+{
+    make_demo_instruments(t);
+    make_demo_score(t);
+}
+
+// `frames` frames of the song `make` writes, played from line 0; the muted
+// channel (if any) is muted from frame `mute_from` and again heard from
+// `mute_until` on.
+std::vector<int16_t> render_song(SongMaker make, const SongSetup& s, RenderLoop loop, int frames,
+                                 int mute_from, int mute_until = INT32_MAX)
 {
     auto engine = std::make_unique<Engine>(uint64_t{0x2149});
     Tracker& t = engine->tracker;
@@ -29,8 +41,7 @@ std::vector<int16_t> render_song(const SongSetup& s, RenderLoop loop, int frames
     set_output_setting(*engine, s.rate, s.code, s.skip);
     chip.set_exact_timing(s.exact);
     chip.render_loop = loop;
-    make_demo_instruments(t);
-    make_demo_score(t);
+    make(t);
     chip.hook.tracker_mode = 1;
     chip.Reset_Ym2149();
     set_sound_speed(t, chip, s.speed);
@@ -39,42 +50,56 @@ std::vector<int16_t> render_song(const SongSetup& s, RenderLoop loop, int frames
     std::vector<int16_t> out;
     std::vector<int16_t> frame(kMaxSamplesPerFrame);
     for (int f = 0; f < frames; ++f) {
-        if (f == 40 && s.muted >= 0)
-            chip.channel_mute[s.muted] = 1;
+        if (s.muted >= 0 && (f == mute_from || f == mute_until))
+            chip.channel_mute[s.muted] = f == mute_from ? 1 : 0;
         chip.render_frame(frame.data());
         out.insert(out.end(), frame.begin(), frame.begin() + chip.render_settings.samples_per_frame);
     }
     return out;
 }
 
-TEST(TrackerEventRendering, TheDemoSongGivesTheStepLoopsSamples)
+// The six frequency setups, each with exact timing off and on.
+std::vector<SongSetup> every_setup(int speed)
 {
     std::vector<SongSetup> setups;
-    for (const SongSetup s : {SongSetup{11025, 0, 44, 6, false}, {22050, 0, 45, 6, false}, {44100, 0, 45, 6, false},
-                              {44100, 4, 20, 6, false}, {44100, 8, 10, 6, false}, {44100, 12, 5, 6, false}}) {
+    for (const SongSetup s : {SongSetup{11025, 0, 44, speed, false}, {22050, 0, 45, speed, false},
+                              {44100, 0, 45, speed, false}, {44100, 4, 20, speed, false},
+                              {44100, 8, 10, speed, false}, {44100, 12, 5, speed, false}}) {
         setups.push_back(s);
         SongSetup exact = s;
         exact.exact = true;
         setups.push_back(exact);
     }
+    return setups;
+}
+
+// Events and steps give the same samples for every setup.
+void expect_same_samples(SongMaker make, const std::vector<SongSetup>& setups, int frames, int mute_from,
+                         int mute_until = INT32_MAX)
+{
+    for (const SongSetup& s : setups) {
+        SCOPED_TRACE(::testing::Message() << s.rate << " Hz, code " << s.code << ", skip " << s.skip << ", speed "
+                                          << s.speed << (s.exact ? ", exact timing" : "")
+                                          << (s.muted >= 0 ? ", channel muted " + std::to_string(s.muted) : ""));
+        const std::vector<int16_t> want = render_song(make, s, RenderLoop::Steps, frames, mute_from, mute_until);
+        const std::vector<int16_t> got = render_song(make, s, RenderLoop::Events, frames, mute_from, mute_until);
+        ASSERT_EQ(got.size(), want.size());
+        const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
+        EXPECT_TRUE(g == got.end()) << "first difference at sample " << (g - got.begin()) << ": " << *g
+                                    << " instead of " << *w;
+    }
+}
+
+TEST(TrackerEventRendering, TheDemoSongGivesTheStepLoopsSamples)
+{
+    std::vector<SongSetup> setups = every_setup(6);
     // Other engine speeds, a finer skip, and each channel muted in turn.
     setups.push_back({44100, 0, 45, 1, false});
     setups.push_back({44100, 12, 5, 3, true});
     setups.push_back({44100, 0, 9, 4, false});
     for (int c = 0; c < 3; ++c)
         setups.push_back({44100, 4, 20, 6, c == 1, c});
-
-    for (const SongSetup& s : setups) {
-        SCOPED_TRACE(::testing::Message() << s.rate << " Hz, code " << s.code << ", skip " << s.skip << ", speed "
-                                          << s.speed << (s.exact ? ", exact timing" : "")
-                                          << (s.muted >= 0 ? ", channel muted " + std::to_string(s.muted) : ""));
-        const std::vector<int16_t> want = render_song(s, RenderLoop::Steps, 200);
-        const std::vector<int16_t> got = render_song(s, RenderLoop::Events, 200);
-        ASSERT_EQ(got.size(), want.size());
-        const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
-        EXPECT_TRUE(g == got.end()) << "first difference at sample " << (g - got.begin()) << ": " << *g
-                                    << " instead of " << *w;
-    }
+    expect_same_samples(make_demo_song, setups, 200, 40);
 }
 
 // Three synth-wave voices high enough that the wave moves on every few steps
@@ -128,56 +153,13 @@ void make_busy_song(Tracker& t)
     t.state.line_speed = 0;
 }
 
-std::vector<int16_t> render_busy_song(const SongSetup& s, RenderLoop loop, int frames)
-{
-    auto engine = std::make_unique<Engine>(uint64_t{77});
-    Tracker& t = engine->tracker;
-    Chip& chip = engine->chip;
-    set_output_setting(*engine, s.rate, s.code, s.skip);
-    chip.set_exact_timing(s.exact);
-    chip.render_loop = loop;
-    make_busy_song(t);
-    chip.hook.tracker_mode = 1;
-    chip.Reset_Ym2149();
-    set_sound_speed(t, chip, s.speed);
-    play_score(t, chip, PlayFrom::Start);
-    std::vector<int16_t> out;
-    std::vector<int16_t> frame(kMaxSamplesPerFrame);
-    for (int f = 0; f < frames; ++f) {
-        if (f == 30 && s.muted >= 0)
-            chip.channel_mute[s.muted] = 1;
-        if (f == 60 && s.muted >= 0)
-            chip.channel_mute[s.muted] = 0;
-        chip.render_frame(frame.data());
-        out.insert(out.end(), frame.begin(), frame.begin() + chip.render_settings.samples_per_frame);
-    }
-    return out;
-}
-
 TEST(TrackerEventRendering, ABusySynthWaveSongGivesTheStepLoopsSamples)
 {
-    std::vector<SongSetup> setups;
-    for (const SongSetup s : {SongSetup{11025, 0, 44, 6, false}, {22050, 0, 45, 6, false}, {44100, 0, 45, 6, false},
-                              {44100, 4, 20, 6, false}, {44100, 8, 10, 6, false}, {44100, 12, 5, 6, false}}) {
-        setups.push_back(s);
-        SongSetup exact = s;
-        exact.exact = true;
-        setups.push_back(exact);
-    }
+    std::vector<SongSetup> setups = every_setup(6);
+    // A channel muted for a while, and heard again.
     setups.push_back({44100, 0, 13, 2, false, 1});
     setups.push_back({44100, 12, 5, 6, true, 2});
-
-    for (const SongSetup& s : setups) {
-        SCOPED_TRACE(::testing::Message() << s.rate << " Hz, code " << s.code << ", skip " << s.skip << ", speed "
-                                          << s.speed << (s.exact ? ", exact timing" : "")
-                                          << (s.muted >= 0 ? ", channel muted " + std::to_string(s.muted) : ""));
-        const std::vector<int16_t> want = render_busy_song(s, RenderLoop::Steps, 100);
-        const std::vector<int16_t> got = render_busy_song(s, RenderLoop::Events, 100);
-        ASSERT_EQ(got.size(), want.size());
-        const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
-        EXPECT_TRUE(g == got.end()) << "first difference at sample " << (g - got.begin()) << ": " << *g
-                                    << " instead of " << *w;
-    }
+    expect_same_samples(make_busy_song, setups, 100, 30, 60);
 }
 
 }  // namespace
