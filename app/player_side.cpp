@@ -76,15 +76,15 @@ void MainWindow::drop_files(const std::vector<std::string>& paths)
 
 void MainWindow::open_and_play(const std::string& path)
 {
-    // A score is played as it is, not the playlist's current entry; a
-    // playlist file becomes the playlist (asked first over a list) and plays
-    // from its first readable entry.
     // A tracker score opens in the tracker window, ready to play (F1).
     if (windows_.open_tracker_score && tracker::is_tracker_score_name(path)) {
         show_tracker();
         windows_.open_tracker_score(path);
         return;
     }
+    // A score is played as it is, not the playlist's current entry; a
+    // playlist file becomes the playlist (asked first over a list) and plays
+    // from its first readable entry.
     bool started = false;
     if (is_playlist_name(path)) {
         const bool loaded = windows_.playlist_menu ? windows_.playlist_menu->load_playlist_file(path)

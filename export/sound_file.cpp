@@ -78,7 +78,6 @@ SoundFileWriter::~SoundFileWriter()
     }
 }
 
-
 void SoundFileWriter::write(std::span<const int16_t> samples)
 {
     bytes_ += samples.size() * 2;

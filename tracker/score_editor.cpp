@@ -484,10 +484,9 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
     s.live_line.cell[cursor_channel(s)].note = kNoteRelease;
     // A released note key sounds again when pressed again, wherever the
     // cursor stands; only on a note column does the cursor step.
-    if (note_key_offset(k.note_key) != 0)
+    if (note_key_offset(k.note_key) != 0) {
         s.last_note_key = 0;
-    if (note_key_offset(k.note_key) != 0 && column_info(s.cursor_column).kind == K::Note) {
-        if (s.score_edit && may_step(s, chip, m, focus)) {
+        if (column_info(s.cursor_column).kind == K::Note && s.score_edit && may_step(s, chip, m, focus)) {
             s.cursor_line = std::min(s.cursor_line + s.key_jump, s.score_length);
             r.scroll_position = s.cursor_line;
         }
