@@ -416,9 +416,7 @@ int cmd_convert(ArgReader& args)
             read.push_back(bank);
         try {
             // Checked before the files are read, as export_tracker_ym checks again.
-            const std::string name = format_name(output);
-            if (!ends_with_ci(name, ".ym") && !ends_with_ci(name, ".ymk") && !is_unnamed_stream(output))
-                throw OutputRefused(output + ": a YM file's name must end in .ym (YM6!) or .ymk (own score file)");
+            tracker_output_is_own_file(output);
             refuse_outputs_over_inputs({output}, read);
         } catch (const OutputRefused& e) {
             throw UsageError(e.what());
@@ -432,8 +430,7 @@ int cmd_convert(ArgReader& args)
             throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
         try {
             // A register score becomes an own score file and nothing else.
-            if (!ends_with_ci(format_name(output), ".ymk") && !is_unnamed_stream(output))
-                throw OutputRefused(output + ": an own score file's name must end in .ymk");
+            refuse_unless_own_file_output(output);
             refuse_outputs_over_inputs({output}, {input});
         } catch (const OutputRefused& e) {
             throw UsageError(e.what());

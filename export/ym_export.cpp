@@ -216,12 +216,24 @@ std::vector<uint8_t> build_own_file(const RegisterDump& d)
     return build_own_file(ps);
 }
 
-std::vector<std::string> export_tracker_ym(const ExportScore& score, const std::string& output)
+bool tracker_output_is_own_file(const std::string& output)
 {
     const std::string name = format_name(output);
     const bool own = ends_with_ci(name, ".ymk");
     if (!own && !ends_with_ci(name, ".ym") && !is_unnamed_stream(output))
         throw OutputRefused(output + ": a YM file's name must end in .ym (YM6!) or .ymk (own score file)");
+    return own;
+}
+
+void refuse_unless_own_file_output(const std::string& output)
+{
+    if (!ends_with_ci(format_name(output), ".ymk") && !is_unnamed_stream(output))
+        throw OutputRefused(output + ": an own score file's name must end in .ymk");
+}
+
+std::vector<std::string> export_tracker_ym(const ExportScore& score, const std::string& output)
+{
+    const bool own = tracker_output_is_own_file(output);
     refuse_outputs_over_inputs({output}, score.sources);
     RegisterDump dump = dump_tracker_score(score, own ? DumpRate::Frames : DumpRate::EngineTicks);
     if (own && !machine_of_clock(dump.chip_clock))

@@ -48,6 +48,15 @@ std::vector<uint8_t> build_ym6_file(const RegisterDump& dump);
 // The own score file ("ABE!") of the dump, loop frame 0.
 std::vector<uint8_t> build_own_file(const RegisterDump& dump);
 
+// Whether a tracker score written to `output` becomes an own score file
+// (.ymk) rather than a YM6! file (.ym, or a pipe or device named without an
+// extension). Throws OutputRefused for any other name.
+bool tracker_output_is_own_file(const std::string& output);
+
+// Throws OutputRefused unless `output` may take an own score file: a name
+// ending in .ymk, or a pipe or device named without an extension.
+void refuse_unless_own_file_output(const std::string& output);
+
 // What the tracker window's "Export YM..." and korvel-cli convert write for
 // a tracker score: a YM6! file for a name ending in .ym (a frame per engine
 // tick), an own score file for .ymk (a frame per 1/50 s). Returns what the
