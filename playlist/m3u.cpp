@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <stdexcept>
 
 #include "player/load_error.h"
 #include "player/score_file.h"
@@ -146,6 +147,27 @@ std::string file_url(std::string_view path)
     return url;
 }
 
+// An address of another scheme that a line cannot carry as it stands: its
+// line breaks (and, for .m3u8, bytes that are no UTF-8) as %XX, so that it
+// stays an address and is read back as one.
+std::string escaped_address(std::string_view name, PlaylistFormat format)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const bool utf8 = format != PlaylistFormat::M3u8 || is_utf8(name);
+    std::string line;
+    for (const char c : name) {
+        const auto b = static_cast<uint8_t>(c);
+        if (c == '\r' || c == '\n' || (!utf8 && b >= 0x80)) {
+            line += '%';
+            line += kHex[b >> 4];
+            line += kHex[b & 15];
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 // Another scheme ("http://..."): kept as it stands, not joined to the folder.
 bool has_url_scheme(std::string_view line)
 {
@@ -191,11 +213,13 @@ std::vector<PlaylistEntry> decode_m3u(std::span<const uint8_t> bytes, const std:
     size_t line_number = 0;
     while (!text.empty()) {
         ++line_number;
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        // Lines end in LF, CR LF, or a CR alone (old Mac files).
+        const size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        text.remove_prefix(next);
         if (line.find('\0') != std::string_view::npos)
             refuse(file, line_problem(line_number, "a NUL byte: not a text playlist"));
         if (line.find_first_not_of(" \t") == std::string_view::npos)
@@ -261,7 +285,15 @@ std::vector<uint8_t> encode_m3u(std::span<const PlaylistEntry> entries, const st
         std::string line(name);
         const bool as_url = name.find_first_of("\r\n") != std::string_view::npos ||
                             (format == PlaylistFormat::M3u8 && !is_utf8(name));
-        if (!name.empty() && (as_url || !has_url_scheme(name))) {
+        if (!name.empty() && has_url_scheme(name)) {
+            if (as_url)
+                line = escaped_address(name, format);
+            // Read back, an address is taken as it stands.
+            if (line.size() > kMaxPathBytes)
+                throw std::runtime_error(file + ": the address " + line.substr(0, 40) + "... is " +
+                                         std::to_string(line.size()) + " bytes long as a line; a playlist entry "
+                                         "holds at most " + std::to_string(kMaxPathBytes));
+        } else if (!name.empty()) {
             const fs::path path = without_dots(fs::absolute(fs::path(line)));
             if (as_url) {
                 line = file_url(path.string());

@@ -2,12 +2,14 @@
 // M3U and M3U8 playlists beside the program's own .pls, and the choice
 // between the three by the file's name.
 //
-// An M3U file is text: one score path per line; lines starting with '#'
-// (#EXTM3U, #EXTINF, comments) are skipped, except our own "#KORVEL-REPEATS:n",
-// which gives the repeats of the entry on the next path line. Relative paths
-// and file:// addresses are read as paths; a relative path counts from the
-// playlist's folder. Other addresses (http://...) are kept as they stand. An .m3u8 file is UTF-8; an .m3u file's bytes are taken as
-// they are, as file names are. Entries are not checked for existence here: a
+// An M3U file is text: one score path per line (lines end in LF, CR LF or
+// a CR alone); lines starting with '#' (#EXTM3U, #EXTINF, comments) are
+// skipped, except our own "#KORVEL-REPEATS:n", which gives the repeats of
+// the entry on the next path line. Relative paths and file:// addresses are
+// read as paths; a relative path counts from the playlist's folder. Other
+// addresses (http://...) are kept as they stand; written, what a line cannot
+// carry of them becomes %XX. An .m3u8 file is UTF-8; an .m3u file's bytes
+// are taken as they are, as file names are. Entries are not checked for existence here: a
 // missing file stays in the list and is reported when it is played.
 //
 // Threading: none of this touches shared state.

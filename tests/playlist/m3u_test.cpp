@@ -167,6 +167,13 @@ TEST_F(M3u, ReadsListsOfOtherPrograms)
     EXPECT_EQ(got[9].repeats, 7);
     EXPECT_EQ(got[8].repeats, 0);
 
+    // An old Mac list ends its lines with a CR alone.
+    const std::vector<PlaylistEntry> mac =
+        decode_m3u(text("#EXTM3U\r/m/a.ym\r\r#KORVEL-REPEATS:2\rhttp://h/b.ym\r"), list, PlaylistFormat::M3u);
+    EXPECT_EQ(names_of(mac), (std::vector<std::string>{"/m/a.ym", "http://h/b.ym"}));
+    ASSERT_EQ(mac.size(), 2u);
+    EXPECT_EQ(mac[1].repeats, 2);
+
     // A plain .m3u takes its bytes as they are, whatever the code page.
     const std::vector<PlaylistEntry> latin1 = decode_m3u(text("/m/M\xE9lodie.ym\n"), list, PlaylistFormat::M3u);
     EXPECT_EQ(names_of(latin1), std::vector<std::string>{"/m/M\xE9lodie.ym"});
@@ -269,6 +276,26 @@ TEST_F(M3u, NamesALineCannotCarryAreWrittenAsFileAddresses)
         EXPECT_EQ(std::string(written.begin(), written.end()), "#EXTM3U\n/m/a.ym\n" + c.line + "\n");
         EXPECT_EQ(names_of(read_playlist_entries(path)), (std::vector<std::string>{"/m/a.ym", c.entry}));
     }
+    // An address of another scheme stays an address: only what a line
+    // cannot carry becomes %XX, and it is not joined to the list's folder.
+    clear_playlist(pl);
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{"http://host/a\rb.ym", "ftp://h/M\xE9lodie.ym"}));
+    const std::string addresses = dir.file("addresses.m3u8");
+    ASSERT_EQ(commands.write_playlist_file(addresses), std::nullopt);
+    const Bytes written = test::read_bytes(addresses);
+    EXPECT_EQ(std::string(written.begin(), written.end()), "#EXTM3U\nhttp://host/a%0Db.ym\nftp://h/M%E9lodie.ym\n");
+    EXPECT_EQ(names_of(read_playlist_entries(addresses)),
+              (std::vector<std::string>{"http://host/a%0Db.ym", "ftp://h/M%E9lodie.ym"}));
+
+    // One that would no longer fit an entry as a line is not saved: the
+    // old list stays as it was.
+    const std::string long_address = "http://h/" + std::string(240, 'a') + "\r\r\r\r\r\r";
+    ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{long_address}));
+    const std::optional<std::string> refused = commands.write_playlist_file(addresses);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->find("bytes long as a line"), std::string::npos) << *refused;
+    EXPECT_EQ(test::read_bytes(addresses), written);
+
     // An address that would smuggle a NUL into the name is refused.
     EXPECT_THROW(decode_m3u(text("file:///m/a%00.ym\n"), "/l/x.m3u", PlaylistFormat::M3u), LoadError);
 }
