@@ -2,7 +2,7 @@
 // The About window: a text on one panel. Created hidden and disabled;
 // "&About" shows it, its close box disables and hides it again.
 
-#include "ui/windows.h"
+#include "ui/backdrop.h"
 
 namespace korvel::ui {
 

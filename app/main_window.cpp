@@ -15,7 +15,7 @@
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/panel.h"
-#include "ui/windows.h"
+#include "ui/backdrop.h"
 
 namespace korvel::ui {
 

@@ -23,7 +23,7 @@
 #include "engine/engine.h"
 #include "tracker/sequencer.h"
 #include "tracker/window/tracker_window.h"
-#include "tracker/window_commands.h"
+#include "tracker/commands/editor_commands.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "cli/player_view.h"
 #include "export/export_score.h"
 #include "player/load_error.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "player/time_text.h"
 
 namespace korvel::cli {

@@ -8,9 +8,9 @@
 #include "base/files.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
-#include "tracker/file_commands.h"
+#include "tracker/commands/file_commands.h"
 #include "tracker/file_io.h"
-#include "tracker/score_file.h"
+#include "tracker/tracker_score_file.h"
 
 namespace korvel::cli {
 

@@ -19,9 +19,9 @@
 #include "chip/chip.h"
 #include "engine/display_snapshot.h"
 #include "engine/settings.h"
-#include "player/player_state.h"
-#include "playlist/playlist_state.h"
-#include "tracker/data.h"
+#include "engine/records/player_state.h"
+#include "engine/records/playlist_state.h"
+#include "tracker/tables.h"
 #include "tracker/sequencer.h"
 
 namespace korvel {

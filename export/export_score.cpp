@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 #include "player/player.h"
-#include "tracker/file_commands.h"
+#include "tracker/commands/file_commands.h"
 #include "tracker/sequencer.h"
 
 namespace korvel {

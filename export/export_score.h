@@ -11,8 +11,8 @@
 
 #include "engine/engine.h"
 #include "export/sound_file.h"
-#include "player/score_file.h"
-#include "tracker/data.h"
+#include "player/score_reader.h"
+#include "tracker/tables.h"
 
 namespace korvel {
 

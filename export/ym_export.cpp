@@ -8,8 +8,8 @@
 #include "export/outputs.h"
 #include "export/playback.h"
 #include "player/load_error.h"
-#include "player/player_state.h"
-#include "player/score_file.h"
+#include "engine/records/player_state.h"
+#include "player/score_reader.h"
 #include "tracker/sequencer.h"
 
 namespace korvel {

@@ -10,7 +10,7 @@
 #include "base/files.h"
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "player/lha.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "playlist/playlist.h"
 #include "tracker/instrument_file.h"
-#include "tracker/score_file.h"
+#include "tracker/tracker_score_file.h"
 
 namespace korvel::fuzz {
 

@@ -14,7 +14,7 @@
 
 #include "player/player_view.h"
 #include "playlist/playlist_commands.h"
-#include "tracker/data.h"
+#include "tracker/tables.h"
 
 namespace korvel::fuzz {
 

@@ -7,10 +7,10 @@
 
 #include "engine/settings_file.h"
 #include "fuzz/known_good.h"
-#include "player/score_file.h"
-#include "playlist/playlist_state.h"
+#include "player/score_reader.h"
+#include "engine/records/playlist_state.h"
 #include "tracker/instrument_file.h"
-#include "tracker/score_file.h"
+#include "tracker/tracker_score_file.h"
 
 namespace fs = std::filesystem;
 using korvel::fuzz::Bytes;

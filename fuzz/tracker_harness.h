@@ -12,10 +12,10 @@
 
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
-#include "tracker/file_commands.h"
+#include "tracker/commands/file_commands.h"
 #include "tracker/file_io.h"
 #include "tracker/instrument_file.h"
-#include "tracker/score_file.h"
+#include "tracker/tracker_score_file.h"
 #include "tracker/sequencer.h"
 
 namespace korvel::fuzz {

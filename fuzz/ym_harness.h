@@ -16,7 +16,7 @@
 #include "fuzz/known_good.h"
 #include "player/load_error.h"
 #include "player/player.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 
 namespace korvel::fuzz {
 

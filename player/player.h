@@ -33,7 +33,7 @@
 #include "engine/engine.h"
 #include "player/player_view.h"
 #include "player/sample_mixer.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 
 namespace korvel {
 

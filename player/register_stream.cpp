@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "player/ym_effects.h"
+
 namespace korvel {
 
 namespace {

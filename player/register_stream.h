@@ -1,6 +1,6 @@
 #pragma once
 // Reading and rewriting the register stream of a PlayerState (layout in
-// player/player_state.h).
+// engine/records/player_state.h).
 //
 // Threading: every function here runs with the engine mutex held.
 
@@ -9,7 +9,7 @@
 #include <span>
 
 #include "chip/chip.h"
-#include "player/player_state.h"
+#include "engine/records/player_state.h"
 
 namespace korvel {
 

@@ -5,7 +5,7 @@
 #include "chip/chip.h"
 #include "player/load_error.h"
 #include "player/sample_song.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 
 namespace korvel {
 

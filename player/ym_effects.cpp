@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "player/score_file.h"
+#include "player/score_reader.h"
 
 namespace korvel {
 
@@ -64,13 +64,13 @@ TimerEffect decode_slot(unsigned code, uint8_t predivisor_reg, uint8_t count, co
 
 uint8_t pcm_to_volume(uint8_t pcm) { return kPcmVolumes[pcm]; }
 
-void DrumBank::add(std::span<const uint8_t> stored)
+void add_drum_sample(DrumBank& bank, std::span<const uint8_t> stored)
 {
-    if (starts.empty())
-        starts.push_back(0);
+    if (bank.starts.empty())
+        bank.starts.push_back(0);
     for (const uint8_t b : stored)
-        levels.push_back(four_bit ? b & 15 : pcm_to_volume(b));
-    starts.push_back(static_cast<uint32_t>(levels.size()));
+        bank.levels.push_back(bank.four_bit ? b & 15 : pcm_to_volume(b));
+    bank.starts.push_back(static_cast<uint32_t>(bank.levels.size()));
 }
 
 FrameEffects decode_frame_effects(EffectLayout layout, const uint8_t (&r)[16], const DrumBank& drums, bool* ignored)

@@ -10,7 +10,7 @@
 #include "player/lha.h"
 #include "player/load_error.h"
 #include "player/sample_song.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 
 namespace korvel {
 
@@ -246,7 +246,7 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
             if (size > f.size() - at)
                 refuse(name, "digidrum sample " + std::to_string(k + 1) + " (" + std::to_string(size) +
                                  " bytes) runs past the end of the file");
-            out.drums.add(f.subspan(at, size));
+            add_drum_sample(out.drums, f.subspan(at, size));
             at += size;
         }
         data_offset = read_names(f, at, name, out);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "player/load_error.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "playlist/playlist.h"
 
 namespace korvel {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "playlist/playlist_state.h"
+#include "engine/records/playlist_state.h"
 
 namespace korvel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tracker/bytes.h"
+#include "base/byte_reader.h"
 
 namespace korvel::tracker {
 

@@ -6,7 +6,7 @@
 // Loading reads and checks the whole file before anything changes; a file
 // that does not fit is refused and the current instruments stay. Upper-case
 // extensions are accepted. The engine's loads and saves are in
-// tracker/file_commands.h.
+// tracker/commands/file_commands.h.
 //
 // Threading: the functions on a Tracker work on the engine's tables (engine
 // mutex held); the reads and parses touch no shared state.
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tracker/data.h"
+#include "tracker/tables.h"
 #include "tracker/file_io.h"
 
 namespace korvel::tracker {

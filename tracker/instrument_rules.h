@@ -11,13 +11,13 @@
 // wave generators and drawing with the mouse on the 16-step graph.
 //
 // Threading: none; the engine commands that run these under the engine
-// mutex are in tracker/instrument_commands.h.
+// mutex are in tracker/commands/instrument_commands.h.
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-#include "tracker/data.h"
+#include "tracker/tables.h"
 
 namespace korvel::tracker {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tracker/data.h"
+#include "tracker/tables.h"
 
 namespace korvel::tracker {
 

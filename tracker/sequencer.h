@@ -14,7 +14,7 @@
 // sides hold the engine mutex, so no command ever interleaves with a tick.
 
 #include "chip/chip.h"
-#include "tracker/data.h"
+#include "tracker/tables.h"
 
 namespace korvel {
 

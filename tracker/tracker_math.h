@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tracker/data.h"
+#include "tracker/tables.h"
 
 namespace korvel {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "chip/chip.h"
-#include "tracker/data.h"
+#include "tracker/tables.h"
 
 namespace korvel {
 

@@ -16,7 +16,7 @@
 #include "ui/fields.h"
 #include "ui/layout.h"
 #include "ui/panel.h"
-#include "ui/windows.h"
+#include "ui/backdrop.h"
 
 namespace korvel::ui {
 

@@ -31,7 +31,7 @@
 #include "ui/fields.h"
 #include "ui/layout.h"
 #include "ui/panel.h"
-#include "ui/windows.h"
+#include "ui/backdrop.h"
 
 class QScrollBar;
 class QMouseEvent;

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "tests/app/window_fixture.h"
-#include "tests/player/ym_builders.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel::test {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "korvel_version.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace korvel::test {
 namespace {

@@ -2,7 +2,7 @@
 // written into the build folder for a person to look at; each is checked for
 // what it must show.
 #include "tests/app/window_fixture.h"
-#include "tests/player/ym_builders.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel::test {
 namespace {

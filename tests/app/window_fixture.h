@@ -19,10 +19,10 @@
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
 #include "engine/settings_file.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/controls.h"
-#include "ui/windows.h"
+#include "ui/backdrop.h"
 
 namespace korvel::test {
 

@@ -22,8 +22,8 @@
 #include <thread>
 
 #include "base/files.h"
-#include "tests/special_files.h"
-#include "tests/temp_dir.h"
+#include "tests/support/special_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace korvel::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../output_setting.h"
+#include "tests/support/output_setting.h"
 #include "engine/engine.h"
 
 namespace korvel::test {

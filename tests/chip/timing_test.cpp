@@ -1,6 +1,6 @@
 // Exact timing: periods counted against the chip's own clock, so that tones,
 // envelopes and noise are in tune at every output setting.
-#include "../measure.h"
+#include "tests/support/measure.h"
 #include "chip_fixture.h"
 
 namespace korvel::test {

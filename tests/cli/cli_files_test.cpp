@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "../player/ym_builders.h"
+#include "tests/support/ym_builders.h"
 #include "cli_support.h"
 
 extern char** environ;

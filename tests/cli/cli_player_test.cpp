@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "../player/ym_builders.h"
+#include "tests/support/ym_builders.h"
 #include "cli_support.h"
 #include "korvel_version.h"
 

@@ -8,7 +8,7 @@
 
 #include "cli_support.h"
 #include "engine/engine.h"
-#include "tracker/file_commands.h"
+#include "tracker/commands/file_commands.h"
 
 namespace korvel::test {
 namespace {

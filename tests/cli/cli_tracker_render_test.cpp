@@ -5,10 +5,10 @@
 #include <fstream>
 #include <memory>
 
-#include "../tracker/demo_song.h"
+#include "tests/support/demo_song.h"
 #include "cli_support.h"
 #include "engine/engine.h"
-#include "tracker/file_commands.h"
+#include "tracker/commands/file_commands.h"
 #include "tracker/sequencer.h"
 
 namespace korvel::test {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/settings_file.h"
-#include "tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace korvel::test {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "engine/engine.h"
 #include "export/sound_export.h"
-#include "tests/player/ym_builders.h"
-#include "tests/temp_dir.h"
-#include "tests/tracker/demo_song.h"
-#include "tracker/file_commands.h"
+#include "tests/support/ym_builders.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/demo_song.h"
+#include "tracker/commands/file_commands.h"
 
 namespace korvel::test {
 

@@ -14,7 +14,7 @@
 #include "export/sound_file.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
-#include "tests/quiet_player_view.h"
+#include "tests/support/quiet_player_view.h"
 
 namespace korvel::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "export/ym_export.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
-#include "tests/quiet_player_view.h"
+#include "tests/support/quiet_player_view.h"
 #include "tracker/sequencer.h"
 
 namespace korvel::test {

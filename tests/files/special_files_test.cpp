@@ -25,15 +25,15 @@
 #include "export/ym_export.h"
 #include "player/load_error.h"
 #include "player/player.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
 #include "tests/cli/cli_support.h"
-#include "tests/player/ym_builders.h"
-#include "tests/quiet_player_view.h"
-#include "tests/special_files.h"
-#include "tests/temp_dir.h"
-#include "tracker/file_commands.h"
+#include "tests/support/ym_builders.h"
+#include "tests/support/quiet_player_view.h"
+#include "tests/support/special_files.h"
+#include "tests/support/temp_dir.h"
+#include "tracker/commands/file_commands.h"
 
 namespace korvel::test {
 namespace {

@@ -8,11 +8,11 @@
 #include <functional>
 #include <mutex>
 
-#include "../measure.h"
+#include "tests/support/measure.h"
 #include "player/ym_effects.h"
 #include "tracker/sequencer.h"
 #include "player_fixture.h"
-#include "sha256.h"
+#include "tests/support/sha256.h"
 
 namespace korvel {
 namespace {
@@ -261,7 +261,7 @@ TEST(DigidrumSamples, EightBitPcmTakesTheNearestFixedVolume)
         EXPECT_EQ(pcm_to_volume(c.pcm), c.volume) << int(c.pcm);
     DrumBank four;
     four.four_bit = true;
-    four.add(Bytes{0x1F, 0x03});
+    add_drum_sample(four, Bytes{0x1F, 0x03});
     EXPECT_EQ(four.sample(0)[0], 15);   // low four bits only
     EXPECT_EQ(four.sample(0)[1], 3);
 }

@@ -10,8 +10,8 @@
 
 #include "player/lha.h"
 #include "player/load_error.h"
-#include "player/score_file.h"
-#include "sha256.h"
+#include "player/score_reader.h"
+#include "tests/support/sha256.h"
 
 namespace korvel {
 namespace {

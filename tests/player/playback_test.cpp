@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "player/register_stream.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "player/time_text.h"
-#include "../measure.h"
+#include "tests/support/measure.h"
 #include "player_fixture.h"
-#include "sha256.h"
+#include "tests/support/sha256.h"
 
 namespace korvel {
 namespace {

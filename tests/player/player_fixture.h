@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "../output_setting.h"
+#include "tests/support/output_setting.h"
 #include "player/player.h"
-#include "ym_builders.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel::test {
 

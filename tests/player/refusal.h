@@ -8,8 +8,8 @@
 #include <string>
 
 #include "player/load_error.h"
-#include "player/score_file.h"
-#include "ym_builders.h"
+#include "player/score_reader.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel::test {
 

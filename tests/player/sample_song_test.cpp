@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "player/load_error.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "player/time_text.h"
 #include "player_fixture.h"
 #include "refusal.h"

@@ -6,9 +6,9 @@
 
 #include "player/load_error.h"
 #include "player/register_stream.h"
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "refusal.h"
-#include "ym_builders.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel {
 namespace {

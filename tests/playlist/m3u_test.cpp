@@ -11,7 +11,7 @@
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
-#include "../player/ym_builders.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel {
 namespace {

@@ -10,7 +10,7 @@
 #include "player/load_error.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
-#include "../player/ym_builders.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../output_setting.h"
-#include "demo_song.h"
+#include "tests/support/output_setting.h"
+#include "tests/support/demo_song.h"
 #include "tracker_fixture.h"
 
 namespace korvel::test {

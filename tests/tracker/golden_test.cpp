@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_song.h"
+#include "tests/support/demo_song.h"
 #include "tracker_fixture.h"
 
 namespace korvel::test {

@@ -42,8 +42,11 @@ TEST(InstrumentRules, FieldsReadAndWriteTheirWidthAndSign)
     tk::write_field(r, FIELD(tone_bend_depth), 0x0FFF);
     EXPECT_EQ(r.bytes()[0x68], 0xFF);
     EXPECT_EQ(r.bytes()[0x69], 0x0F);
-    for (int i = 0; i < 128; ++i)
-        if (i != 0x68 && i != 0x69) EXPECT_EQ(r.bytes()[i], before.bytes()[i]) << i;
+    for (int i = 0; i < 128; ++i) {
+        if (i != 0x68 && i != 0x69) {
+            EXPECT_EQ(r.bytes()[i], before.bytes()[i]) << i;
+        }
+    }
 }
 
 TEST(InstrumentRules, StepButtonsStopAtTheirLimitsWithAndWithoutCtrl)

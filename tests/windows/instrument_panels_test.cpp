@@ -9,7 +9,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "tracker/instrument_commands.h"
+#include "tracker/commands/instrument_commands.h"
 #include "tracker/instrument_rules.h"
 #include "tracker/window/instrument_graphs.h"
 #include "tracker/window/instrument_list.h"

@@ -1,6 +1,6 @@
 // The score information window: the names typed into it, the loop and
 // length buttons, the cut, the markers and the mirrored seek bar.
-#include "player/score_file.h"
+#include "player/score_reader.h"
 #include "player/time_text.h"
 #include "tests/windows/windows_fixture.h"
 

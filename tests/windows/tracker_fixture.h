@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/tracker/demo_song.h"
+#include "tests/support/demo_song.h"
 #include "tests/windows/windows_fixture.h"
-#include "tracker/file_commands.h"
-#include "tracker/window_commands.h"
+#include "tracker/commands/file_commands.h"
+#include "tracker/commands/editor_commands.h"
 #include "ui/list_panel.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/tracker_window.h"

@@ -14,7 +14,7 @@
 #include "player/window/score_info_window.h"
 #include "playlist/window/playlist_window.h"
 #include "tests/app/window_fixture.h"
-#include "tests/player/ym_builders.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel::test {
 

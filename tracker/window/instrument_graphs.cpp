@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "tracker/instrument_commands.h"
+#include "tracker/commands/instrument_commands.h"
 #include "tracker/instrument_texts.h"
 #include "tracker/window/tracker_window.h"
 #include "ui/controls.h"

@@ -7,7 +7,7 @@
 // The step editor is redrawn at every fourth display refresh; while the
 // mouse holds a step's handle each redraw moves the step (StepGrid).
 //
-// Threading: window thread only; changes go through tracker/instrument_commands.h.
+// Threading: window thread only; changes go through tracker/commands/instrument_commands.h.
 
 #include <QObject>
 #include <QPoint>

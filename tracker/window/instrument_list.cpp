@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <cstring>
 
-#include "tracker/instrument_commands.h"
+#include "tracker/commands/instrument_commands.h"
 #include "tracker/instrument_texts.h"
-#include "tracker/score_editor.h"
+#include "tracker/commands/score_editor.h"
 #include "tracker/window/score_rows.h"
 #include "tracker/window/tracker_window.h"
 #include "ui/fields.h"

@@ -6,7 +6,7 @@
 // name field has the focus the score keyboard rests; Enter stores the name,
 // Esc puts the stored one back, and both hand the focus to the score.
 //
-// Threading: window thread only; changes go through tracker/instrument_commands.h.
+// Threading: window thread only; changes go through tracker/commands/instrument_commands.h.
 
 #include <QObject>
 

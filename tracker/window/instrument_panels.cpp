@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tracker/instrument_commands.h"
+#include "tracker/commands/instrument_commands.h"
 #include "tracker/instrument_texts.h"
 #include "tracker/window/tracker_window.h"
 #include "ui/controls.h"

@@ -6,7 +6,7 @@
 // control and text back in line with the record from the display snapshot,
 // and writes the panels' fixed labels.
 //
-// Threading: window thread only; edits go through tracker/instrument_commands.h.
+// Threading: window thread only; edits go through tracker/commands/instrument_commands.h.
 
 #include <QObject>
 #include <QString>

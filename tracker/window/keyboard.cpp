@@ -1,5 +1,5 @@
 // Keys: every key pressed or released in the window goes to the score
-// keyboard (tracker/score_editor.h) before the control that has the focus,
+// keyboard (tracker/commands/score_editor.h) before the control that has the focus,
 // which gets only what the score keyboard passes on. Menu shortcuts (the
 // F-keys) are taken by the menu first and never arrive here.
 #include <QApplication>

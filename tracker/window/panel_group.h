@@ -14,7 +14,7 @@
 // Threading: window thread only.
 
 #include "engine/display_snapshot.h"
-#include "tracker/score_editor.h"
+#include "tracker/commands/score_editor.h"
 
 namespace korvel::ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tracker/score_editor.h"
+#include "tracker/commands/score_editor.h"
 
 namespace korvel::ui {
 

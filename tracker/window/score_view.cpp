@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "tracker/window/tracker_window.h"
-#include "tracker/window_commands.h"
+#include "tracker/commands/editor_commands.h"
 #include "ui/fields.h"
 #include "ui/list_panel.h"
 #include "ui/look.h"

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 
 #include "tracker/window/tracker_window.h"
-#include "tracker/window_commands.h"
+#include "tracker/commands/editor_commands.h"
 #include "ui/fields.h"
 
 namespace korvel::ui {

@@ -8,13 +8,13 @@
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "export/window/sound_export_dialog.h"
-#include "tracker/commands.h"
-#include "tracker/file_commands.h"
-#include "tracker/instrument_commands.h"
+#include "tracker/commands/score_commands.h"
+#include "tracker/commands/file_commands.h"
+#include "tracker/commands/instrument_commands.h"
 #include "tracker/file_io.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/tracker_window.h"
-#include "tracker/window_commands.h"
+#include "tracker/commands/editor_commands.h"
 #include "ui/dialogs.h"
 
 namespace korvel::ui {

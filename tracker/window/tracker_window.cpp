@@ -10,7 +10,7 @@
 #include <QShowEvent>
 
 #include "engine/engine.h"
-#include "tracker/file_commands.h"
+#include "tracker/commands/file_commands.h"
 #include "tracker/window/editor_functions.h"
 #include "tracker/window/instrument_graphs.h"
 #include "tracker/window/instrument_list.h"
@@ -20,9 +20,9 @@
 #include "tracker/window/score_view.h"
 #include "tracker/window/song_fields.h"
 #include "tracker/window/transport_panel.h"
-#include "tracker/window_commands.h"
+#include "tracker/commands/editor_commands.h"
 #include "ui/look.h"
-#include "ui/windows.h"
+#include "ui/backdrop.h"
 
 namespace korvel::ui {
 

@@ -21,8 +21,8 @@
 //   instrument_panels.cpp the instrument controls (table: instrument_table.cpp)
 //
 // Threading: window thread only. The window changes the engine through the
-// core's commands (tracker/score_editor.h, tracker/window_commands.h,
-// tracker/commands.h, tracker/file_commands.h), which lock inside, and shows
+// core's commands (tracker/commands/score_editor.h, tracker/commands/editor_commands.h,
+// tracker/commands/score_commands.h, tracker/commands/file_commands.h), which lock inside, and shows
 // it from the display snapshot the main window's tick hands it while the
 // window is visible. It never takes the engine mutex.
 
@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "engine/display_snapshot.h"
-#include "tracker/prompts.h"
-#include "tracker/score_editor.h"
+#include "tracker/commands/prompts.h"
+#include "tracker/commands/score_editor.h"
 #include "tracker/sequencer.h"
 #include "ui/displays.h"
 

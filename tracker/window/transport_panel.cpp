@@ -3,7 +3,7 @@
 
 #include "player/time_text.h"
 #include "tracker/window/tracker_window.h"
-#include "tracker/window_commands.h"
+#include "tracker/commands/editor_commands.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/panel.h"

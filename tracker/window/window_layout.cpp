@@ -2,7 +2,7 @@
 #include <QMenuBar>
 
 #include "tracker/window/tracker_window.h"
-#include "ui/windows.h"
+#include "ui/backdrop.h"
 
 namespace korvel::ui {
 

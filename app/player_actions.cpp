@@ -1,0 +1,230 @@
+// The main window and the YM player: the file menu, files dropped on the
+// window, the transport block, the seek bar, the time texts, and what the
+// player and the playlist commands ask of the window.
+#include <QDropEvent>
+#include <QMetaObject>
+#include <QThread>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/main_window.h"
+#include "base/files.h"
+#include "export/window/sound_export_dialog.h"
+#include "player/time_text.h"
+#include "playlist/m3u.h"
+#include "tracker/commands/score_commands.h"
+#include "tracker/commands/editor_commands.h"
+#include "ui/controls.h"
+#include "ui/drops.h"
+#include "ui/file_filters.h"
+#include "ui/look.h"
+#include "ui/panel.h"
+
+namespace korvel::ui {
+
+namespace {
+
+const char kCaptionPrefix[] = "YM-2149 Korvel....   ";
+
+}  // namespace
+
+// ---- Menu commands -----------------------------------------------------------
+
+void MainWindow::load_score()
+{
+    player_->open_score();
+    sync_player();
+}
+
+void MainWindow::save_score() { player_->save_score(); }
+
+void MainWindow::export_sound()
+{
+    SoundExportRequest request;
+    try {
+        request.score = copy_player_score(*player_);
+    } catch (const std::exception&) {
+        dialogs_.inform(this, QStringLiteral("Load a score first: there is nothing to export."),
+                        QStringLiteral("Export Sound"));
+        return;
+    }
+    request.setup = live_render_setup(engine_);
+    request.folder = folder_of(request.score.name);
+    request.proposed_name = std::filesystem::path(request.score.name).stem().string();
+    open_sound_export(std::move(request), dialogs_, this);
+}
+
+void MainWindow::load_playlist()
+{
+    if (windows_.playlist_menu) return windows_.playlist_menu->load_playlist();
+    playlist_commands_->load_playlist();
+}
+
+void MainWindow::save_playlist()
+{
+    if (windows_.playlist_menu) return windows_.playlist_menu->save_playlist();
+    playlist_commands_->save_playlist();
+}
+
+void MainWindow::start_with_file(const std::string& path) { open_and_play(path); }
+
+void MainWindow::drop_files(const std::vector<std::string>& paths)
+{
+    if (!paths.empty()) open_and_play(paths.front());
+}
+
+void MainWindow::open_and_play(const std::string& path)
+{
+    // A tracker score opens in the tracker window, ready to play (F1).
+    if (windows_.open_tracker_score && tracker::is_tracker_score_name(path)) {
+        show_tracker();
+        windows_.open_tracker_score(path);
+        return;
+    }
+    // A score is played as it is, not the playlist's current entry; a
+    // playlist file becomes the playlist (asked first over a list) and plays
+    // from its first readable entry.
+    bool started = false;
+    if (is_playlist_name(path)) {
+        const bool loaded = windows_.playlist_menu ? windows_.playlist_menu->load_playlist_file(path)
+                                                   : playlist_commands_->load_playlist_from(path);
+        started = loaded && player_->start_playlist();
+    } else {
+        started = player_->load_and_play(path);
+    }
+    if (started) tracker::switch_instrument_edit_on(engine_);
+    sync_player();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) { take_dropped_files(e); }
+
+void MainWindow::dropEvent(QDropEvent* e) { drop_files(take_dropped_files(e)); }
+
+// ---- Transport ----------------------------------------------------------------
+
+void MainWindow::on_previous()
+{
+    player_->previous();
+    sync_player();
+}
+
+void MainWindow::on_stop()
+{
+    player_->stop();
+    sync_player();
+}
+
+void MainWindow::on_next()
+{
+    player_->next();
+    sync_player();
+}
+
+void MainWindow::on_play()
+{
+    if (player_->play()) tracker::switch_instrument_edit_on(engine_);
+    sync_player();
+}
+
+void MainWindow::on_pause()
+{
+    player_->pause();
+    sync_player();
+}
+
+void MainWindow::on_seek_bar_moved(int position)
+{
+    // Positions the player reports are only shown (syncing_); a move by the
+    // user seeks.
+    player_->seek(position);
+    sync_player();
+}
+
+// ---- Showing the player --------------------------------------------------------
+
+void MainWindow::sync_player()
+{
+    audio_->take_display_snapshot(snapshot_, false);
+    apply_snapshot(false);
+}
+
+void MainWindow::apply_snapshot(bool tick)
+{
+    const DisplaySnapshot& s = snapshot_;
+    if (s.load_count != shown_load_) {
+        shown_load_ = s.load_count;
+        format_label_->setCaption(QString::fromLatin1(("YM:" + s.format_tag).c_str()));
+    }
+    seek_bar_->setEnabled(s.seek_enabled);
+    // The transport shows the run state, also when a command did not start
+    // (nothing readable to play) or the player stopped on its own.
+    (s.playing == PlayState::Playing  ? play_button_
+     : s.playing == PlayState::Paused ? pause_button_
+                                      : stop_button_)
+        ->setDown(true);
+    shown_machine_ = s.machine;
+    if (s.show_load) {
+        setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QString::fromLatin1(s.title_line.c_str()));
+        draw_machine();
+        if (s.machine >= 0 && s.machine <= 2) machine_buttons_[static_cast<size_t>(s.machine)]->setDown(true);
+    }
+    syncing_ = true;
+    if (tick) seek_bar_->setMax(s.frame_count);
+    seek_bar_->setPosition(s.position);
+    syncing_ = false;
+    time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
+    length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
+    draw_time_panel();
+    if (windows_.displays) windows_.displays->refresh(s, tick);
+}
+
+// ---- What the player and the playlist commands ask -------------------------------
+
+void MainWindow::message(std::string_view caption, std::string_view text)
+{
+    // Also on stderr, for a program started from a terminal.
+    std::fprintf(stderr, "korvel: %.*s\n", static_cast<int>(text.size()), text.data());
+    const QString c = from_text(caption);
+    const QString t = from_text(text);
+    if (QThread::currentThread() == thread()) {
+        dialogs_.inform(this, t, c);
+        return;
+    }
+    // From the player's loader thread: shown by the window thread.
+    QMetaObject::invokeMethod(this, [this, c, t] { dialogs_.inform(this, t, c); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::ask(std::string_view caption, std::string_view text)
+{
+    return dialogs_.ask(this, from_text(text), from_text(caption));
+}
+
+std::optional<std::string> MainWindow::choose_score_to_open(const std::string& initial_dir)
+{
+    return to_path(dialogs_.open_file(this, QString::fromLatin1(kScoreOpenFilter), QStringLiteral("ymk"),
+                                      from_path(initial_dir)));
+}
+
+std::optional<std::string> MainWindow::choose_score_to_save(const std::string& proposed_name,
+                                                            const std::string& initial_dir)
+{
+    return to_path(dialogs_.save_file(this, QString::fromLatin1(kScoreSaveFilter), QStringLiteral("ymk"),
+                                      from_path(initial_dir), from_path(proposed_name)));
+}
+
+std::vector<std::string> MainWindow::choose_scores(const std::string&) { return {}; }
+
+std::optional<std::string> MainWindow::choose_playlist_to_load(const std::string& initial_dir)
+{
+    return to_path(
+        dialogs_.open_file(this, QString::fromLatin1(kPlaylistOpenFilter), QString(), from_path(initial_dir)));
+}
+
+std::optional<std::string> MainWindow::choose_playlist_to_save(const std::string& initial_dir)
+{
+    return to_path(dialogs_.save_file(this, QString::fromLatin1(kPlaylistSaveFilter), QStringLiteral("pls"),
+                                      from_path(initial_dir), QString()));
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,114 @@
+// The playlist advance at the end of a score: the next entry's file is read
+// by the loader thread outside the mutex (or inline in tests) and swapped
+// in under it; a stale read is dropped by its id.
+#include "player/player.h"
+
+#include <optional>
+#include <string>
+
+#include "player/player_detail.h"
+
+namespace korvel {
+
+using namespace player_detail;
+
+void Player::begin_advance_locked()
+{
+    copy_entry_path_locked();
+    advance_.pending = true;
+    ++advance_.id;
+    // Silent until the next score is in; the player goes on playing.
+    engine_.chip.reset();
+    if (loading_ == AdvanceLoading::Inline) {
+        run_inline_advance_locked();
+    } else {
+        wake_.fetch_add(1);
+        wake_.notify_one();
+    }
+}
+
+void Player::finish_advance_locked(LoadedScore& score, const std::string& path)
+{
+    install_locked(score, path);
+    advance_.failures = 0;
+    restart_at_locked(0);
+}
+
+bool Player::advance_failed_locked()
+{
+    PlaylistState& pl = engine_.playlist;
+    ++advance_.failures;
+    if (pl.playlist_count > 0 && advance_.failures < pl.playlist_count) {
+        choose_next_entry_locked(true);
+        copy_entry_path_locked();
+        ++advance_.id;
+        return true;
+    }
+    // Nothing in the list can be read: stop.
+    advance_.pending = false;
+    Chip& chip = engine_.chip;
+    chip.playing = PlayState::Stopped;
+    engine_.player.stream_position = 0;
+    engine_.player.position = 0;
+    chip.reset();
+    return false;
+}
+
+void Player::run_inline_advance_locked()
+{
+    while (advance_.pending) {
+        const std::string path = advance_.path;
+        LoadedScore score;
+        if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
+            view_.message(kLoadCaption, *refused);
+            advance_failed_locked();
+        } else {
+            report_warnings(score, path);
+            finish_advance_locked(score, path);
+        }
+    }
+}
+
+void Player::loader_main()
+{
+    uint32_t seen = 0;
+    for (;;) {
+        wake_.wait(seen);
+        seen = wake_.load();
+        if (stopping_)
+            return;
+        run_pending_advance();
+    }
+}
+
+void Player::run_pending_advance()
+{
+    for (;;) {
+        std::string path;
+        uint64_t id = 0;
+        {
+            Lock lock(engine_.mutex);
+            if (!advance_.pending)
+                return;
+            path = advance_.path;
+            id = advance_.id;
+        }
+        LoadedScore score;
+        const std::optional<std::string> refused = read_score_refusal(path, score);
+        if (!refused)
+            report_warnings(score, path);
+        {
+            Lock lock(engine_.mutex);
+            if (!advance_.pending || advance_.id != id)
+                continue;   // cancelled or replaced meanwhile
+            if (!refused) {
+                finish_advance_locked(score, path);
+                return;
+            }
+            advance_failed_locked();
+        }
+        view_.message(kLoadCaption, *refused);
+    }
+}
+
+}  // namespace korvel

@@ -1,0 +1,327 @@
+// Loading: read and check outside the lock, install under it; the load
+// and save menu commands and the playlist entries loaded from the window.
+#include "player/player.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/files.h"
+#include "player/load_error.h"
+#include "player/register_stream.h"
+
+#include "player/player_detail.h"
+
+namespace korvel {
+
+using namespace player_detail;
+
+namespace {
+
+constexpr const char* kSaveCaption = "Save Ym Score";
+constexpr const char* kNotFound = "file was not found                   ";
+constexpr const char* kOverwrite = "Overwrite old file                  ";
+constexpr const char* kSampleSongNotSaved =
+    "a song of samples cannot be saved as a register score (.ymk); keep the original file";
+
+bool name_present(const std::string& s) { return !s.empty() && s != " "; }
+
+}  // namespace
+
+std::optional<std::string> player_detail::read_score_refusal(const std::string& path, LoadedScore& out)
+{
+    try {
+        out = read_score(path);
+        return std::nullopt;
+    } catch (const LoadError& e) {
+        return e.what();
+    } catch (const std::bad_alloc&) {
+        return path + ": not enough memory to read it";
+    } catch (const std::exception& e) {
+        return path + ": " + e.what();
+    } catch (...) {
+        return path + ": cannot be read";
+    }
+}
+
+void Player::install_locked(LoadedScore& s, const std::string& path)
+{
+    Chip& chip = engine_.chip;
+    PlayerState& ps = engine_.player;
+    advance_.pending = false;
+
+    ps.file_name = ps.display_name = file_name_of(path);
+    ps.path = path;
+    chip.hook.tracker_mode = 0;
+    ps.frame_count = s.frame_count;
+    ps.loop_frame = s.loop_frame;
+    if (s.machine)
+        ps.machine = *s.machine;
+    chip.state.chip_clock = s.chip_clock;
+    if (s.frame_rate_byte)
+        ps.frame_rate_byte = *s.frame_rate_byte;
+    ps.format_tag = s.format_tag;
+    ps.player_rate = s.player_rate;
+    ps.digidrum_count = s.digidrum_count;
+    // A new rate counts from the record being applied, if any.
+    const uint32_t old_rate = ps.record_rate;
+    ps.record_rate = std::max<uint32_t>(s.record_rate, 1);
+    record_due_ = record_now_ * ps.record_rate / old_rate + kRecordLength;
+    ps.effect_layout = s.effect_layout;
+    // Swapped like the stream below. The chip may point into the old drums:
+    // its effects stop first.
+    chip.stop_effects();
+    std::swap(ps.effects, s.effects);
+    std::swap(ps.drums, s.drums);
+    ps.packing = s.packing;
+    ps.position = 0;
+
+    // Swapped, so that the old stream is freed by the caller, outside.
+    ps.stream.swap(s.stream);
+    ps.stream_length = s.stream_length;
+    ps.song_name.swap(s.song_name);
+    ps.author.swap(s.author);
+    ps.converter_name.swap(s.converter_name);
+    std::swap(ps.sample_song, s.sample_song);
+    mixer_.song_changed();
+
+    ps.title_line = name_present(ps.song_name) ? ps.song_name : ps.display_name;
+    if (name_present(ps.author))
+        ps.title_line += " / " + ps.author;
+    if (name_present(ps.converter_name))
+        ps.title_line += " / " + ps.converter_name;
+    for (std::string* n : {&ps.song_name, &ps.author, &ps.converter_name})
+        if (n->empty())
+            *n = " ";
+    const bool listed = !playlist_empty_locked();
+    ps.names_in_playlist = listed;
+    ++ps.load_count;
+    if (!listed)
+        clear_synth_locked();
+
+    // The run state stays: a playing player plays the new score from frame
+    // 0, a stopped one is left silent.
+    chip.build_tone_table();   // the readers refuse clocks it cannot take
+    ps.stream_position = 0;
+    ps.position = 0;
+    chip.reset();
+    replay_to_position(ps, chip);
+    if (chip.playing == PlayState::Stopped)
+        chip.reset();
+    ps.refresh_after_load = 1;
+    schedule_record_locked();
+}
+
+void Player::report_warnings(const LoadedScore& score, const std::string& path)
+{
+    for (const std::string& w : score.warnings)
+        view_.load_warning(path + ": " + w);
+}
+
+bool Player::LoadYMFile(const std::string& path)
+{
+    LoadedScore score;
+    if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
+        view_.message(kLoadCaption, *refused);
+        return false;
+    }
+    report_warnings(score, path);
+    Lock lock(engine_.mutex);
+    install_locked(score, path);
+    return true;
+}
+
+void Player::load_score(LoadedScore score, const std::string& path)
+{
+    Lock lock(engine_.mutex);
+    install_locked(score, path);
+}
+
+LoadedScore Player::copy_score(std::string* path)
+{
+    Lock lock(engine_.mutex);
+    const PlayerState& ps = engine_.player;
+    LoadedScore s;
+    s.stream.assign(ps.stream.begin(), ps.stream.begin() + std::max(ps.stream_length, 0));
+    s.stream_length = ps.stream_length;
+    s.frame_count = ps.frame_count;
+    s.loop_frame = ps.loop_frame;
+    s.machine = ps.machine;
+    s.chip_clock = engine_.chip.state.chip_clock;
+    s.frame_rate_byte = ps.frame_rate_byte;
+    s.song_name = ps.song_name;
+    s.author = ps.author;
+    s.converter_name = ps.converter_name;
+    s.format_tag = ps.format_tag;
+    s.record_rate = ps.record_rate;
+    s.effect_layout = ps.effect_layout;
+    s.drums = ps.drums;
+    s.effects = ps.effects;
+    s.player_rate = ps.player_rate;
+    s.digidrum_count = ps.digidrum_count;
+    s.packing = ps.packing;
+    s.sample_song = ps.sample_song;
+    if (path)
+        *path = ps.path;
+    return s;
+}
+
+bool Player::open_score()
+{
+    std::string dir;
+    {
+        Lock lock(engine_.mutex);
+        dir = engine_.settings.ym_files_dir;
+    }
+    const std::optional<std::string> path = view_.choose_score_to_open(dir);
+    if (!path)
+        return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*path, ec)) {
+        view_.message(kLoadCaption, kNotFound);
+        return false;
+    }
+    {
+        Lock lock(engine_.mutex);
+        engine_.settings.ym_files_dir = folder_of(*path);
+    }
+    return LoadYMFile(*path);
+}
+
+bool Player::save_score()
+{
+    std::string proposed, dir, sample_song;
+    {
+        Lock lock(engine_.mutex);
+        if (engine_.player.sample_song.kind != SampleSongKind::None)
+            sample_song = engine_.player.display_name;
+        const std::string& f = engine_.player.file_name;
+        proposed = f.substr(0, f.find('.'));
+        dir = engine_.settings.ym_files_dir;
+    }
+    if (!sample_song.empty()) {
+        view_.message(kSaveCaption, sample_song + ": " + kSampleSongNotSaved);
+        return false;
+    }
+    const std::optional<std::string> path = view_.choose_score_to_save(proposed, dir);
+    if (!path)
+        return false;
+    std::error_code ec;
+    if (std::filesystem::exists(*path, ec) && !view_.ask(kSaveCaption, kOverwrite))
+        return false;
+    std::vector<uint8_t> image;
+    {
+        Lock lock(engine_.mutex);
+        engine_.settings.ym_files_dir = folder_of(*path);
+        image = build_own_file(engine_.player);
+    }
+    try {
+        write_or_throw(*path, image);
+    } catch (const std::exception& e) {
+        view_.message(kSaveCaption, e.what());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> Player::try_load_entry()
+{
+    std::string path;
+    int32_t repeats = 0;
+    {
+        Lock lock(engine_.mutex);
+        const PlaylistState& pl = engine_.playlist;
+        if (pl.playlist_count <= 0)
+            return "the playlist is empty";
+        const PlaylistEntry& e = pl.playlist[std::clamp(pl.playlist_index, 0, pl.playlist_count - 1)];
+        path = e.path();
+        repeats = e.repeats;
+    }
+    LoadedScore score;
+    if (std::optional<std::string> refused = read_score_refusal(path, score))
+        return refused;
+    report_warnings(score, path);
+    Lock lock(engine_.mutex);
+    engine_.playlist.repeat_counter = engine_.playlist.repeat_reload = repeats;
+    install_locked(score, path);
+    return std::nullopt;
+}
+
+bool Player::load_entry_now()
+{
+    {
+        Lock lock(engine_.mutex);
+        if (playlist_empty_locked())
+            return false;
+    }
+    if (const std::optional<std::string> refused = try_load_entry()) {
+        view_.message(kLoadCaption, *refused);
+        return false;
+    }
+    return true;
+}
+
+bool Player::load_readable_entry()
+{
+    // Each entry is tried at most once per press; a long run of unreadable
+    // entries is summed up rather than listed whole.
+    constexpr size_t kListedRefusals = 8;
+    std::vector<std::string> refused;
+    size_t more = 0;
+    bool loaded = false;
+    int32_t tries = 0;
+    int32_t first = 0;
+    {
+        Lock lock(engine_.mutex);
+        first = engine_.playlist.playlist_index;
+    }
+    for (;;) {
+        {
+            Lock lock(engine_.mutex);
+            if (playlist_empty_locked() || tries >= engine_.playlist.playlist_count)
+                break;
+            if (tries > 0)
+                choose_next_entry_locked(true);
+        }
+        ++tries;
+        const std::optional<std::string> why = try_load_entry();
+        if (!why) {
+            loaded = true;
+            break;
+        }
+        if (refused.size() < kListedRefusals)
+            refused.push_back(*why);
+        else
+            ++more;
+    }
+    if (!loaded) {
+        Lock lock(engine_.mutex);
+        engine_.playlist.playlist_index = std::clamp(first, 0, std::max(engine_.playlist.playlist_count - 1, 0));
+    }
+    if (!refused.empty()) {
+        std::string text;
+        for (const std::string& line : refused)
+            text += (text.empty() ? "" : "\n") + line;
+        if (more > 0)
+            text += "\n... and " + std::to_string(more) + " more entries that cannot be read";
+        view_.message(kLoadCaption, text);
+    }
+    return loaded;
+}
+
+bool Player::load_current_entry() { return load_entry_now(); }
+
+bool Player::load_and_play(const std::string& path)
+{
+    if (!LoadYMFile(path))
+        return false;
+    Lock lock(engine_.mutex);
+    engine_.player.position = 0;
+    start_locked();
+    return true;
+}
+
+}  // namespace korvel

@@ -1,0 +1,185 @@
+// The transport: play, stop, pause, next, previous, and the seek bars.
+#include "player/player.h"
+
+#include <algorithm>
+
+#include "player/register_stream.h"
+
+#include "player/player_detail.h"
+
+namespace korvel {
+
+using namespace player_detail;
+
+namespace {
+
+// Previous goes back an entry only this close to the start of a score.
+constexpr int32_t kPreviousWindowBytes = 580;
+
+}  // namespace
+
+void Player::set_position_locked(int32_t position)
+{
+    PlayerState& ps = engine_.player;
+    position = std::clamp(position, 0, std::max(ps.frame_count, 0));
+    if (position == ps.position)
+        return;
+    ps.position = position;
+    Chip& chip = engine_.chip;
+    if (chip.playing == PlayState::Stopped) {
+        replay_to_position(ps, chip);
+        chip.reset();
+    }
+}
+
+bool Player::start_playlist()
+{
+    if (!load_readable_entry())
+        return false;
+    Lock lock(engine_.mutex);
+    clear_synth_locked();
+    engine_.player.position = 0;
+    start_locked();
+    return true;
+}
+
+void Player::start_locked()
+{
+    Chip& chip = engine_.chip;
+    advance_.pending = false;
+    chip.reset();
+    replay_to_position(engine_.player, chip);
+    chip.playing = PlayState::Playing;
+    engine_.player.seek_enabled = false;
+    record_due_ = kRecordLength;
+    schedule_record_locked();
+}
+
+bool Player::play()
+{
+    bool reload = false;
+    {
+        Lock lock(engine_.mutex);
+        if (engine_.chip.hook.tracker_mode != 0) {
+            if (tracker_)
+                tracker_->play();
+            return false;
+        }
+        // Nothing to play: the chip keeps what the front panel set.
+        if (playlist_empty_locked() && !score_loaded_locked())
+            return false;
+        clear_synth_locked();
+        reload = !playlist_empty_locked() && engine_.chip.playing != PlayState::Paused;
+    }
+    if (reload && !load_readable_entry())
+        return false;
+    Lock lock(engine_.mutex);
+    start_locked();
+    return true;
+}
+
+void Player::stop()
+{
+    Lock lock(engine_.mutex);
+    Chip& chip = engine_.chip;
+    if (chip.hook.tracker_mode != 0) {
+        chip.playing = PlayState::Stopped;
+        if (tracker_)
+            tracker_->stop();
+        return;
+    }
+    clear_synth_locked();
+    advance_.pending = false;
+    chip.playing = PlayState::Stopped;
+    engine_.player.seek_enabled = true;
+    engine_.player.stream_position = 0;
+    set_position_locked(0);
+    replay_to_position(engine_.player, chip);
+    chip.reset();
+}
+
+void Player::pause()
+{
+    Lock lock(engine_.mutex);
+    Chip& chip = engine_.chip;
+    if (chip.hook.tracker_mode != 0) {
+        chip.playing = PlayState::Paused;
+        if (tracker_)
+            tracker_->pause();
+        return;
+    }
+    clear_synth_locked();
+    advance_.pending = false;
+    chip.playing = PlayState::Paused;
+    engine_.player.seek_enabled = true;
+    chip.reset();
+}
+
+void Player::next()
+{
+    bool listed = false;
+    {
+        Lock lock(engine_.mutex);
+        if (engine_.chip.hook.tracker_mode != 0)
+            return;
+        clear_synth_locked();
+        listed = !playlist_empty_locked();
+        if (listed)
+            choose_next_entry_locked(true);
+    }
+    if (listed && !load_entry_now())
+        return;
+    Lock lock(engine_.mutex);
+    engine_.player.stream_position = 0;
+    set_position_locked(0);
+}
+
+void Player::previous()
+{
+    bool load = false;
+    {
+        Lock lock(engine_.mutex);
+        Chip& chip = engine_.chip;
+        if (chip.hook.tracker_mode != 0) {
+            if (tracker_)
+                tracker_->previous();
+            return;
+        }
+        if (playlist_empty_locked() && !score_loaded_locked())
+            return;   // nothing to restart
+        clear_synth_locked();
+        if (!playlist_empty_locked() && engine_.player.stream_position < kPreviousWindowBytes) {
+            choose_next_entry_locked(false);
+            load = true;
+        } else {
+            chip.reset();
+            replay_to_position(engine_.player, chip);
+        }
+    }
+    if (load && !load_entry_now())
+        return;
+    Lock lock(engine_.mutex);
+    engine_.player.stream_position = 0;
+    set_position_locked(0);
+}
+
+void Player::seek(int32_t position)
+{
+    Lock lock(engine_.mutex);
+    if (engine_.chip.playing == PlayState::Playing)
+        return;   // the bar is disabled while playing
+    set_position_locked(position);
+}
+
+bool Player::seek_and_hold(int32_t position)
+{
+    Lock lock(engine_.mutex);
+    if (engine_.chip.playing != PlayState::Stopped)
+        return false;
+    set_position_locked(position);   // replays to the position and silences the chip
+    // Replayed once more, so that the chip holds the sound at the position.
+    replay_to_position(engine_.player, engine_.chip);
+    return true;
+}
+
+}  // namespace korvel

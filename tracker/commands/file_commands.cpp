@@ -1,0 +1,279 @@
+#include "tracker/commands/file_commands.h"
+
+#include <memory>
+#include <mutex>
+
+#include "engine/engine.h"
+
+namespace korvel::tracker {
+
+namespace {
+
+// Shows a failure; a missing file gets the program's own words.
+void report(const Prompts& prompts, const FileStatus& status, std::string_view caption)
+{
+    if (status.kind == FileStatus::Kind::NotFound)
+        prompts.show(messages::kFileNotFound, caption);
+    else if (!status.ok() && !status.message.empty())
+        prompts.show(status.message, caption);
+}
+
+std::string setting(Engine& engine, std::string Settings::*field)
+{
+    std::lock_guard lock(engine.mutex);
+    return engine.settings.*field;
+}
+
+// Asks before replacing an existing file; true to go on.
+bool may_write(const Prompts& prompts, const std::string& path, const Question& overwrite)
+{
+    return !file_exists(path) || prompts.yes(overwrite);
+}
+
+}  // namespace
+
+FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat* format)
+{
+    auto image = std::make_unique<ScoreImage>();
+    FileStatus status = read_score_file(path, *image);
+    if (!status.ok())
+        return status;
+    std::lock_guard lock(engine.mutex);
+    install_score(engine.tracker, engine.chip, *image);
+    engine.settings.tracker_dir = folder_of(path);
+    if (format)
+        *format = image->format;
+    return FileStatus::done();
+}
+
+FileStatus save_score_file(Engine& engine, const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(engine.mutex);
+        bytes = build_score_file(engine.tracker);
+    }
+    FileStatus status = write_tracker_file(path, bytes);
+    if (status.ok()) {
+        std::lock_guard lock(engine.mutex);
+        engine.settings.tracker_dir = folder_of(path);
+    }
+    return status;
+}
+
+FileStatus load_bank_file(Engine& engine, const std::string& path)
+{
+    auto image = std::make_unique<BankImage>();
+    FileStatus status = read_bank_file(path, *image);
+    if (!status.ok())
+        return status;
+    std::lock_guard lock(engine.mutex);
+    install_bank(engine.tracker, *image);
+    engine.settings.instruments_bank_dir = folder_of(path);
+    return FileStatus::done();
+}
+
+FileStatus save_bank_file(Engine& engine, const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(engine.mutex);
+        bytes = build_bank_file(engine.tracker);
+    }
+    FileStatus status = write_tracker_file(path, bytes);
+    if (status.ok()) {
+        std::lock_guard lock(engine.mutex);
+        engine.settings.instruments_bank_dir = folder_of(path);
+    }
+    return status;
+}
+
+std::string instrument_file_path(Engine& engine, const std::string& chosen)
+{
+    std::lock_guard lock(engine.mutex);
+    return instrument_file_path(engine.tracker, chosen);
+}
+
+FileStatus load_instrument_file(Engine& engine, const std::string& path)
+{
+    InstrumentImage image;
+    FileStatus status = read_instrument_file(path, image);
+    if (!status.ok())
+        return status;
+    std::lock_guard lock(engine.mutex);
+    status = install_instrument(engine.tracker, image, path);
+    if (status.ok())
+        engine.settings.instrument_dir = folder_of(path);
+    return status;
+}
+
+FileStatus save_instrument_file(Engine& engine, const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(engine.mutex);
+        FileStatus built = build_instrument_file(engine.tracker, path, bytes);
+        if (!built.ok())
+            return built;
+    }
+    FileStatus status = write_tracker_file(path, bytes);
+    if (status.ok()) {
+        std::lock_guard lock(engine.mutex);
+        engine.settings.instrument_dir = folder_of(path);
+    }
+    return status;
+}
+
+std::string find_matching_bank(const std::string& score_path, const std::string& bank_folder)
+{
+    const std::string lower = matching_bank_path(score_path, bank_folder);
+    for (const char* ext : {"bnk", "BNK", "Bnk"}) {
+        std::string candidate = with_extension(lower, ext);
+        if (file_exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Prompts& prompts)
+{
+    ScoreLoadOutcome out;
+    out.status = load_score_file(engine, path, &out.format);
+    if (!out.status.ok()) {
+        report(prompts, out.status, messages::kLoadFileCaption);
+        return out;
+    }
+    const std::string bank_folder = setting(engine, &Settings::instruments_bank_dir);
+    out.current_file = matching_bank_path(path, bank_folder);
+    const std::string bank = find_matching_bank(path, bank_folder);
+    if (!bank.empty()) {
+        out.current_file = bank;
+        if (prompts.yes(questions::kLoadMatchingBank)) {
+            FileStatus bank_status = load_bank_file(engine, bank);
+            report(prompts, bank_status, messages::kLoadBankCaption);
+            out.bank_loaded = bank_status.ok();
+        }
+    }
+    return out;
+}
+
+ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts)
+{
+    FileDialog dialog = dialogs::open_score();
+    dialog.folder = setting(engine, &Settings::tracker_dir);
+    std::optional<std::string> path = prompts.choose(dialog);
+    if (!path) {
+        ScoreLoadOutcome out;
+        out.status = FileStatus::declined();
+        return out;
+    }
+    return open_score(engine, *path, prompts);
+}
+
+FileStatus save_score_command(Engine& engine, const Prompts& prompts)
+{
+    {
+        std::lock_guard lock(engine.mutex);
+        if (engine.tracker.state.score_length <= 0)
+            return FileStatus::declined();
+    }
+    FileDialog dialog = dialogs::save_score();
+    dialog.folder = setting(engine, &Settings::tracker_dir);
+    std::optional<std::string> path = prompts.choose(dialog);
+    if (!path || !may_write(prompts, *path, questions::kOverwriteScore))
+        return FileStatus::declined();
+    FileStatus status = save_score_file(engine, *path);
+    if (!status.ok()) {
+        report(prompts, status, messages::kSaveScoreCaption);
+        return status;
+    }
+    const std::string bank = matching_bank_path(*path, setting(engine, &Settings::instruments_bank_dir));
+    const Question& offer = file_exists(bank) ? questions::kOverwriteBankOfScore : questions::kSaveBankOfScore;
+    if (prompts.yes(offer)) {
+        FileStatus bank_status = save_bank_file(engine, bank);
+        report(prompts, bank_status, messages::kSaveBankCaption);
+    }
+    return status;
+}
+
+FileStatus load_instrument_command(Engine& engine, const Prompts& prompts)
+{
+    bool holds_something = false;
+    {
+        std::lock_guard lock(engine.mutex);
+        const Tracker& t = engine.tracker;
+        const unsigned c = t.state.current_instrument;
+        holds_something = !t.instrument_name(c).empty() || instrument_used(t, c);
+    }
+    if (holds_something && !prompts.yes(questions::kClearInstrument))
+        return FileStatus::declined();
+    FileDialog dialog = dialogs::load_instrument();
+    dialog.folder = setting(engine, &Settings::instrument_dir);
+    std::optional<std::string> path = prompts.choose(dialog);
+    if (!path)
+        return FileStatus::declined();
+    FileStatus status = load_instrument_file(engine, *path);
+    report(prompts, status, messages::kLoadInstrumentCaption);
+    return status;
+}
+
+FileStatus save_instrument_command(Engine& engine, const Prompts& prompts)
+{
+    FileDialog dialog = dialogs::save_instrument();
+    unsigned c = 0;
+    bool alone = true;
+    {
+        std::lock_guard lock(engine.mutex);
+        const Tracker& t = engine.tracker;
+        c = t.state.current_instrument;
+        const uint8_t type = t.instrument(c).inst_type;
+        alone = type == kInstStandard || type == kInstSynth;
+        dialog.file_name = safe_file_name(t.instrument_name(c).view());
+        dialog.folder = engine.settings.instrument_dir;
+    }
+    if (!alone) {
+        FileStatus refused = FileStatus::failure(
+            FileStatus::Kind::Refused, "Instrument " + std::to_string(c),
+            "only Standard and Synth Sound instruments are saved alone; this one is kept in the "
+            "instrument bank");
+        prompts.show(refused.message, messages::kSaveInstrumentsCaption);
+        return refused;
+    }
+    std::optional<std::string> chosen = prompts.choose(dialog);
+    if (!chosen)
+        return FileStatus::declined();
+    const std::string path = instrument_file_path(engine, *chosen);
+    if (path.empty() || !may_write(prompts, path, questions::kOverwriteInstruments))
+        return FileStatus::declined();
+    FileStatus status = save_instrument_file(engine, path);
+    report(prompts, status, messages::kSaveInstrumentsCaption);
+    return status;
+}
+
+FileStatus load_bank_command(Engine& engine, const Prompts& prompts)
+{
+    if (!prompts.yes(questions::kLoadBank))
+        return FileStatus::declined();
+    FileDialog dialog = dialogs::load_bank();
+    dialog.folder = setting(engine, &Settings::instruments_bank_dir);
+    std::optional<std::string> path = prompts.choose(dialog);
+    if (!path)
+        return FileStatus::declined();
+    FileStatus status = load_bank_file(engine, *path);
+    report(prompts, status, messages::kLoadBankCaption);
+    return status;
+}
+
+FileStatus save_bank_command(Engine& engine, const Prompts& prompts)
+{
+    FileDialog dialog = dialogs::save_bank();
+    dialog.folder = setting(engine, &Settings::instruments_bank_dir);
+    std::optional<std::string> path = prompts.choose(dialog);
+    if (!path || !may_write(prompts, *path, questions::kOverwriteInstruments))
+        return FileStatus::declined();
+    FileStatus status = save_bank_file(engine, *path);
+    report(prompts, status, messages::kSaveInstrumentsCaption);
+    return status;
+}
+
+}  // namespace korvel::tracker
