@@ -21,7 +21,9 @@ QColor green(int level) { return QColor(0, std::clamp(level, 0, 255), 0); }
 void MainWindow::on_display_tick()
 {
     display_timer_->stop();
-    audio_->take_display_snapshot(snapshot_, true);
+    // What the player's loader thread had to say, shown here on the window thread.
+    session_.deliver_messages();
+    audio_.take_display_snapshot(snapshot_, true);
     apply_snapshot(true);
     if (!display_off_) {
         draw_oscilloscope();

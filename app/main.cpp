@@ -1,6 +1,6 @@
-// korvel: the desktop program. Reads the settings, creates the engine and the
-// five windows, runs until the main window closes, then writes the settings
-// back.
+// korvel: the desktop program. Reads the settings, builds the live session
+// and the five windows on it, runs until the main window closes, then writes
+// the settings back.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -13,8 +13,9 @@
 
 #include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/window_prompts.h"
 #include "audio/sdl_wave_device.h"
-#include "engine/engine.h"
+#include "session/live_session.h"
 #include "engine/settings_file.h"
 #include "korvel_version.h"
 #include "player/window/score_info_window.h"
@@ -108,15 +109,17 @@ int main(int argc, char** argv)
     std::string settings_problem;
     if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem) && !settings_problem.empty())
         std::fprintf(stderr, "korvel: %s; starting with the default settings\n", settings_problem.c_str());
-    korvel::Engine engine(stored);
-
     korvel::ui::QtDialogs dialogs;
+    korvel::ui::WindowPrompts prompts(dialogs);
     korvel::SdlWaveDevice device;
-    korvel::ui::MainWindow main_window(engine, device, options, dialogs);
+    // The live program, whole; the windows take it by reference.
+    korvel::LiveSession session(stored, device, prompts, prompts);
+    korvel::ui::MainWindow main_window(session, options, dialogs);
+    prompts.set_parent(&main_window);
     korvel::ui::AboutWindow about;
-    korvel::ui::ScoreInfoWindow score_info(main_window.player());
-    korvel::ui::PlaylistWindow playlist(engine, main_window.player(), dialogs);
-    korvel::ui::TrackerWindow tracker(engine, dialogs, &main_window);
+    korvel::ui::ScoreInfoWindow score_info(session);
+    korvel::ui::PlaylistWindow playlist(session, dialogs);
+    korvel::ui::TrackerWindow tracker(session, dialogs, &main_window);
     korvel::ui::DisplayList displays;
     displays.add(&score_info);
     displays.add(&playlist);

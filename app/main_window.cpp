@@ -67,10 +67,11 @@ const MenuRow kMenu[] = {
 
 }  // namespace
 
-MainWindow::MainWindow(Engine& engine, WaveDevice& device, StartOptions options, Dialogs& dialogs, QWidget* parent)
+MainWindow::MainWindow(LiveSession& session, StartOptions options, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      engine_(engine), options_(std::move(options)), dialogs_(dialogs)
+      session_(session), engine_(session.engine()), player_(session.player()), audio_(session.audio()),
+      playlist_commands_(session.playlist()), options_(std::move(options)), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -100,13 +101,10 @@ MainWindow::MainWindow(Engine& engine, WaveDevice& device, StartOptions options,
     draw_tuning_label(clock_skip_box_, "Clk. Skips : ", clock_skip_slider_->Position());
     draw_tuning_label(buffers_box_, "Buffer : ", buffers_slider_->Position());
 
-    player_ = std::make_unique<Player>(engine_, *this);
-    playlist_commands_ = std::make_unique<PlaylistCommands>(engine_, *this);
-    engine_.set_frame_listener(player_.get());
-    audio_ = std::make_unique<AudioOutput>(engine_, device);
-    show_sound_notice(audio_->prepare_wave_output());
+    const SoundStart start = session_.start_sound();
+    show_sound_notice(start.notice);
     // Settings that match no setup leave the sound off until a rate is chosen.
-    if (const std::optional<SetupResult> setup = audio_->apply_stored_setup()) show_setup(*setup);
+    if (start.setup) show_setup(*start.setup);
 
     setAcceptDrops(true);
     centre_on_screen(this);
@@ -117,10 +115,6 @@ MainWindow::~MainWindow()
 {
     display_timer_->stop();
     fade_timer_->stop();
-    audio_->stop();
-    engine_.set_frame_listener(nullptr);
-    player_.reset();
-    audio_.reset();
     if (options_.settings_path.empty()) return;
     std::string error;
     if (!save_settings_file(options_.settings_path, engine_.settings_copy(), error))
@@ -205,7 +199,7 @@ void MainWindow::show_about()
 void MainWindow::choose_rate(FrequencySetup setup)
 {
     display_timer_->stop();
-    show_setup(audio_->apply(setup, clock_skip_slider_->Position()));
+    show_setup(audio_.apply(setup, clock_skip_slider_->Position()));
     if (!closing_) display_timer_->start();
 }
 
@@ -230,7 +224,7 @@ void MainWindow::show_sound_notice(const std::string& text)
 void MainWindow::closeEvent(QCloseEvent* e)
 {
     closing_ = true;
-    audio_->stop();
+    audio_.stop();
     display_timer_->stop();
     fade_timer_->stop();
     for (QWidget* w : {static_cast<QWidget*>(windows_.about), windows_.score_info, windows_.playlist, windows_.tracker})

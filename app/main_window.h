@@ -7,7 +7,7 @@
 //   main_window.cpp      creation, menu, other windows, end of the program
 //   front_panel.cpp      register sliders, mixer and envelope buttons, level bars
 //   side_panel.cpp       machine, tuning sliders, switches, transport, times
-//   player_side.cpp      the file menu (export too), the transport, what the player asks
+//   player_actions.cpp      the file menu (export too), the transport, what the player asks
 //   display_refresh.cpp  the display tick (oscilloscope, read-back) and fade
 //
 // Threading: everything here runs on the window thread. The window changes
@@ -29,6 +29,7 @@
 #include "engine/engine.h"
 #include "player/player.h"
 #include "playlist/playlist_commands.h"
+#include "session/live_session.h"
 #include "ui/dialogs.h"
 #include "ui/displays.h"
 #include "ui/layout.h"
@@ -65,16 +66,17 @@ struct StartOptions {
     std::string settings_path;   // where the settings are written at the end; empty: nowhere
 };
 
-// The main window is also what the player and the main menu's playlist
-// commands ask their questions through.
-class MainWindow : public QMainWindow, public PlayerView, public PlaylistView {
+// The main window of a live session: the session's player, playlist
+// commands and audio output behind the menu, the front panel and the left
+// column. Its display tick also hands the session's queued messages to
+// their views.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the window on a complete engine, starts the player and the
-    // sound on `device` with the rate setup the settings name.
-    MainWindow(Engine& engine, WaveDevice& device, StartOptions options, Dialogs& dialogs,
-               QWidget* parent = nullptr);
-    // Stops the sound and writes the settings file.
+    // Builds the window on a complete session and starts the session's
+    // sound with the rate setup the settings name.
+    MainWindow(LiveSession& session, StartOptions options, Dialogs& dialogs, QWidget* parent = nullptr);
+    // Writes the settings file.
     ~MainWindow() override;
 
     void set_other_windows(const OtherWindows& windows) { windows_ = windows; }
@@ -86,8 +88,8 @@ public:
     // playlist file loaded as the playlist and played from its first entry.
     void drop_files(const std::vector<std::string>& paths);
 
-    Player& player() { return *player_; }
-    AudioOutput& audio() { return *audio_; }
+    Player& player() { return player_; }
+    AudioOutput& audio() { return audio_; }
 
     // Menu commands.
     void load_score();
@@ -120,16 +122,6 @@ public:
     void on_display_tick();
     void on_fade_tick();
 
-    // PlayerView and PlaylistView
-    void message(std::string_view caption, std::string_view text) override;
-    bool ask(std::string_view caption, std::string_view text) override;
-    std::optional<std::string> choose_score_to_open(const std::string& initial_dir) override;
-    std::optional<std::string> choose_score_to_save(const std::string& proposed_name,
-                                                    const std::string& initial_dir) override;
-    std::vector<std::string> choose_scores(const std::string& initial_dir) override;
-    std::optional<std::string> choose_playlist_to_load(const std::string& initial_dir) override;
-    std::optional<std::string> choose_playlist_to_save(const std::string& initial_dir) override;
-
     // Controls by their layout names, for tests and tools.
     Panel* panel(const QString& name) const;
     TrackBar* trackbar(const QString& name) const;
@@ -146,7 +138,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
-    // player_side.cpp: a score or a playlist file, from the command line or
+    // player_actions.cpp: a score or a playlist file, from the command line or
     // dropped on the window.
     void open_and_play(const std::string& path);
     // main_window.cpp
@@ -171,7 +163,7 @@ private:
     void draw_tuning_label(Panel* p, const char* prefix, int value);
     void draw_time_panel();
 
-    // player_side.cpp
+    // player_actions.cpp
     // Takes a snapshot after a command of this window and shows it.
     void sync_player();
     void apply_snapshot(bool tick);
@@ -179,13 +171,14 @@ private:
     // display_refresh.cpp
     void draw_oscilloscope();
 
+    LiveSession& session_;
     Engine& engine_;
+    Player& player_;
+    AudioOutput& audio_;
+    PlaylistCommands& playlist_commands_;
     StartOptions options_;
     Dialogs& dialogs_;
     OtherWindows windows_;
-    std::unique_ptr<Player> player_;
-    std::unique_ptr<AudioOutput> audio_;
-    std::unique_ptr<PlaylistCommands> playlist_commands_;
 
     QTimer* display_timer_ = nullptr;
     QTimer* fade_timer_ = nullptr;

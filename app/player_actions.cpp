@@ -1,9 +1,6 @@
 // The main window and the YM player: the file menu, files dropped on the
-// window, the transport block, the seek bar, the time texts, and what the
-// player and the playlist commands ask of the window.
+// window, the transport block, the seek bar and the time texts.
 #include <QDropEvent>
-#include <QMetaObject>
-#include <QThread>
 
 #include <cstdio>
 #include <filesystem>
@@ -33,17 +30,17 @@ const char kCaptionPrefix[] = "YM-2149 Korvel....   ";
 
 void MainWindow::load_score()
 {
-    player_->open_score();
+    player_.open_score();
     sync_player();
 }
 
-void MainWindow::save_score() { player_->save_score(); }
+void MainWindow::save_score() { player_.save_score(); }
 
 void MainWindow::export_sound()
 {
     SoundExportRequest request;
     try {
-        request.score = copy_player_score(*player_);
+        request.score = copy_player_score(player_);
     } catch (const std::exception&) {
         dialogs_.inform(this, QStringLiteral("Load a score first: there is nothing to export."),
                         QStringLiteral("Export Sound"));
@@ -58,13 +55,13 @@ void MainWindow::export_sound()
 void MainWindow::load_playlist()
 {
     if (windows_.playlist_menu) return windows_.playlist_menu->load_playlist();
-    playlist_commands_->load_playlist();
+    playlist_commands_.load_playlist();
 }
 
 void MainWindow::save_playlist()
 {
     if (windows_.playlist_menu) return windows_.playlist_menu->save_playlist();
-    playlist_commands_->save_playlist();
+    playlist_commands_.save_playlist();
 }
 
 void MainWindow::start_with_file(const std::string& path) { open_and_play(path); }
@@ -88,10 +85,10 @@ void MainWindow::open_and_play(const std::string& path)
     bool started = false;
     if (is_playlist_name(path)) {
         const bool loaded = windows_.playlist_menu ? windows_.playlist_menu->load_playlist_file(path)
-                                                   : playlist_commands_->load_playlist_from(path);
-        started = loaded && player_->start_playlist();
+                                                   : playlist_commands_.load_playlist_from(path);
+        started = loaded && player_.start_playlist();
     } else {
-        started = player_->load_and_play(path);
+        started = player_.load_and_play(path);
     }
     if (started) tracker::switch_instrument_edit_on(engine_);
     sync_player();
@@ -105,31 +102,31 @@ void MainWindow::dropEvent(QDropEvent* e) { drop_files(take_dropped_files(e)); }
 
 void MainWindow::on_previous()
 {
-    player_->previous();
+    player_.previous();
     sync_player();
 }
 
 void MainWindow::on_stop()
 {
-    player_->stop();
+    player_.stop();
     sync_player();
 }
 
 void MainWindow::on_next()
 {
-    player_->next();
+    player_.next();
     sync_player();
 }
 
 void MainWindow::on_play()
 {
-    if (player_->play()) tracker::switch_instrument_edit_on(engine_);
+    if (player_.play()) tracker::switch_instrument_edit_on(engine_);
     sync_player();
 }
 
 void MainWindow::on_pause()
 {
-    player_->pause();
+    player_.pause();
     sync_player();
 }
 
@@ -137,7 +134,7 @@ void MainWindow::on_seek_bar_moved(int position)
 {
     // Positions the player reports are only shown (syncing_); a move by the
     // user seeks.
-    player_->seek(position);
+    player_.seek(position);
     sync_player();
 }
 
@@ -145,7 +142,7 @@ void MainWindow::on_seek_bar_moved(int position)
 
 void MainWindow::sync_player()
 {
-    audio_->take_display_snapshot(snapshot_, false);
+    audio_.take_display_snapshot(snapshot_, false);
     apply_snapshot(false);
 }
 
@@ -180,51 +177,5 @@ void MainWindow::apply_snapshot(bool tick)
 }
 
 // ---- What the player and the playlist commands ask -------------------------------
-
-void MainWindow::message(std::string_view caption, std::string_view text)
-{
-    // Also on stderr, for a program started from a terminal.
-    std::fprintf(stderr, "korvel: %.*s\n", static_cast<int>(text.size()), text.data());
-    const QString c = from_text(caption);
-    const QString t = from_text(text);
-    if (QThread::currentThread() == thread()) {
-        dialogs_.inform(this, t, c);
-        return;
-    }
-    // From the player's loader thread: shown by the window thread.
-    QMetaObject::invokeMethod(this, [this, c, t] { dialogs_.inform(this, t, c); }, Qt::QueuedConnection);
-}
-
-bool MainWindow::ask(std::string_view caption, std::string_view text)
-{
-    return dialogs_.ask(this, from_text(text), from_text(caption));
-}
-
-std::optional<std::string> MainWindow::choose_score_to_open(const std::string& initial_dir)
-{
-    return to_path(dialogs_.open_file(this, QString::fromLatin1(kScoreOpenFilter), QStringLiteral("ymk"),
-                                      from_path(initial_dir)));
-}
-
-std::optional<std::string> MainWindow::choose_score_to_save(const std::string& proposed_name,
-                                                            const std::string& initial_dir)
-{
-    return to_path(dialogs_.save_file(this, QString::fromLatin1(kScoreSaveFilter), QStringLiteral("ymk"),
-                                      from_path(initial_dir), from_path(proposed_name)));
-}
-
-std::vector<std::string> MainWindow::choose_scores(const std::string&) { return {}; }
-
-std::optional<std::string> MainWindow::choose_playlist_to_load(const std::string& initial_dir)
-{
-    return to_path(
-        dialogs_.open_file(this, QString::fromLatin1(kPlaylistOpenFilter), QString(), from_path(initial_dir)));
-}
-
-std::optional<std::string> MainWindow::choose_playlist_to_save(const std::string& initial_dir)
-{
-    return to_path(dialogs_.save_file(this, QString::fromLatin1(kPlaylistSaveFilter), QStringLiteral("pls"),
-                                      from_path(initial_dir), QString()));
-}
 
 }  // namespace korvel::ui

@@ -114,7 +114,7 @@ SpeedButton* MainWindow::button(const QString& name) const { return findChild<Sp
 
 void MainWindow::on_machine(int machine)
 {
-    player_->select_machine(machine);
+    player_.select_machine(machine);
     shown_machine_ = machine;
     draw_machine();
 }
@@ -136,13 +136,13 @@ void MainWindow::draw_tuning_label(Panel* p, const char* prefix, int value)
 void MainWindow::on_clock_skip_moved(int clock_skip)
 {
     draw_tuning_label(clock_skip_box_, "Clk. Skips : ", clock_skip);
-    audio_->set_clock_skip(clock_skip);
+    audio_.set_clock_skip(clock_skip);
 }
 
 void MainWindow::on_buffers_moved(int buffers)
 {
     draw_tuning_label(buffers_box_, "Buffer : ", buffers);
-    audio_->set_buffer_count(buffers);   // the ring goes on at slot 0
+    audio_.set_buffer_count(buffers);   // the ring goes on at slot 0
 }
 
 void MainWindow::on_display_switch()
@@ -153,7 +153,7 @@ void MainWindow::on_display_switch()
 
 void MainWindow::on_remaining_time()
 {
-    player_->set_remaining_time(remaining_time_button_->Down());
+    player_.set_remaining_time(remaining_time_button_->Down());
     sync_player();
 }
 

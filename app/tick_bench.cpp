@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/window_prompts.h"
+#include "session/live_session.h"
 #include "ui/dialogs.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
@@ -51,11 +53,13 @@ int main(int argc, char** argv)
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     QApplication app(argc, argv);
 
-    korvel::Engine engine;
     korvel::SdlWaveDevice device;
     TerminalDialogs dialogs;
-    korvel::ui::MainWindow form(engine, device, korvel::ui::StartOptions{}, dialogs);
-    korvel::ui::TrackerWindow tracker(engine, dialogs, &form);
+    korvel::ui::WindowPrompts prompts(dialogs);
+    korvel::LiveSession session(korvel::Settings(), device, prompts, prompts);
+    korvel::ui::MainWindow form(session, korvel::ui::StartOptions{}, dialogs);
+    prompts.set_parent(&form);
+    korvel::ui::TrackerWindow tracker(session, dialogs, &form);
     form.set_other_windows({nullptr, nullptr, nullptr, &tracker, &tracker, nullptr, {}});
     form.show();
     if (korvel::tracker::is_tracker_score_name(argv[1])) {

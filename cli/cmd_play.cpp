@@ -9,7 +9,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "audio/audio_output.h"
 #include "audio/sdl_wave_device.h"
 #include "cli/audio_play.h"
 #include "cli/commands.h"
@@ -20,6 +19,7 @@
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
+#include "session/live_session.h"
 
 namespace korvel::cli {
 
@@ -170,40 +170,44 @@ int cmd_play(ArgReader& args)
         throw std::runtime_error("the playlists hold no entries");
 
     QuitSignals signals;
-    // Set up before any other thread starts.
-    auto engine = std::make_unique<Engine>(render.seed);
-    apply_render_options(*engine, render);
-    engine->set_play_ym_effects(effects);
-    if (buffers)
-        engine->settings.buffer_count = *buffers;
-    PlaylistState& pl = engine->playlist;
-    std::copy(entries.begin(), entries.end(), pl.playlist);
-    pl.playlist_count = static_cast<int32_t>(entries.size());
-    pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
-
     CliPlayerView view;
     view.set_echo(true);
-    Player player(*engine, view, AdvanceLoading::Background);
+    SdlWaveDevice device;
+    SessionOptions session_options;
+    session_options.noise_seed = render.seed;
+    LiveSession session(Settings(), device, view, view, session_options);
+    Engine& engine = session.engine();
+    Player& player = session.player();
+    // Set up before the sound thread starts; the loader thread waits for work.
+    apply_render_options(engine, render);
+    engine.set_play_ym_effects(effects);
+    {
+        std::lock_guard lock(engine.mutex);
+        if (buffers)
+            engine.settings.buffer_count = *buffers;
+        PlaylistState& pl = engine.playlist;
+        std::copy(entries.begin(), entries.end(), pl.playlist);
+        pl.playlist_count = static_cast<int32_t>(entries.size());
+        pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
+    }
+
     // The first file that loads starts the list.
     {
         const StopAtOnce stop_at_once(signals);
         for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
-            select_playlist_entry(*engine, i);
+            select_playlist_entry(engine, i);
             if (player.play())
                 break;
         }
     }
-    if (!read_status(*engine).playing)
+    if (!read_status(engine).playing)
         throw std::runtime_error("none of the files could be played");
 
-    SdlWaveDevice device;
-    engine->frame_listener = &player;
-    AudioOutput output(*engine, device);
-    say(output.prepare_wave_output());
-    const std::optional<SetupResult> setup = output.apply_stored_setup();
-    if (!setup)
+    const SoundStart start = session.start_sound();
+    say(start.notice);
+    if (!start.setup)
         throw std::runtime_error("no frequency setup for these settings");
-    say(setup->notice);
+    say(start.setup->notice);
 
     KeyMode keys;
     const bool tty = isatty(STDERR_FILENO) != 0;
@@ -211,7 +215,8 @@ int cmd_play(ArgReader& args)
     int status = 0;
     std::string last_line;
     for (;;) {
-        const Status s = read_status(*engine);
+        session.deliver_messages();
+        const Status s = read_status(engine);
         if (!s.playing) {
             status = 1;   // every file refused on the way
             break;
@@ -238,8 +243,8 @@ int cmd_play(ArgReader& args)
                 break;
         }
     }
-    output.stop();
-    engine->frame_listener = nullptr;   // the sound thread has ended
+    session.audio().stop();
+    session.deliver_messages();
     if (tty)
         std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
     else

@@ -1,5 +1,5 @@
 #pragma once
-// The player's window side for korvel-cli: messages go to stderr (or are
+// The player's and the playlist's window side for korvel-cli: messages go to stderr (or are
 // kept for the command to report), load warnings always go to stderr,
 // questions are answered No and dialogs cancelled (the commands pass file
 // names).
@@ -9,10 +9,11 @@
 
 #include "export/sound_file.h"   // latin1_to_utf8, for printing score names
 #include "player/player_view.h"
+#include "playlist/playlist_commands.h"
 
 namespace korvel::cli {
 
-class CliPlayerView : public PlayerView {
+class CliPlayerView : public PlayerView, public PlaylistView {
 public:
     // The last message, for a command that turns a refused file into an error.
     std::string last_message() const
@@ -32,6 +33,10 @@ public:
     {
         return std::nullopt;
     }
+    // The playlist's dialogs: cancelled (the commands pass file names).
+    std::vector<std::string> choose_scores(const std::string&) override { return {}; }
+    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return std::nullopt; }
 
 private:
     mutable std::mutex mutex_;

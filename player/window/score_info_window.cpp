@@ -68,8 +68,8 @@ constexpr int kMarkerLeft = 15;
 
 }  // namespace
 
-ScoreInfoWindow::ScoreInfoWindow(Player& player, QWidget* parent)
-    : Backdrop(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), player_(player)
+ScoreInfoWindow::ScoreInfoWindow(LiveSession& session, QWidget* parent)
+    : Backdrop(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), player_(session.player())
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QString::fromLatin1(kCaption));

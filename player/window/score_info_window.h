@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "player/player.h"
+#include "session/live_session.h"
 #include "ui/displays.h"
 #include "ui/fields.h"
 #include "ui/layout.h"
@@ -25,7 +26,7 @@ class ScoreInfoWindow : public Backdrop, public Display {
     Q_OBJECT
 public:
     // Created hidden; the main menu's "&Edit YM Score" shows it.
-    explicit ScoreInfoWindow(Player& player, QWidget* parent = nullptr);
+    explicit ScoreInfoWindow(LiveSession& session, QWidget* parent = nullptr);
 
     // The buttons.
     void on_loop_to_position();

@@ -84,9 +84,10 @@ const PlaylistLayoutRow kLayout[] = {
 
 }  // namespace
 
-PlaylistWindow::PlaylistWindow(Engine& engine, Player& player, Dialogs& dialogs, QWidget* parent)
+PlaylistWindow::PlaylistWindow(LiveSession& session, Dialogs& dialogs, QWidget* parent)
     : Backdrop(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      player_(player), dialogs_(dialogs), commands_(std::make_unique<PlaylistCommands>(engine, *this))
+      player_(session.player()), dialogs_(dialogs),
+      commands_(std::make_unique<PlaylistCommands>(session.engine(), *this))
 {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QString::fromLatin1(kCaption));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "playlist/playlist_commands.h"
+#include "session/live_session.h"
 #include "ui/displays.h"
 #include "ui/fields.h"
 #include "ui/layout.h"
@@ -49,7 +50,7 @@ class PlaylistWindow : public Backdrop, public Display, public PlaylistView, pub
     Q_OBJECT
 public:
     // Created hidden; the main menu's "PlayList" shows it.
-    PlaylistWindow(Engine& engine, Player& player, Dialogs& dialogs, QWidget* parent = nullptr);
+    PlaylistWindow(LiveSession& session, Dialogs& dialogs, QWidget* parent = nullptr);
     ~PlaylistWindow() override;
 
     // The buttons.

@@ -16,6 +16,7 @@
 
 #include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/window_prompts.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
 #include "engine/settings_file.h"
@@ -80,11 +81,16 @@ protected:
     {
         Settings stored;
         load_settings_file(ini_path(), stored);
-        engine = std::make_unique<Engine>(stored, 1);
         device = std::make_unique<SdlWaveDevice>();
+        prompts = std::make_unique<WindowPrompts>(dialogs);
+        SessionOptions session_options;
+        session_options.noise_seed = 1;
+        session = std::make_unique<LiveSession>(stored, *device, *prompts, *prompts, session_options);
+        engine = &session->engine();
         StartOptions options;
         options.settings_path = ini_path();
-        form = std::make_unique<MainWindow>(*engine, *device, options, dialogs);
+        form = std::make_unique<MainWindow>(*session, options, dialogs);
+        prompts->set_parent(form.get());
         about = std::make_unique<AboutWindow>();
         score_info = std::make_unique<ShellWindow>(QStringLiteral("Edit....."), QSize(524, 190));
         playlist = std::make_unique<ShellWindow>(QStringLiteral("Playlist"), QSize(569, 286));
@@ -101,8 +107,10 @@ protected:
         score_info.reset();
         playlist.reset();
         tracker.reset();
+        session.reset();
+        engine = nullptr;
+        prompts.reset();
         device.reset();
-        engine.reset();
     }
 
     uint8_t reg(unsigned r)
@@ -130,8 +138,10 @@ protected:
 
     TempDir dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<Engine> engine;
     std::unique_ptr<SdlWaveDevice> device;
+    std::unique_ptr<WindowPrompts> prompts;
+    std::unique_ptr<LiveSession> session;
+    Engine* engine = nullptr;   // the session's
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<AboutWindow> about;
     std::unique_ptr<ShellWindow> score_info, playlist, tracker;

@@ -136,7 +136,7 @@ protected:
     {
         displays = DisplayList();   // a test may open the windows again
         open();
-        tracker_window = std::make_unique<TrackerWindow>(*engine, dialogs, main_window.get());
+        tracker_window = std::make_unique<TrackerWindow>(*session, dialogs, main_window.get());
         displays.add(tracker_window.get());
         main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(),
                                         tracker_window.get(), &displays, playlist_window.get(),

@@ -42,16 +42,21 @@ protected:
     // The main window, then the About, score information and playlist windows.
     void open()
     {
-        engine = std::make_unique<Engine>(1);
         device = std::make_unique<SdlWaveDevice>();
+        prompts = std::make_unique<WindowPrompts>(dialogs);
+        SessionOptions session_options;
+        session_options.noise_seed = 1;
+        session = std::make_unique<LiveSession>(Settings(), *device, *prompts, *prompts, session_options);
+        engine = &session->engine();
         StartOptions options;
         options.settings_path = dir.path() + "/" + kSettingsFileName;
-        main_window = std::make_unique<MainWindow>(*engine, *device, options, dialogs);
+        main_window = std::make_unique<MainWindow>(*session, options, dialogs);
+        prompts->set_parent(main_window.get());
         // Ticks come from the tests, not from the clock.
         main_window->display_timer()->stop();
         about_window = std::make_unique<AboutWindow>();
-        score_info_window = std::make_unique<ScoreInfoWindow>(main_window->player());
-        playlist_window = std::make_unique<PlaylistWindow>(*engine, main_window->player(), dialogs);
+        score_info_window = std::make_unique<ScoreInfoWindow>(*session);
+        playlist_window = std::make_unique<PlaylistWindow>(*session, dialogs);
         displays.add(score_info_window.get());
         displays.add(playlist_window.get());
         main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(), nullptr,
@@ -65,8 +70,10 @@ protected:
         score_info_window.reset();
         about_window.reset();
         main_window.reset();
+        session.reset();
+        engine = nullptr;
+        prompts.reset();
         device.reset();
-        engine.reset();
     }
 
     // One display tick of the main window.
@@ -139,8 +146,10 @@ protected:
 
     TempDir dir;
     ScriptedFileDialogs dialogs;
-    std::unique_ptr<Engine> engine;
     std::unique_ptr<SdlWaveDevice> device;
+    std::unique_ptr<WindowPrompts> prompts;
+    std::unique_ptr<LiveSession> session;
+    Engine* engine = nullptr;   // the session's
     std::unique_ptr<MainWindow> main_window;
     std::unique_ptr<AboutWindow> about_window;
     std::unique_ptr<ScoreInfoWindow> score_info_window;

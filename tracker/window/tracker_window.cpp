@@ -26,10 +26,10 @@
 
 namespace korvel::ui {
 
-TrackerWindow::TrackerWindow(Engine& engine, Dialogs& dialogs, QWidget* main_window, QWidget* parent)
+TrackerWindow::TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* main_window, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      engine_(engine), dialogs_(dialogs), main_window_(main_window)
+      engine_(session.engine()), dialogs_(dialogs), main_window_(main_window)
 {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Tracker"));

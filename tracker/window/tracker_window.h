@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/display_snapshot.h"
+#include "session/live_session.h"
 #include "tracker/commands/prompts.h"
 #include "tracker/commands/score_editor.h"
 #include "tracker/sequencer.h"
@@ -69,7 +70,7 @@ class TrackerWindow : public QMainWindow, public Display {
 public:
     // Created hidden; the main window's "Sound Tracker" shows it. While it
     // is shown, `main_window` (if any) is disabled.
-    TrackerWindow(Engine& engine, Dialogs& dialogs, QWidget* main_window = nullptr, QWidget* parent = nullptr);
+    TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* main_window = nullptr, QWidget* parent = nullptr);
     ~TrackerWindow() override;
 
     // Loads a score named on the command line or dropped on the main window
