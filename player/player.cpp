@@ -19,7 +19,9 @@ Player::Player(Engine& engine, PlayerView& view, AdvanceLoading loading)
     {
         Lock lock(engine_.mutex);
         engine_.chip.records = RecordHook{kNoRecordSample, this};
-        engine_.chip.frame_source = &mixer_;
+        const LoadedScore nothing;
+        source_ = song_format_for(nothing).make_source(nothing, engine_.player, mixer_);
+        engine_.chip.frame_source = source_->frames();
     }
     if (loading_ == AdvanceLoading::Background)
         loader_ = std::thread([this] { loader_main(); });
@@ -36,7 +38,7 @@ Player::~Player()
     Lock lock(engine_.mutex);
     if (engine_.chip.records.ticks == this)
         engine_.chip.records = RecordHook{};
-    if (engine_.chip.frame_source == &mixer_)
+    if (engine_.chip.frame_source == source_->frames())
         engine_.chip.frame_source = nullptr;
 }
 

@@ -24,7 +24,9 @@
 // long as it lives: sample songs play through it, register scores through
 // the chip.
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +36,7 @@
 #include "player/player_view.h"
 #include "player/sample_mixer.h"
 #include "player/score_reader.h"
+#include "player/song_formats.h"
 
 namespace korvel {
 
@@ -168,7 +171,7 @@ private:
     // Loads the current entry or, when it cannot be read, the next readable
     // one after it; one message for all that were passed over.
     bool load_readable_entry();
-    bool score_loaded_locked() const { return engine_.player.stream_length > 0; }
+    bool score_loaded_locked() const { return loaded_; }
     // Starts the loaded score at the position (playing := 1).
     void start_locked();
     bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
@@ -184,12 +187,38 @@ private:
     // the frame being rendered).
     void apply_records_due_locked(int64_t limit);
     // Tells the rendering after which sample of the frame the next record
-    // falls, if it falls inside the frame.
+    // or later write falls, if it falls inside the frame.
     void schedule_record_locked();
+    // The source restarted at `step` (a seek, a loop, a stop), its later
+    // writes dropped; and the same at the start of the song.
+    void restart_source_locked(int32_t step);
+    void start_source_locked();
+    // Queues the step's later writes by their due times.
+    void queue_step_writes_locked();
+    // Frame units from a step's start to a write `clock_units` after it.
+    int64_t due_after(int64_t clock_units) const;
 
     Engine& engine_;
     PlayerView& view_;
     SampleMixer mixer_{engine_};            // engine mutex
+    // What plays the loaded score, and the row of the format table that
+    // made it; a register stream over the empty score before any load.
+    // Engine mutex.
+    std::unique_ptr<SongSource> source_;
+    const SongFormat* format_ = nullptr;
+    bool loaded_ = false;   // a score with records or a source of a format
+    // The later writes of the step being applied, and those of earlier
+    // steps still to come, latest first, due in frame units from the start
+    // of the frame being rendered. Engine mutex.
+    struct PendingWrite {
+        int64_t due = 0;
+        uint8_t reg = 0;
+        uint8_t value = 0;
+    };
+    static constexpr int kPendingWrites = 4096;
+    TimedWrites step_writes_;
+    std::array<PendingWrite, kPendingWrites> pending_{};
+    int pending_count_ = 0;
     TrackerTransport* tracker_ = nullptr;
     uint64_t (*seed_source_)();
     AdvanceLoading loading_;

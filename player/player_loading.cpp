@@ -52,6 +52,12 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     Chip& chip = engine_.chip;
     PlayerState& ps = engine_.player;
     advance_.pending = false;
+    // The source is made while the score still holds what it read; it plays
+    // the stream once that is the player's.
+    const SongFormat& format = song_format_for(s);
+    std::unique_ptr<SongSource> source = format.make_source(s, ps, mixer_);
+    format_ = s.format;   // for copy_score: none for a score built in memory
+    loaded_ = s.stream_length > 0 || s.format != nullptr;
 
     ps.file_name = ps.display_name = file_name_of(path);
     ps.path = path;
@@ -87,6 +93,8 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.converter_name.swap(s.converter_name);
     std::swap(ps.sample_song, s.sample_song);
     mixer_.song_changed();
+    source_.swap(source);
+    chip.frame_source = source_->frames();
 
     ps.title_line = name_present(ps.song_name) ? ps.song_name : ps.display_name;
     if (name_present(ps.author))
@@ -108,7 +116,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.stream_position = 0;
     ps.position = 0;
     chip.reset();
-    replay_to_position(ps, chip);
+    start_source_locked();
     if (chip.playing == PlayState::Stopped)
         chip.reset();
     ps.refresh_after_load = 1;
@@ -164,6 +172,7 @@ LoadedScore Player::copy_score(std::string* path)
     s.digidrum_count = ps.digidrum_count;
     s.packing = ps.packing;
     s.sample_song = ps.sample_song;
+    s.format = format_;
     if (path)
         *path = ps.path;
     return s;

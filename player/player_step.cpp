@@ -4,8 +4,7 @@
 #include "player/player.h"
 
 #include <algorithm>
-
-#include "player/register_stream.h"
+#include <limits>
 
 #include "player/player_detail.h"
 
@@ -22,18 +21,62 @@ bool Player::records_run_locked() const
 void Player::step_record_locked()
 {
     PlayerState& ps = engine_.player;
-    apply_record(ps, engine_.chip);
+    step_writes_.clear();
+    source_->advance(engine_.chip, step_writes_);
+    queue_step_writes_locked();
     ps.position = std::clamp(ps.position + 1, 0, std::max(ps.frame_count, 0));
     if (ps.position == ps.frame_count)
         end_of_score_locked();
 }
 
+int64_t Player::due_after(int64_t clock_units) const
+{
+    // A second is 50 * rate * kFrameUnits frame units, kUnitsPerSecond clock units.
+    return clock_units * 50 * int64_t{engine_.player.record_rate} * kFrameUnits / kUnitsPerSecond;
+}
+
+void Player::queue_step_writes_locked()
+{
+    for (const TimedWrites::Write& w : step_writes_.writes()) {
+        if (pending_count_ == kPendingWrites)
+            return;
+        const PendingWrite p{record_now_ + due_after(w.at), w.reg, w.value};
+        // Latest first: a write goes after every one due no later than it.
+        int i = pending_count_++;
+        for (; i > 0 && pending_[static_cast<size_t>(i - 1)].due <= p.due; --i)
+            pending_[static_cast<size_t>(i)] = pending_[static_cast<size_t>(i - 1)];
+        pending_[static_cast<size_t>(i)] = p;
+    }
+}
+
+void Player::restart_source_locked(int32_t step)
+{
+    pending_count_ = 0;
+    source_->restart_at(step, engine_.chip);
+}
+
+void Player::start_source_locked()
+{
+    pending_count_ = 0;
+    source_->start(source_->info().first_subsong, engine_.chip);
+}
+
 void Player::apply_records_due_locked(int64_t limit)
 {
-    while (records_run_locked() && record_due_ <= limit) {
-        record_now_ = record_due_;
-        record_due_ += kRecordLength;
-        step_record_locked();
+    while (records_run_locked()) {
+        const int64_t write_due =
+            pending_count_ > 0 ? pending_[static_cast<size_t>(pending_count_ - 1)].due
+                               : std::numeric_limits<int64_t>::max();
+        if (record_due_ <= limit && record_due_ < write_due) {
+            record_now_ = record_due_;
+            record_due_ += kRecordLength;
+            step_record_locked();
+        } else if (write_due <= limit) {
+            const PendingWrite& w = pending_[static_cast<size_t>(--pending_count_)];
+            engine_.chip.write(w.reg, w.value);
+        } else {
+            break;
+        }
     }
     record_now_ = 0;
 }
@@ -48,8 +91,10 @@ void Player::schedule_record_locked()
     const int64_t per_sample = frame_length(engine_.player.record_rate) / samples;
     if (per_sample <= 0)
         return;
-    // The record affects the first sample at or after its time.
-    const int64_t n = (record_due_ + per_sample - 1) / per_sample;
+    // The record (or write) affects the first sample at or after its time.
+    const int64_t due = pending_count_ > 0 ? std::min(record_due_, pending_[static_cast<size_t>(pending_count_ - 1)].due)
+                                           : record_due_;
+    const int64_t n = (due + per_sample - 1) / per_sample;
     if (n < samples)
         chip.records.record_sample = static_cast<int32_t>(std::max<int64_t>(n, 1));
 }
@@ -69,6 +114,8 @@ void Player::after_frame()
     if (records_run_locked()) {
         apply_records_due_locked(frame_length(engine_.player.record_rate));
         record_due_ -= frame_length(engine_.player.record_rate);
+        for (int i = 0; i < pending_count_; ++i)
+            pending_[static_cast<size_t>(i)].due -= frame_length(engine_.player.record_rate);
     }
     schedule_record_locked();
 }
@@ -83,7 +130,7 @@ void Player::restart_at_locked(int32_t frame)
         frame = 0;
     ps.position = std::clamp(frame, 0, std::max(ps.frame_count, 0));
     chip.reset();
-    replay_to_position(ps, chip);
+    restart_source_locked(ps.position);
     chip.playing = PlayState::Playing;
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "player/register_stream.h"
 
 #include "player/player_detail.h"
 
@@ -27,7 +26,7 @@ void Player::set_position_locked(int32_t position)
     ps.position = position;
     Chip& chip = engine_.chip;
     if (chip.playing == PlayState::Stopped) {
-        replay_to_position(ps, chip);
+        restart_source_locked(ps.position);
         chip.reset();
     }
 }
@@ -48,7 +47,7 @@ void Player::start_locked()
     Chip& chip = engine_.chip;
     advance_.pending = false;
     chip.reset();
-    replay_to_position(engine_.player, chip);
+    restart_source_locked(engine_.player.position);
     chip.playing = PlayState::Playing;
     engine_.player.seek_enabled = false;
     record_due_ = kRecordLength;
@@ -94,7 +93,7 @@ void Player::stop()
     engine_.player.seek_enabled = true;
     engine_.player.stream_position = 0;
     set_position_locked(0);
-    replay_to_position(engine_.player, chip);
+    restart_source_locked(engine_.player.position);
     chip.reset();
 }
 
@@ -153,7 +152,7 @@ void Player::previous()
             load = true;
         } else {
             chip.reset();
-            replay_to_position(engine_.player, chip);
+            restart_source_locked(engine_.player.position);
         }
     }
     if (load && !load_entry_now())
@@ -178,7 +177,7 @@ bool Player::seek_and_hold(int32_t position)
         return false;
     set_position_locked(position);   // replays to the position and silences the chip
     // Replayed once more, so that the chip holds the sound at the position.
-    replay_to_position(engine_.player, engine_.chip);
+    restart_source_locked(engine_.player.position);
     return true;
 }
 

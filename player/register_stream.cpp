@@ -84,12 +84,12 @@ void Update_Player_register(PlayerState& player, Chip& chip)
         replay_to_position(player, chip);
 }
 
-void replay_to_position(PlayerState& player, Chip& chip)
+void replay_to(PlayerState& player, Chip& chip, int64_t position)
 {
     std::fill(std::begin(player.register_cache), std::end(player.register_cache), -1);
     const std::span<const uint8_t> s = held(player);
     size_t at = 0;
-    for (int64_t k = 0; k <= player.position && at < s.size(); ++k) {
+    for (int64_t k = 0; k <= position && at < s.size(); ++k) {
         unsigned mask = mask_at(s.subspan(at));
         size_t v = at + 2;
         for (; mask != 0; mask &= mask - 1)

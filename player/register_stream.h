@@ -31,7 +31,9 @@ void apply_record(PlayerState& player, Chip& chip);
 // Replays records 0..position into register_cache, points stream_position at
 // the record after, and writes all sixteen registers (0xFF for those never
 // set) and the frame's timer effects.
-void replay_to_position(PlayerState& player, Chip& chip);
+void replay_to(PlayerState& player, Chip& chip, int64_t position);
+// The same to the player's own position.
+inline void replay_to_position(PlayerState& player, Chip& chip) { replay_to(player, chip, player.position); }
 // replay_to_position, unless a score plays.
 void Update_Player_register(PlayerState& player, Chip& chip);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Reading score files into a LoadedScore, away from the engine: YM2!, YM3!,
 // YM3b, YM4!, YM5!, YM6!, the sample songs MIX1, YMT1 and YMT2 (each plain
-// or LHA-packed) and the own "ABE!" file.
+// or LHA-packed) and the own "ABE!" file, each through its row of the
+// format table (player/song_formats.h).
 // Nothing here touches the PlayerState; Player::LoadYMFile swaps the result
 // in under the engine lock.
 
@@ -15,6 +16,8 @@
 #include "player/ym_effects.h"
 
 namespace korvel {
+
+struct SongFormat;
 
 // A score read from a file, ready to be swapped into the PlayerState.
 struct LoadedScore {
@@ -45,6 +48,9 @@ struct LoadedScore {
     size_t unpacked_size = 0;
     // A song of samples; kind None for a register score.
     SampleSong sample_song;
+    // The row of the format table that read it; none for a score built in
+    // memory (played as a register stream).
+    const SongFormat* format = nullptr;
     // What was mended to read the file, one line each ("recovered a damaged
     // archive header", a short register tail), for info and stderr.
     std::vector<std::string> warnings;
@@ -95,6 +101,13 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out);
 // Three zero-terminated names (song, author, converter) from offset `at`;
 // returns the offset after the third. Throws LoadError when one is unterminated.
 size_t read_names(std::span<const uint8_t> file, size_t at, const std::string& name, LoadedScore& out);
+
+// Whether an unpacked file is an own file ("ABE!" and its kin).
+bool is_own_file(std::span<const uint8_t> file);
+
+// A YM file (YM2! to YM6!): its header, register matrix, stream and timer
+// effects; throws LoadError, naming what the file is not when it is none.
+void read_ym_file(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
 
 // The own file's header fields, names and stream; throws LoadError.
 void load_own_file(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);

@@ -11,6 +11,7 @@
 #include "player/load_error.h"
 #include "player/sample_song.h"
 #include "player/score_reader.h"
+#include "player/song_formats.h"
 
 namespace korvel {
 
@@ -343,6 +344,15 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
     out.stream_length = static_cast<int32_t>(w);
 }
 
+bool is_own_file(std::span<const uint8_t> file) { return file.size() >= 4 && layout_of(file) == Layout::Own; }
+
+void read_ym_file(std::span<const uint8_t> file, const std::string& name, LoadedScore& out)
+{
+    const RegisterMatrix m = parse_ym_header(file, name, out);
+    convert_matrix(m, out);
+    out.effects = survey_effects(m, out.effect_layout, out.drums, m.ym2_rules);
+}
+
 LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
 {
     LoadedScore out;
@@ -360,17 +370,9 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
         file = unpacked;
     }
     out.unpacked_size = file.size();
-    if (file.size() >= 4 && layout_of(file) == Layout::Own) {
-        load_own_file(file, name, out);
-        return out;
-    }
-    if (is_sample_song(file)) {
-        load_sample_song(file, name, out);
-        return out;
-    }
-    const RegisterMatrix m = parse_ym_header(file, name, out);
-    convert_matrix(m, out);
-    out.effects = survey_effects(m, out.effect_layout, out.drums, m.ym2_rules);
+    const SongFormat& format = song_format_of(file);
+    format.read(file, name, out);
+    out.format = &format;
     return out;
 }
 

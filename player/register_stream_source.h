@@ -1,0 +1,46 @@
+#pragma once
+// The song sources of the formats the player reads itself: a register
+// stream (the YM files and the own .ymk file) and a song of samples (MIX1,
+// YMT1, YMT2), which keeps the chip silent with a stream of empty records
+// and renders through the sample mixer.
+//
+// Both play the stream the engine keeps in its PlayerState (the score
+// information window's edits change it in place), so the position, the
+// length and the loop the windows show are the stream's own.
+//
+// Threading: as every song source (formats/song_source.h): engine mutex held.
+
+#include "engine/records/player_state.h"
+#include "formats/song_source.h"
+
+namespace korvel {
+
+class SampleMixer;
+
+class RegisterStreamSource : public SongSource {
+public:
+    RegisterStreamSource(SongInfo info, PlayerState& player) : info_(std::move(info)), player_(player) {}
+
+    const SongInfo& info() const override { return info_; }
+    void start(int32_t subsong, Chip& chip) override;
+    void advance(Chip& chip, TimedWrites& later) override;
+    void restart_at(int32_t step, Chip& chip) override;
+
+private:
+    SongInfo info_;
+    PlayerState& player_;
+};
+
+class SampleSongSource final : public RegisterStreamSource {
+public:
+    SampleSongSource(SongInfo info, PlayerState& player, SampleMixer& mixer)
+        : RegisterStreamSource(std::move(info), player), mixer_(mixer)
+    {
+    }
+    FrameSource* frames() override;
+
+private:
+    SampleMixer& mixer_;
+};
+
+}  // namespace korvel
