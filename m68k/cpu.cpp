@@ -16,6 +16,7 @@ Cpu::Cpu(Bus& bus) : bus_(bus) { decode_table(); }
 uint16_t Cpu::read_program(uint32_t address) {
   if (faulted_) return 0;
   if (address & 1) {
+    clock_ += 4;
     group0_fault(address, true, true, vector::address_error);
     return 0;
   }
@@ -33,6 +34,7 @@ uint16_t Cpu::read_program(uint32_t address) {
 uint32_t Cpu::read(uint32_t address, Size size) {
   if (faulted_) return 0;
   if (size != Size::byte && (address & 1)) {
+    clock_ += 4;
     group0_fault(address, true, false, vector::address_error);
     return 0;
   }
@@ -67,6 +69,7 @@ uint32_t Cpu::read(uint32_t address, Size size) {
 void Cpu::write(uint32_t address, Size size, uint32_t value) {
   if (faulted_) return;
   if (size != Size::byte && (address & 1)) {
+    clock_ += 4;
     group0_fault(address, false, false, vector::address_error);
     return;
   }
@@ -126,9 +129,7 @@ void Cpu::prefetch() {
 void Cpu::jump(uint32_t target) {
   if (faulted_) return;
   if (target & 1) {
-    // The processor's own pc already holds the target.
-    pc_ = target + 2;
-    fault_pc_offset_ = -2;
+    clock_ += 4;
     group0_fault(target, true, true, vector::address_error);
     return;
   }
@@ -190,6 +191,7 @@ bool Cpu::condition(unsigned cc) const {
 
 Cpu::Ea Cpu::decode_ea(unsigned mode, unsigned reg, Size size) {
   Ea ea{uint8_t(mode), uint8_t(reg), 0, false};
+  undo_register_ = -1;
   unsigned step = unsigned(size);
   switch (mode) {
     case 0:
@@ -201,33 +203,42 @@ Cpu::Ea Cpu::decode_ea(unsigned mode, unsigned reg, Size size) {
     case 3:
       ea.address = a(reg);
       a(reg) += (reg == 7 && step == 1) ? 2 : step;
+      // A long operand's increment is made after its second word: a fault
+      // on the first leaves the register as it was.
+      if (size == Size::lng) undo_register_ = int(8 + reg);
       break;
     case 4:
       idle(2);
       a(reg) -= (reg == 7 && step == 1) ? 2 : step;
       ea.address = a(reg);
+      fault_pc_offset_ = size == Size::lng ? -2 : 0;
       break;
     case 5:
       ea.address = a(reg) + uint32_t(int16_t(fetch_extension()));
+      fault_pc_offset_ = -4;
       break;
     case 6: {
       uint16_t ext = fetch_extension();
       idle(2);
       ea.address = a(reg) + index(ext);
+      fault_pc_offset_ = -4;
       break;
     }
     default:
       switch (reg) {
         case 0:
           ea.address = uint32_t(int16_t(fetch_extension()));
+          fault_pc_offset_ = -2;
           break;
         case 1:
           ea.address = fetch_extension_long();
+          fault_pc_offset_ = -2;
           break;
         case 2:
           ea.address = pc_ - 2;
           ea.address += uint32_t(int16_t(fetch_extension()));
           ea.program = true;
+          fault_pc_offset_ = -4;
           break;
         case 3: {
           uint32_t base = pc_ - 2;
@@ -235,6 +246,7 @@ Cpu::Ea Cpu::decode_ea(unsigned mode, unsigned reg, Size size) {
           idle(2);
           ea.address = base + index(ext);
           ea.program = true;
+          fault_pc_offset_ = -4;
           break;
         }
         default:
@@ -358,6 +370,7 @@ void Cpu::group0_fault(uint32_t address, bool read_access, bool program, int vec
   uint16_t ssw = uint16_t((opcode_ & 0xffe0) | (read_access ? 0x10 : 0) | (in_exception_ ? 0x08 : 0) |
                           uint16_t(fc));
   uint32_t pushed_pc = pc_ + uint32_t(fault_pc_offset_);
+  if (undo_register_ >= 0) r_[undo_register_] -= 4;
   uint16_t old = sr_;
   in_group0_ = true;
   in_exception_ = false;
@@ -466,6 +479,7 @@ int Cpu::step() {
   }
   opcode_ = ird_;
   fault_pc_offset_ = -2;
+  undo_register_ = -1;
   trace_this_ = sr_ & sr::T;
   decode_table().handler[opcode_](*this, opcode_);
   ++instructions_;

@@ -129,6 +129,8 @@ private:
   void jump(uint32_t target);
   // Where the next instruction starts: after STOP the queue was not moved on.
   uint32_t next_pc() const { return state_ == RunState::stopped ? pc_ : pc_ - 4; }
+  // Sets the program counter a fault in the next accesses pushes.
+  void set_fault_pc(uint32_t pushed) { fault_pc_offset_ = int(pushed - pc_); }
   void idle(int periods) { clock_ += periods; }
   bool faulted() const { return faulted_; }
 
@@ -184,6 +186,8 @@ private:
   // The program counter a fault in the current access would push, as an
   // offset from pc_ at the fault (the processor's own pc lags the prefetch).
   int fault_pc_offset_ = -2;
+  // A postincrement a fault takes back (r_ index), or -1.
+  int undo_register_ = -1;
   // The opcode field of the fault frame.
   uint16_t opcode_ = 0;
   bool trace_this_ = false;     // the running instruction started with T set

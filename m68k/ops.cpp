@@ -715,6 +715,7 @@ struct Ops {
     if (c.faulted()) return;
     c.prefetch();
     if (c.faulted()) return;
+    if (!ea.memory()) c.idle(2);  // BTST Dn,#imm
     c.set_flag(sr::Z, !(v & (1u << number)));
     if (B == Bit::tst) return;
     if (B == Bit::chg) v ^= 1u << number;
@@ -750,6 +751,7 @@ struct Ops {
   }
 
   static int divu_periods(uint32_t dividend, uint16_t divisor) {
+    if ((dividend >> 16) >= divisor) return 10;
     int mcycles = 38;
     uint32_t hdivisor = uint32_t(divisor) << 16;
     for (int i = 0; i < 15; ++i) {
@@ -848,6 +850,9 @@ struct Ops {
     c.set_flag(sr::C, false);
     if (v < 0 || v > bound) {
       c.set_flag(sr::N, v < 0);
+      // The bound is compared first, by the sign of bound - Dn alone; a
+      // negative Dn found after that costs two periods more.
+      if (int16_t(uint16_t(bound) - uint16_t(v)) >= 0) c.idle(2);
       c.exception(vector::chk, c.pc_ - 4);
       return;
     }
@@ -868,6 +873,7 @@ struct Ops {
       c.idle(2);
       c.push_long(ret);
       if (c.faulted()) return;
+      c.set_fault_pc(base + uint32_t(disp));
       c.jump(base + uint32_t(disp));
       return;
     }
@@ -894,12 +900,14 @@ struct Ops {
     }
     uint32_t& dn = c.d(ea_reg(op));
     uint16_t count = uint16_t(dn - 1);
-    dn = (dn & 0xffff0000) | count;
     c.idle(2);
     if (count != 0xffff) {
+      c.set_fault_pc(c.pc_);
       c.jump(base + uint32_t(int32_t(disp)));
+      if (!c.faulted()) dn = (dn & 0xffff0000) | count;
       return;
     }
+    dn = (dn & 0xffff0000) | count;
     // Counter expired: the branch target was fetched for nothing.
     c.read_program(base + uint32_t(int32_t(disp)));
     if (c.faulted()) return;
@@ -910,6 +918,7 @@ struct Ops {
 
   static void jmp(Cpu& c, uint16_t op) {
     unsigned mode = ea_mode(op), reg = ea_reg(op);
+    c.set_fault_pc(c.pc_ - 2);
     uint32_t target = c.control_address(mode, reg, false);
     if (c.faulted()) return;
     c.idle(jump_periods(mode, reg));
@@ -930,6 +939,9 @@ struct Ops {
     c.idle(jump_periods(mode, reg));
     // The return address: past the extension words.
     uint32_t ret = mode == 2 ? c.pc_ - 2 : c.pc_;
+    // An odd target faults before anything is pushed.
+    c.set_fault_pc(ret);
+    if (target & 1) return c.jump(target);
     c.push_long(ret);
     if (c.faulted()) return;
     c.jump(target);
@@ -1008,6 +1020,7 @@ struct Ops {
 
   static void stop(Cpu& c, uint16_t) {
     if (!c.supervisor()) return c.privilege_violation();
+    c.idle(4);
     // The queue stays as it is: pc is already past the operand.
     c.set_sr(c.irc_);
     c.state_ = RunState::stopped;
