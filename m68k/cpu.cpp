@@ -35,11 +35,30 @@ uint32_t Cpu::read(uint32_t address, Size size) {
   if (faulted_) return 0;
   if (size != Size::byte && (address & 1)) {
     clock_ += 4;
-    group0_fault(address, true, false, vector::address_error);
+    group0_fault(size == Size::lng && descending_long_ ? address + 2 : address, true, false,
+                 vector::address_error);
     return 0;
   }
   FunctionCode fc = program_space_ ? program_fc() : data_fc();
   bus_.clock = clock_;
+  if (size == Size::lng && descending_long_) {
+    // Reads towards lower addresses take the low word first.
+    uint16_t lo = 0, hi = 0;
+    bool ok = bus_.read_word((address + 2) & address_mask, fc, lo);
+    clock_ += 4;
+    if (!ok) {
+      group0_fault(address + 2, true, false, vector::bus_error);
+      return 0;
+    }
+    bus_.clock = clock_;
+    ok = bus_.read_word(address & address_mask, fc, hi);
+    clock_ += 4;
+    if (!ok) {
+      group0_fault(address, true, false, vector::bus_error);
+      return 0;
+    }
+    return uint32_t(hi) << 16 | lo;
+  }
   if (size == Size::byte) {
     uint8_t v = 0;
     bool ok = bus_.read_byte(address & address_mask, fc, v);
@@ -70,7 +89,8 @@ void Cpu::write(uint32_t address, Size size, uint32_t value) {
   if (faulted_) return;
   if (size != Size::byte && (address & 1)) {
     clock_ += 4;
-    group0_fault(address, false, false, vector::address_error);
+    group0_fault(size == Size::lng && descending_long_ ? address + 2 : address, false, false,
+                 vector::address_error);
     return;
   }
   FunctionCode fc = data_fc();
@@ -205,7 +225,7 @@ Cpu::Ea Cpu::decode_ea(unsigned mode, unsigned reg, Size size) {
       a(reg) += (reg == 7 && step == 1) ? 2 : step;
       // A long operand's increment is made after its second word: a fault
       // on the first leaves the register as it was.
-      if (size == Size::lng) undo_register_ = int(8 + reg);
+      if (size == Size::lng) undo_register_ = int(8 + reg), undo_amount_ = 4;
       break;
     case 4:
       idle(2);
@@ -367,10 +387,13 @@ void Cpu::group0_fault(uint32_t address, bool read_access, bool program, int vec
     return;
   }
   FunctionCode fc = program ? program_fc() : (program_space_ ? program_fc() : data_fc());
-  uint16_t ssw = uint16_t((opcode_ & 0xffe0) | (read_access ? 0x10 : 0) | (in_exception_ ? 0x08 : 0) |
+  // The frame shows the decoder's opcode register, which already holds the
+  // next opcode once the last prefetch is done.
+  uint16_t ir = ird_;
+  uint16_t ssw = uint16_t((ir & 0xffe0) | (read_access ? 0x10 : 0) | (in_exception_ ? 0x08 : 0) |
                           uint16_t(fc));
   uint32_t pushed_pc = pc_ + uint32_t(fault_pc_offset_);
-  if (undo_register_ >= 0) r_[undo_register_] -= 4;
+  if (undo_register_ >= 0) r_[undo_register_] -= uint32_t(undo_amount_);
   uint16_t old = sr_;
   in_group0_ = true;
   in_exception_ = false;
@@ -380,7 +403,7 @@ void Cpu::group0_fault(uint32_t address, bool read_access, bool program, int vec
   idle(8);
   push_long(pushed_pc);
   push_word(old);
-  push_word(opcode_);
+  push_word(ir);
   push_long(address);
   push_word(ssw);
   uint32_t handler = read(uint32_t(vector_number) * 4, Size::lng);

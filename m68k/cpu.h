@@ -188,6 +188,7 @@ private:
   int fault_pc_offset_ = -2;
   // A postincrement a fault takes back (r_ index), or -1.
   int undo_register_ = -1;
+  int undo_amount_ = 0;
   // The opcode field of the fault frame.
   uint16_t opcode_ = 0;
   bool trace_this_ = false;     // the running instruction started with T set

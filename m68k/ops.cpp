@@ -214,14 +214,22 @@ struct Ops {
   }
 
   // -(Ay),-(Ax) operand pair of ADDX, SUBX, ABCD, SBCD.
+  // A long operand's decrement is made after it is read: a fault leaves the
+  // register as it was.
   static bool memory_pair(Cpu& c, uint16_t op, Size sz, uint32_t& s, uint32_t& d, Ea& dst) {
     Ea src = c.decode_ea(4, ea_reg(op), sz);
+    c.set_fault_pc(c.pc_);
+    if (sz == Size::lng) c.undo_register_ = int(8 + ea_reg(op)), c.undo_amount_ = -4;
+    c.descending_long_ = true;
     s = c.read_ea(src, sz);
     if (c.faulted()) return false;
     unsigned step = (reg9(op) == 7 && sz == Size::byte) ? 2 : unsigned(sz);
     c.a(reg9(op)) -= step;
+    c.undo_register_ = sz == Size::lng ? int(8 + reg9(op)) : -1;
     dst = Ea{2, uint8_t(reg9(op)), c.a(reg9(op)), false};
     d = c.read_ea(dst, sz);
+    c.undo_register_ = -1;
+    c.descending_long_ = false;
     return !c.faulted();
   }
 
@@ -229,6 +237,9 @@ struct Ops {
   static void cmpm(Cpu& c, uint16_t op) {
     Size sz = size_field(op);
     Ea src = c.decode_ea(3, ea_reg(op), sz);
+    c.set_fault_pc(c.pc_);
+    // Here a fault on a long operand leaves the register one word on.
+    if (sz == Size::lng) c.undo_amount_ = 2;
     uint32_t s = c.read_ea(src, sz);
     if (c.faulted()) return;
     Ea dst = c.decode_ea(3, reg9(op), sz);
@@ -410,22 +421,49 @@ struct Ops {
       return;
     }
     if (mode == 4) {
-      // Predecrement: the prefetch comes before the write, without the
-      // usual two extra periods.
+      // Predecrement: the prefetch comes before the write (for a long,
+      // between its two words), without the usual two extra periods.
+      uint32_t address = c.a(reg) - ((reg == 7 && S == Size::byte) ? 2 : unsigned(S));
+      uint16_t opcode = c.ird_;
       c.prefetch();
       if (c.faulted()) return;
-      c.a(reg) -= (reg == 7 && S == Size::byte) ? 2 : unsigned(S);
-      c.set_logic_flags(v, S);
+      uint16_t next = c.ird_;
+      // A long's first word is written before the decoder takes the next
+      // opcode: a fault on it shows this one.
+      if (S == Size::lng) c.ird_ = opcode;
+      c.a(reg) = address;
+      if (S == Size::lng) c.undo_register_ = int(8 + reg), c.undo_amount_ = -4;
+      c.set_fault_pc(c.pc_ - 2);
+      if (S == Size::lng) move_long_fault_flags(c, src, mode, v);
+      else c.set_logic_flags(v, S);
       c.descending_long_ = true;
-      c.write(c.a(reg), S, v);
+      c.write(address, S, v);
+      if (c.faulted()) return;
+      c.ird_ = next;
+      c.set_logic_flags(v, S);
       return;
     }
     Ea dst = c.decode_ea(mode, reg, S);
     if (c.faulted()) return;
-    c.set_logic_flags(v, S);
+    c.set_fault_pc(mode < 5 ? c.pc_ : c.pc_ - 2);
+    // The destination's increment comes after the write.
+    c.undo_register_ = mode == 3 ? int(8 + reg) : -1;
+    c.undo_amount_ = (reg == 7 && S == Size::byte) ? 2 : int(S);
+    if (S == Size::lng) move_long_fault_flags(c, src, mode, v);
+    else c.set_logic_flags(v, S);
     c.write_ea(dst, S, v);
     if (c.faulted()) return;
+    c.undo_register_ = -1;
+    c.set_logic_flags(v, S);
     c.prefetch();
+  }
+
+  // The flags a long MOVE has set when its first write faults: a memory
+  // source has passed its low word through the ALU, and a destination that
+  // needs an address calculation has tested the high word since.
+  static void move_long_fault_flags(Cpu& c, const Ea& src, unsigned dest_mode, uint32_t v) {
+    if (src.memory()) c.set_logic_flags(v & 0xffff, Size::word);
+    if (dest_mode >= 5) c.set_nz(v >> 16, Size::word);
   }
 
   static void moveq(Cpu& c, uint16_t op) {
@@ -501,6 +539,7 @@ struct Ops {
     if (c.faulted()) return;
     unsigned mode = ea_mode(op), reg = ea_reg(op);
     bool to_registers = op & 0x400;
+    c.set_fault_pc(c.pc_);
     if (!to_registers && mode == 4) {
       uint32_t address = c.a(reg);
       c.descending_long_ = true;
@@ -516,6 +555,7 @@ struct Ops {
     }
     uint32_t address = mode == 3 ? c.a(reg) : c.control_address(mode, reg, true);
     if (c.faulted()) return;
+    c.set_fault_pc(c.pc_);
     if (mode == 6 || (mode == 7 && reg == 3)) c.idle(2);
     if (to_registers) {
       for (int i = 0; i < 16; ++i) {
@@ -852,7 +892,7 @@ struct Ops {
       c.set_flag(sr::N, v < 0);
       // The bound is compared first, by the sign of bound - Dn alone; a
       // negative Dn found after that costs two periods more.
-      if (int16_t(uint16_t(bound) - uint16_t(v)) >= 0) c.idle(2);
+      if (v < 0 && int16_t(uint16_t(bound) - uint16_t(v)) >= 0) c.idle(2);
       c.exception(vector::chk, c.pc_ - 4);
       return;
     }
@@ -979,7 +1019,7 @@ struct Ops {
     unsigned reg = ea_reg(op);
     int16_t disp = int16_t(c.fetch_extension());
     if (c.faulted()) return;
-    uint32_t value = reg == 7 ? c.r_[15] - 4 : c.a(reg);
+    uint32_t value = c.a(reg);
     c.push_long(value);
     if (c.faulted()) return;
     c.a(reg) = c.r_[15];
@@ -990,6 +1030,7 @@ struct Ops {
   static void unlk(Cpu& c, uint16_t op) {
     unsigned reg = ea_reg(op);
     uint32_t address = c.a(reg);
+    c.set_fault_pc(c.pc_);
     uint32_t v = c.read(address, Size::lng);
     if (c.faulted()) return;
     c.r_[15] = address + 4;
