@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 out=$2
-mkdir -p "$out"/{ym,ymk,pls,m3u,score,instrument,bank,ini}
+mkdir -p "$out"/{ym,ymk,pls,m3u,score,instrument,bank,ini,m68k}
 "$build/fuzz/korvel_fuzz_seeds" "$out"
 
 add() {   # add TARGET FILE
@@ -35,6 +35,14 @@ if [ -d "$shared" ]; then
     add ym "$f"
   done
 fi
-for t in ym ymk pls m3u score instrument bank ini; do
+# The 68000 core: registers, then memory from address 0 (vectors to 0x400,
+# a loop of mixed instructions there).
+{
+  head -c 64 /dev/zero
+  printf '\x00\x00\x80\x00\x27\x00\x04\x00\x00\x00\x00\x00'
+  for v in $(seq 0 255); do printf '\x00\x00\x04\x00'; done
+  printf '\x70\x05\x52\x80\xd2\x80\xe3\x89\x48\xe7\xc0\xc0\x4c\xdf\x03\x03\x80\xfc\x00\x03\x4e\x40\x60\xe8'
+} > "$out/m68k/loop"
+for t in ym ymk pls m3u score instrument bank ini m68k; do
   echo "seeds: $t $(ls "$out/$t" | wc -l)"
 done

@@ -1075,8 +1075,7 @@ struct Ops {
 
 namespace {
 
-using S = Cpu;
-constexpr uint16_t m_all = modes::all, m_data = modes::data, m_mem = modes::memory,
+constexpr uint16_t m_all = modes::all, m_data = modes::data,
                    m_alt = modes::alterable, m_da = modes::data_alterable,
                    m_ma = modes::memory_alterable, m_ctl = modes::control, none = modes::none;
 using A = Ops::Alu;
