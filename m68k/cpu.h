@@ -99,7 +99,11 @@ public:
   uint64_t instructions() const { return instructions_; }
 
 private:
-  friend struct Ops;
+  friend struct OpsBase;
+  friend struct Arithmetic;
+  friend struct Moves;
+  friend struct BitsAndShifts;
+  friend struct ProgramFlow;
   enum class Size : uint8_t { byte = 1, word = 2, lng = 4 };
   struct Ea {
     uint8_t mode;  // 0 Dn, 1 An, 2 (An), 3 (An)+, 4 -(An), 5 d16(An), 6 d8(An,Xn), 7 other

@@ -2,11 +2,9 @@
 
 #include <cstdio>
 
-#include "m68k/ops.h"
+#include "m68k/ops_base.h"
 
 namespace m68k {
-
-Handler illegal_handler();
 
 namespace {
 
@@ -53,18 +51,38 @@ bool matches(const Pattern& p, uint16_t op) {
   return true;
 }
 
+struct AllRows {
+  const Pattern* row[256];
+  std::size_t count = 0;
+};
+
+const AllRows& all_rows() {
+  static const AllRows rows = [] {
+    AllRows r;
+    for (RowTable t : {arithmetic_rows(), move_rows(), bit_rows(), flow_rows()})
+      for (std::size_t i = 0; i < t.count; ++i) r.row[r.count++] = &t.rows[i];
+    return r;
+  }();
+  return rows;
+}
+
+int mask_bits(uint16_t mask) { return __builtin_popcount(mask); }
+
+// Of the rows that take an opcode, the one with the most fixed bits wins
+// (ORI to CCR over ORI, EXT over MOVEM, DBcc over Scc).
 DecodeTable* build() {
   static DecodeTable table;
-  std::size_t count = 0;
-  const Pattern* patterns = instruction_patterns(count);
+  const AllRows& rows = all_rows();
   for (uint32_t op = 0; op < 65536; ++op) {
     table.handler[op] = illegal_handler();
     table.row[op] = no_row;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (matches(patterns[i], uint16_t(op))) {
-        table.handler[op] = patterns[i].row.handler;
+    int best = -1;
+    for (std::size_t i = 0; i < rows.count; ++i) {
+      const Pattern& p = *rows.row[i];
+      if (mask_bits(p.mask) > best && matches(p, uint16_t(op))) {
+        best = mask_bits(p.mask);
+        table.handler[op] = p.row.handler;
         table.row[op] = uint16_t(i);
-        break;
       }
     }
   }
@@ -176,8 +194,7 @@ const DecodeTable& decode_table() {
 const Row& decode_row(uint16_t opcode) {
   uint16_t i = decode_table().row[opcode];
   if (i == no_row) return illegal_row;
-  std::size_t count = 0;
-  return instruction_patterns(count)[i].row;
+  return all_rows().row[i]->row;
 }
 
 std::string disassemble(const uint16_t* words, int count, uint32_t address, int* length) {

@@ -1,5 +1,5 @@
 #pragma once
-// The instruction patterns the decode table is built from (ops.cpp).
+// The instruction patterns the decode table is built from (ops_*.cpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,10 @@ struct Pattern {
   Row row;
 };
 
-const Pattern* instruction_patterns(std::size_t& count);
+struct RowTable {
+  const Pattern* rows;
+  std::size_t count;
+};
 
 // The mode bit of an effective address field (mode, register).
 constexpr int mode_index(unsigned mode, unsigned reg) {
