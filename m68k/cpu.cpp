@@ -8,7 +8,7 @@ namespace {
 constexpr uint32_t address_mask = 0x00ffffff;
 }
 
-Cpu::Cpu(Bus& bus) : bus_(bus) { decode_table(); }
+Cpu::Cpu(Bus& bus) : bus_(bus), handlers_(decode_table().handler) {}
 
 // ---------------------------------------------------------------------------
 // Bus cycles
@@ -473,38 +473,39 @@ void Cpu::set_interrupt_level(int level) {
   interrupt_level_ = level;
 }
 
-int Cpu::step() {
-  uint64_t start = clock_;
-  faulted_ = false;
+bool Cpu::take_pending(uint64_t start, int& periods) {
   if (state_ == RunState::halted) {
     idle(4);
-    return 4;
-  }
-  if (trace_pending_) {
+  } else if (trace_pending_) {
     trace_pending_ = false;
-    opcode_ = ird_;
     uint32_t pc = next_pc();
     state_ = RunState::running;
     exception(vector::trace, pc);
-    return int(clock_ - start);
-  }
-  int mask = (sr_ >> 8) & 7;
-  if (interrupt_level_ > mask || nmi_edge_) {
+  } else if (interrupt_level_ > ((sr_ >> 8) & 7) || nmi_edge_) {
     int level = nmi_edge_ ? 7 : interrupt_level_;
     nmi_edge_ = false;
-    opcode_ = ird_;
     interrupt(level);
-    return int(clock_ - start);
-  }
-  if (state_ == RunState::stopped) {
+  } else if (state_ == RunState::stopped) {
     idle(4);
-    return 4;
+  } else {
+    return false;
   }
-  opcode_ = ird_;
+  periods = int(clock_ - start);
+  return true;
+}
+
+int Cpu::step() {
+  uint64_t start = clock_;
+  faulted_ = false;
+  int periods;
+  if ((state_ != RunState::running || trace_pending_ || nmi_edge_ ||
+       interrupt_level_ > ((sr_ >> 8) & 7)) &&
+      take_pending(start, periods))
+    return periods;
   fault_pc_offset_ = -2;
   undo_register_ = -1;
   trace_this_ = sr_ & sr::T;
-  decode_table().handler[opcode_](*this, opcode_);
+  handlers_[ird_](*this, ird_);
   ++instructions_;
   program_space_ = false;
   descending_long_ = false;

@@ -172,7 +172,12 @@ private:
   void privilege_violation();
   void illegal_instruction(int vector_number);
 
+  // A trace, an interrupt, a stop or a halt due at the start of a step:
+  // takes it and sets the periods it took.
+  bool take_pending(uint64_t start, int& periods);
+
   Bus& bus_;
+  void (*const* handlers_)(Cpu&, uint16_t);  // the decode table's
   uint32_t r_[16] = {};  // d0..d7, a0..a7 (a7 the active stack pointer)
   uint32_t other_sp_ = 0;  // usp in supervisor mode, ssp in user mode
   uint16_t sr_ = 0x2700;
@@ -190,11 +195,10 @@ private:
   // The program counter a fault in the current access would push, as an
   // offset from pc_ at the fault (the processor's own pc lags the prefetch).
   int fault_pc_offset_ = -2;
-  // A postincrement a fault takes back (r_ index), or -1.
+  // An address register step a fault takes back (r_ index, or -1, and the
+  // amount to subtract).
   int undo_register_ = -1;
   int undo_amount_ = 0;
-  // The opcode field of the fault frame.
-  uint16_t opcode_ = 0;
   bool trace_this_ = false;     // the running instruction started with T set
   bool in_exception_ = false;   // stacking or vector fetch of group 1/2
   bool in_group0_ = false;      // stacking a bus or address error

@@ -1,5 +1,7 @@
 // Arithmetic and logic, decimal, multiply, divide and CHK.
 
+#include <bit>
+
 #include "m68k/ops_base.h"
 
 namespace m68k {
@@ -334,11 +336,10 @@ struct Arithmetic : OpsBase {
     if (Signed) {
       r = uint32_t(int32_t(int16_t(s)) * int32_t(int16_t(dn)));
       // Booth recoding: a step for each change between neighbouring bits.
-      uint32_t pairs = (s << 1) ^ s;
-      for (int i = 0; i < 16; ++i) n += (pairs >> i) & 1;
+      n = std::popcount(((s << 1) ^ s) & 0xffff);
     } else {
       r = (s & 0xffff) * (dn & 0xffff);
-      for (int i = 0; i < 16; ++i) n += (s >> i) & 1;
+      n = std::popcount(s & 0xffff);
     }
     c.idle(34 + 2 * n);
     dn = r;
