@@ -368,11 +368,11 @@ void Cpu::push_long(uint32_t v) {
 void Cpu::exception(int vector_number, uint32_t pushed_pc) {
   if (faulted_) return;
   uint16_t old = sr_;
+  in_exception_ = true;
   enter_supervisor();
   idle(4);
   push_long(pushed_pc);
   push_word(old);
-  in_exception_ = true;
   uint32_t handler = read(uint32_t(vector_number) * 4, Size::lng);
   idle(2);
   jump(handler);
@@ -394,6 +394,7 @@ void Cpu::group0_fault(uint32_t address, bool read_access, bool program, int vec
                           uint16_t(fc));
   uint32_t pushed_pc = pc_ + uint32_t(fault_pc_offset_);
   if (undo_register_ >= 0) r_[undo_register_] -= uint32_t(undo_amount_);
+  undo_register_ = -1;
   uint16_t old = sr_;
   in_group0_ = true;
   in_exception_ = false;
@@ -418,9 +419,12 @@ void Cpu::interrupt(int level) {
   uint32_t pc = next_pc();
   state_ = RunState::running;
   uint16_t old = sr_;
+  in_exception_ = true;
   enter_supervisor();
   sr_ = uint16_t((sr_ & ~sr::interrupt_mask) | (level << 8));
   idle(6);
+  // The low word of pc is stacked before the acknowledge, sr and the high
+  // word after it.
   r_[15] -= 2;
   write(r_[15], Size::word, uint16_t(pc));
   bus_.clock = clock_;
@@ -433,7 +437,6 @@ void Cpu::interrupt(int level) {
   r_[15] -= 4;
   write(r_[15] + 2, Size::word, pc >> 16);
   write(r_[15], Size::word, old);
-  in_exception_ = true;
   uint32_t handler = read(uint32_t(vector_number) * 4, Size::lng);
   idle(2);
   jump(handler);
