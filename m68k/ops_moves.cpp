@@ -47,7 +47,16 @@ struct Moves : OpsBase {
       c.set_logic_flags(v, S);
       return;
     }
-    Ea dst = c.decode_ea(mode, reg, S);
+    // An absolute long destination is written before the queue takes its
+    // second word.
+    bool absolute_long = mode == 7 && reg == 1;
+    Ea dst{};
+    if (absolute_long) {
+      uint32_t hi = c.fetch_extension();
+      dst = Ea{7, 1, hi << 16 | c.irc_, false};
+    } else {
+      dst = c.decode_ea(mode, reg, S);
+    }
     if (c.faulted()) return;
     c.set_fault_pc(mode < 5 ? c.pc_ : c.pc_ - 2);
     // The destination's increment comes after the write.
@@ -59,6 +68,8 @@ struct Moves : OpsBase {
     if (c.faulted()) return;
     c.undo_register_ = -1;
     c.set_logic_flags(v, S);
+    if (absolute_long) c.fetch_extension();
+    if (c.faulted()) return;
     c.prefetch();
   }
 
