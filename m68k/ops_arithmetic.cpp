@@ -460,9 +460,7 @@ struct Arithmetic : OpsBase {
 
 namespace {
 
-constexpr uint16_t m_all = modes::all, m_data = modes::data, m_alt = modes::alterable,
-                   m_da = modes::data_alterable, m_ma = modes::memory_alterable,
-                   m_ctl = modes::control, none = modes::none;
+using namespace mode_sets;
 using A = OpsBase::Alu;
 using U = OpsBase::Unary;
 

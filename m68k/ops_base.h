@@ -91,6 +91,13 @@ struct OpsBase {
   enum class Bit { tst, chg, clr, set };
 };
 
+// Short names of the mode sets for the row tables.
+namespace mode_sets {
+inline constexpr uint16_t m_all = modes::all, m_data = modes::data, m_alt = modes::alterable,
+                          m_da = modes::data_alterable, m_ma = modes::memory_alterable,
+                          m_ctl = modes::control, none = modes::none;
+}
+
 // The rows of each group, for the decode table.
 RowTable arithmetic_rows();
 RowTable move_rows();

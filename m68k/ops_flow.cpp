@@ -179,9 +179,7 @@ struct ProgramFlow : OpsBase {
 
 namespace {
 
-constexpr uint16_t m_all = modes::all, m_data = modes::data, m_alt = modes::alterable,
-                   m_da = modes::data_alterable, m_ma = modes::memory_alterable,
-                   m_ctl = modes::control, none = modes::none;
+using namespace mode_sets;
 
 
 const Pattern rows[] = {

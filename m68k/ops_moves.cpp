@@ -284,9 +284,7 @@ struct Moves : OpsBase {
 
 namespace {
 
-constexpr uint16_t m_all = modes::all, m_data = modes::data, m_alt = modes::alterable,
-                   m_da = modes::data_alterable, m_ma = modes::memory_alterable,
-                   m_ctl = modes::control, none = modes::none;
+using namespace mode_sets;
 using A = OpsBase::Alu;
 
 const Pattern rows[] = {
