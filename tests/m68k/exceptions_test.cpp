@@ -292,3 +292,30 @@ TEST(Cycles, RunCountsWholeInstructions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opcodes of later processors of the family, and gaps of the opcode map:
+// on the 68000 each is an illegal instruction.
+TEST(Exceptions, LaterFamilyOpcodesAreIllegal) {
+  const struct {
+    uint16_t opcode;
+    const char* what;
+  } opcodes[] = {
+      {0x4e7a, "MOVEC"},        {0x4e74, "RTD"},          {0x4848, "BKPT"},
+      {0x49c0, "EXTB.l"},       {0x4a3c, "TST.b #imm"},   {0x0e50, "MOVES"},
+      {0x00fc, "CHK2/CMP2"},    {0x4c00, "MULU.l"},       {0x4c40, "DIVU.l"},
+      {0x4808, "LINK.l"},       {0x06c0, "RTM"},          {0x4e7b, "MOVEC"},
+      {0x5208, "ADDQ.b to An"}, {0x1008, "MOVE.b An,D0"},
+  };
+  for (const auto& o : opcodes) {
+    SCOPED_TRACE(o.what);
+    TestMachine m;
+    m.start(0x2700, {o.opcode, 0x0000, 0x0000});
+    m.cpu.step();
+    EXPECT_EQ(m.next_instruction(), handler(4));
+    EXPECT_EQ(m.lng(stack_top - 4), program_start);
+  }
+}
+
+}  // namespace
