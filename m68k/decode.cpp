@@ -256,10 +256,9 @@ std::string disassemble(const uint16_t* words, int count, uint32_t address, int*
       break;
     }
     case Form::x_reg:
+    case Form::bcd_reg:
       w.put(row.name);
-      if (row.name[0] != 'A' || row.name[1] != 'B') {
-        if (row.name[0] != 'S' || row.name[1] != 'B') w.put(suffix(size));
-      }
+      if (row.form == Form::x_reg) w.put(suffix(size));
       if (op & 8) {
         w.put(" -(A"); w.num(int(reg)); w.put("),-(A"); w.num(int(reg9)); w.put(")");
       } else {

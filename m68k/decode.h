@@ -29,6 +29,7 @@ enum class Form : uint8_t {
   bit_imm,      // BTST #n,<ea>
   movep,        // MOVEP.w d16(Ay),Dx / Dx,d16(Ay)
   x_reg,        // ADDX.w Dy,Dx / -(Ay),-(Ax)
+  bcd_reg,      // ABCD Dy,Dx / -(Ay),-(Ax)
   cmpm,         // CMPM.w (Ay)+,(Ax)+
   shift_reg,    // ASL.w #n,Dy / Dx,Dy
   shift_mem,    // ASL <ea>

@@ -39,6 +39,8 @@ const Line lines[] = {
     {{0xa000}, 0, "DC.W $a000", 2},
     {{0x4ac0}, 0, "TAS D0", 2},
     {{0x00c0}, 0, "DC.W $c0", 2},
+    {{0xc109}, 0, "ABCD -(A1),-(A0)", 2},
+    {{0xd581}, 0, "ADDX.l D1,D2", 2},
 };
 
 TEST(Disassembler, OneLinePerInstruction) {
