@@ -459,11 +459,13 @@ void Cpu::reset() {
   trace_pending_ = false;
   set_sr(uint16_t((sr_ | sr::S | sr::interrupt_mask) & ~sr::T));
   idle(16);
-  in_exception_ = true;
+  // A fault before the first instruction stops the processor, as a double
+  // fault does.
+  in_group0_ = true;
   r_[15] = read(0, Size::lng);
   uint32_t pc = read(4, Size::lng);
   jump(pc);
-  in_exception_ = false;
+  in_group0_ = false;
   faulted_ = false;
 }
 

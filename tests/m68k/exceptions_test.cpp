@@ -279,6 +279,14 @@ TEST(Reset, ExceptionLoadsStackAndProgramCounter) {
   EXPECT_EQ(m.cpu.registers().prefetch[0], 0x7001);
 }
 
+TEST(Reset, OddStartAddressHalts) {
+  TestMachine m;
+  m.put_long(0, 0x7000);
+  m.put_long(4, 0x1001);
+  m.cpu.reset();
+  EXPECT_EQ(m.cpu.state(), m68k::RunState::halted);
+}
+
 TEST(Cycles, RunCountsWholeInstructions) {
   TestMachine m;
   // loop: ADDQ.l #1,D0; BRA loop
