@@ -13,24 +13,6 @@ Cpu::Cpu(Bus& bus) : bus_(bus), handlers_(decode_table().handler) {}
 // ---------------------------------------------------------------------------
 // Bus cycles
 
-uint16_t Cpu::read_program(uint32_t address) {
-  if (faulted_) return 0;
-  if (address & 1) {
-    clock_ += 4;
-    group0_fault(address, true, true, vector::address_error);
-    return 0;
-  }
-  bus_.clock = clock_;
-  uint16_t v = 0;
-  bool ok = bus_.read_word(address & address_mask, program_fc(), v);
-  clock_ += 4;
-  if (!ok) {
-    group0_fault(address, true, true, vector::bus_error);
-    return 0;
-  }
-  return v;
-}
-
 uint32_t Cpu::read(uint32_t address, Size size) {
   if (faulted_) return 0;
   if (size != Size::byte && (address & 1)) {
@@ -128,22 +110,9 @@ void Cpu::write(uint32_t address, Size size, uint32_t value) {
   if (!ok) group0_fault(address, false, false, vector::bus_error);
 }
 
-uint16_t Cpu::fetch_extension() {
-  uint16_t v = irc_;
-  irc_ = read_program(pc_);
-  pc_ += 2;
-  return v;
-}
-
 uint32_t Cpu::fetch_extension_long() {
   uint32_t hi = fetch_extension();
   return hi << 16 | fetch_extension();
-}
-
-void Cpu::prefetch() {
-  ird_ = irc_;
-  irc_ = read_program(pc_);
-  pc_ += 2;
 }
 
 void Cpu::jump(uint32_t target) {
@@ -170,18 +139,6 @@ void Cpu::set_sr(uint16_t value) {
     r_[15] = other_sp_;
     other_sp_ = t;
   }
-}
-
-void Cpu::set_nz(uint32_t value, Size size) {
-  uint32_t mask = size == Size::byte ? 0xff : size == Size::word ? 0xffff : 0xffffffff;
-  uint32_t msb = size == Size::byte ? 0x80 : size == Size::word ? 0x8000 : 0x80000000;
-  set_flag(sr::Z, (value & mask) == 0);
-  set_flag(sr::N, value & msb);
-}
-
-void Cpu::set_logic_flags(uint32_t value, Size size) {
-  set_nz(value, size);
-  sr_ &= uint16_t(~(sr::V | sr::C));
 }
 
 bool Cpu::condition(unsigned cc) const {
@@ -283,37 +240,6 @@ uint32_t Cpu::index(uint16_t ext) {
   uint32_t x = r_[(ext >> 12) & 15];
   if (!(ext & 0x0800)) x = uint32_t(int16_t(x));
   return x + uint32_t(int8_t(ext & 0xff));
-}
-
-uint32_t Cpu::read_ea(const Ea& ea, Size size) {
-  switch (ea.mode) {
-    case 0: return d(ea.reg) & mask_of(size);
-    case 1: return a(ea.reg) & mask_of(size);
-    case 7:
-      if (ea.reg == 4) return ea.address;
-      [[fallthrough]];
-    default: {
-      program_space_ = ea.program;
-      uint32_t v = read(ea.address, size);
-      program_space_ = false;
-      return v;
-    }
-  }
-}
-
-void Cpu::write_ea(const Ea& ea, Size size, uint32_t value) {
-  switch (ea.mode) {
-    case 0: {
-      uint32_t m = mask_of(size);
-      d(ea.reg) = (d(ea.reg) & ~m) | (value & m);
-      return;
-    }
-    case 1:
-      a(ea.reg) = value;
-      return;
-    default:
-      write(ea.address, size, value);
-  }
 }
 
 // The address of a control operand (LEA, PEA, JMP, JSR, MOVEM): extension

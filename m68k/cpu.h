@@ -206,4 +206,80 @@ private:
   bool descending_long_ = false;  // long writes put the low word first
 };
 
+// The accesses every instruction makes, inline for the handlers.
+
+inline uint16_t Cpu::read_program(uint32_t address) {
+  if (faulted_) return 0;
+  if (address & 1) {
+    clock_ += 4;
+    group0_fault(address, true, true, vector::address_error);
+    return 0;
+  }
+  bus_.clock = clock_;
+  uint16_t v = 0;
+  bool ok = bus_.read_word(address & 0x00ffffffu, program_fc(), v);
+  clock_ += 4;
+  if (!ok) {
+    group0_fault(address, true, true, vector::bus_error);
+    return 0;
+  }
+  return v;
+}
+
+inline uint16_t Cpu::fetch_extension() {
+  uint16_t v = irc_;
+  irc_ = read_program(pc_);
+  pc_ += 2;
+  return v;
+}
+
+inline void Cpu::prefetch() {
+  ird_ = irc_;
+  irc_ = read_program(pc_);
+  pc_ += 2;
+}
+
+inline uint32_t Cpu::read_ea(const Ea& ea, Size size) {
+  switch (ea.mode) {
+    case 0: return d(ea.reg) & mask_of(size);
+    case 1: return a(ea.reg) & mask_of(size);
+    case 7:
+      if (ea.reg == 4) return ea.address;
+      [[fallthrough]];
+    default: {
+      program_space_ = ea.program;
+      uint32_t v = read(ea.address, size);
+      program_space_ = false;
+      return v;
+    }
+  }
+}
+
+inline void Cpu::write_ea(const Ea& ea, Size size, uint32_t value) {
+  switch (ea.mode) {
+    case 0: {
+      uint32_t m = mask_of(size);
+      d(ea.reg) = (d(ea.reg) & ~m) | (value & m);
+      return;
+    }
+    case 1:
+      a(ea.reg) = value;
+      return;
+    default:
+      write(ea.address, size, value);
+  }
+}
+
+inline void Cpu::set_nz(uint32_t value, Size size) {
+  uint32_t mask = size == Size::byte ? 0xff : size == Size::word ? 0xffff : 0xffffffff;
+  uint32_t msb = size == Size::byte ? 0x80 : size == Size::word ? 0x8000 : 0x80000000;
+  set_flag(sr::Z, (value & mask) == 0);
+  set_flag(sr::N, value & msb);
+}
+
+inline void Cpu::set_logic_flags(uint32_t value, Size size) {
+  set_nz(value, size);
+  sr_ &= uint16_t(~(sr::V | sr::C));
+}
+
 }  // namespace m68k
