@@ -30,7 +30,7 @@ const char kCaption[] = "YM-2149 Korvel....";
 
 enum class Command {
     Load, Save, ExportSound, LoadPlaylist, SavePlaylist, Exit, SoundTracker, EditScore, PlayList, About,
-    ExactChipTiming, PlayYmEffects,   // check items: the chip's options
+    ClassicOutput, ExactChipTiming, PlayYmEffects,   // check items: the chip's options
     Rate11025, Rate22050, Rate44100, Rate44100Ox2, Rate44100Ox4, Rate44100Ox8,
 };
 
@@ -54,6 +54,7 @@ const MenuRow kMenu[] = {
     {"&Option", "Sound Tracker", kNone, Command::SoundTracker},
     {"&Option", "&Edit YM Score", Qt::ALT | Qt::Key_E, Command::EditScore},
     {"&Option", "PlayList", Qt::CTRL | Qt::Key_P, Command::PlayList},
+    {"&Option", "Classic Output", kNone, Command::ClassicOutput},
     {"&Option", "Exact Chip Timing", kNone, Command::ExactChipTiming},
     {"&Option", "Play YM Effects", kNone, Command::PlayYmEffects},
     {"Freque&ncy", "11025", Qt::Key_F5, Command::Rate11025},
@@ -143,10 +144,12 @@ void MainWindow::build_menu()
             a->setCheckable(true);
             rate_group_->addAction(a);
             a->setChecked(command == Command::Rate44100);
-        } else if (command == Command::ExactChipTiming || command == Command::PlayYmEffects) {
+        } else if (command >= Command::ClassicOutput) {
             // Checked as the engine started, from the settings file.
             a->setCheckable(true);
-            a->setChecked(command == Command::ExactChipTiming ? engine_.exact_chip_timing() : engine_.play_ym_effects());
+            a->setChecked(command == Command::ClassicOutput     ? engine_.classic_output()
+                          : command == Command::ExactChipTiming ? engine_.exact_chip_timing()
+                                                                : engine_.play_ym_effects());
         }
         connect(a, &QAction::triggered, this, [this, command, a] {
             switch (command) {
@@ -160,6 +163,7 @@ void MainWindow::build_menu()
             case Command::EditScore: show_score_info(); break;
             case Command::PlayList: show_playlist(); break;
             case Command::About: show_about(); break;
+            case Command::ClassicOutput: engine_.set_classic_output(a->isChecked()); break;
             case Command::ExactChipTiming: engine_.set_exact_chip_timing(a->isChecked()); break;
             case Command::PlayYmEffects: engine_.set_play_ym_effects(a->isChecked()); break;
             default:

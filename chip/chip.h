@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 
+#include "chip/hifi_state.h"
+
 namespace korvel {
 
 inline constexpr uint32_t kReferenceClock = 2005311;
@@ -175,6 +177,9 @@ struct ChipOptions {
     // Play the timer effects of YM files (SID voices, digidrums, Sinus-SID,
     // sync-buzzer).
     bool play_effects = true;
+    // Band-limited output (chip/hifi.h), or the classic one the timing
+    // choice above and the oversampling setting shape.
+    OutputStage output_stage = OutputStage::HiFi;
 };
 
 // The timer effects of YM files. The player decodes each frame into at most
@@ -325,6 +330,7 @@ enum class RenderLoop : uint8_t {
 
 template <bool Exact>
 class EventRenderer;
+class HifiRenderer;
 
 // Everything the emulation step touches, in one value.
 class Chip {
@@ -343,6 +349,7 @@ public:
     uint8_t tracker_volume_list[16][16] = {};   // [wave sample][wave volume]
     RenderSettings render_settings;
     RenderState render;
+    HifiState hifi;
     TrackerHook hook;
     RecordHook records;
     ChipOptions options;
@@ -427,6 +434,7 @@ public:
 private:
     template <bool>
     friend class EventRenderer;
+    friend class HifiRenderer;
 
     template <bool Exact>
     void step();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chip/chip.h"
+#include "chip/hifi.h"
 #include "chip/render_events.h"
 
 namespace korvel {
@@ -219,6 +220,10 @@ void Chip::render_frame(int16_t* out)
     render.sample_count = 0;
     if (render_settings.samples_per_frame <= 0)
         return;
+    if (options.output_stage == korvel::OutputStage::HiFi) {
+        HifiRenderer(*this).run();
+        return;
+    }
     // The timing is chosen once per frame: the options change only between frames.
     const bool exact = options.exact_timing;
     if (render_loop == RenderLoop::Events) {

@@ -45,6 +45,21 @@ double parse_seconds(std::string_view text, std::string_view what)
     return v;
 }
 
+namespace {
+
+// True for `first`, false for `second`, else UsageError.
+bool choice(std::string_view text, std::string_view option, std::string_view first, std::string_view second)
+{
+    if (text == first)
+        return true;
+    if (text == second)
+        return false;
+    throw UsageError(std::string(option) + " must be " + std::string(first) + " or " + std::string(second) + ", not '" +
+                     std::string(text) + "'");
+}
+
+}  // namespace
+
 bool read_render_option(ArgReader& args, const std::string& option, RenderOptions& out)
 {
     if (option == "--rate")
@@ -57,6 +72,10 @@ bool read_render_option(ArgReader& args, const std::string& option, RenderOption
         out.seed = static_cast<uint64_t>(parse_int(args.value(option), 0, INT64_MAX, option));
     else if (option == "--exact-timing")
         out.exact_timing = true;
+    else if (option == "--timing")
+        out.exact_timing = choice(args.value(option), option, "exact", "classic");
+    else if (option == "--output-stage")
+        out.classic_output = !choice(args.value(option), option, "hifi", "classic");
     else
         return false;
     return true;
@@ -103,6 +122,7 @@ void apply_render_options(Engine& engine, const RenderOptions& o)
     engine.set_output_locked(s);
     engine.chip.render_settings.samples_per_frame = o.rate / 50;
     engine.set_exact_chip_timing(o.exact_timing);
+    engine.set_classic_output(o.classic_output);
 }
 
 }  // namespace korvel::cli

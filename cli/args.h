@@ -42,11 +42,12 @@ struct RenderOptions {
     int32_t oversample = 1;
     std::optional<int32_t> clock_skip;   // default: the largest the setting allows
     std::optional<uint64_t> seed;
-    bool exact_timing = false;
+    bool exact_timing = true;
+    bool classic_output = false;
 };
 
-// Consumes --rate, --oversample, --clock-skip, --seed or --exact-timing if
-// `option` is one.
+// Consumes --rate, --oversample, --clock-skip, --seed, --timing (or
+// --exact-timing) or --output-stage if `option` is one.
 bool read_render_option(ArgReader& args, const std::string& option, RenderOptions& out);
 // The largest clock skip allowed for a rate and factor.
 int32_t max_clock_skip(int32_t rate, int32_t oversample);
@@ -67,9 +68,14 @@ void apply_render_options(Engine& engine, const RenderOptions& options);
     "  --clock-skip N     clock units per emulation step, 1 up to 44 (11025 Hz),\n" \
     "                     45 (no oversampling), 20, 10 or 5 (K = 2, 4, 8);\n" \
 "                     default the largest allowed\n" \
-    "  --exact-timing     count periods against the chip's own clock, so notes,\n" \
-    "                     envelopes and noise are in tune at every setting\n" \
-    "                     (default: whole steps, a little flat)\n"
+    "  --output-stage S   hifi: band-limited, in tune, no DC (the default);\n" \
+    "                     classic: step timing, point sampling or the\n" \
+    "                     oversampling above, the DC ramp, the negated sum\n" \
+    "  --timing T         for the classic stage: exact counts periods against\n" \
+    "                     the chip's own clock (the default); classic counts\n" \
+    "                     whole steps, a little flat. The hi-fi stage is\n" \
+    "                     always exact\n" \
+    "  --exact-timing     the same as --timing exact\n"
 
 // Help text of --seed: the commands that write a sound file start from a
 // fixed seed, so that a render repeats; those that play, from the clock.

@@ -335,6 +335,7 @@ int cmd_render(ArgReader& args)
         throw UsageError("--loops and --seconds exclude each other");
     options.setup.output = output_settings(render);
     options.setup.exact_timing = render.exact_timing;
+    options.setup.classic_output = render.classic_output;
     options.setup.seed = render.seed.value_or(kExportSeed);
 
     // Every output is named and checked before anything is written.

@@ -20,6 +20,7 @@ Engine::Engine(const Settings& stored, std::optional<uint64_t> noise_seed)
     chip.reset();
     chip.set_exact_timing(settings.exact_chip_timing);
     chip.set_play_effects(settings.play_ym_effects);
+    chip.options.output_stage = settings.classic_output ? OutputStage::Classic : OutputStage::HiFi;
 }
 
 void Engine::set_output_locked(const ChipSettings& output)
@@ -133,6 +134,19 @@ bool Engine::play_ym_effects()
 {
     std::lock_guard lock(mutex);
     return chip.options.play_effects;
+}
+
+void Engine::set_classic_output(bool on)
+{
+    std::lock_guard lock(mutex);
+    settings.classic_output = on;
+    chip.options.output_stage = on ? OutputStage::Classic : OutputStage::HiFi;
+}
+
+bool Engine::classic_output()
+{
+    std::lock_guard lock(mutex);
+    return chip.options.output_stage == OutputStage::Classic;
 }
 
 }  // namespace korvel

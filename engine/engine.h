@@ -91,6 +91,11 @@ public:
     bool exact_chip_timing();
     void set_play_ym_effects(bool on);
     bool play_ym_effects();
+    // The classic output stage (step timing, point sampling or oversampling,
+    // the DC ramp) instead of the band-limited hi-fi one. Acts at the next
+    // frame. Takes the mutex.
+    void set_classic_output(bool on);
+    bool classic_output();
 
 private:
     uint64_t noise_seed_;

@@ -6,7 +6,8 @@
 // clock skip) shape the sound; the chip keeps its own copy of them, which the
 // engine hands over whenever they change (Engine::set_output_locked). Change
 // them only through the engine. So are the two chip options below
-// (Engine::set_exact_chip_timing, Engine::set_play_ym_effects).
+// (Engine::set_exact_chip_timing, Engine::set_play_ym_effects) and the
+// output stage (Engine::set_classic_output).
 //
 // Threading: one Settings lives in the Engine, read and written under the
 // engine mutex.
@@ -29,8 +30,10 @@ struct Settings : ChipSettings {
     std::string instrument_dir;
     std::string sample_dir;
     // The chip's options (ChipOptions), handed over by the engine.
-    bool exact_chip_timing = false;
+    bool exact_chip_timing = true;
     bool play_ym_effects = true;
+    // The classic output stage instead of the hi-fi one (ChipOptions::output_stage).
+    bool classic_output = false;
 };
 
 // The clock-skip and buffer ranges of the main window's sliders; stored

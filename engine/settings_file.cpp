@@ -42,6 +42,7 @@ const KeyRow kKeys[] = {
     {"Directorys", "Sample", Kind::Text, nullptr, &Settings::sample_dir},
     {"AudioSettings", "Exact Chip Timing", Kind::Flag, nullptr, nullptr, &Settings::exact_chip_timing},
     {"AudioSettings", "Play YM Effects", Kind::Flag, nullptr, nullptr, &Settings::play_ym_effects},
+    {"AudioSettings", "Classic Output", Kind::Flag, nullptr, nullptr, &Settings::classic_output},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -1,8 +1,8 @@
 #pragma once
 // The settings file "YM2149.INI": a text file of [sections] and key=value
 // lines holding the values of Settings between runs: the thirteen keys of
-// the file, then "Exact Chip Timing" and "Play YM Effects" (1 or 0) in
-// [AudioSettings].
+// the file, then "Exact Chip Timing", "Play YM Effects" and "Classic Output"
+// (1 or 0) in [AudioSettings].
 //
 // Reading is forgiving: a missing file, section or key, or an integer that
 // does not parse, yields the default. Sections and keys match without regard

@@ -34,6 +34,7 @@ RenderSetup live_render_setup(Engine& engine)
     setup.output = settings;
     setup.exact_timing = settings.exact_chip_timing;
     setup.play_effects = settings.play_ym_effects;
+    setup.classic_output = settings.classic_output;
     return setup;
 }
 
@@ -46,6 +47,7 @@ ScorePlayback::ScorePlayback(const ExportScore& score, const RenderSetup& setup)
     e.chip.render_settings.samples_per_frame = setup.output.sample_rate / 50;
     e.set_exact_chip_timing(setup.exact_timing);
     e.set_play_ym_effects(setup.play_effects);
+    e.set_classic_output(setup.classic_output);
     if (score.registers) {
         view_ = std::make_unique<QuietView>();
         player_ = std::make_unique<Player>(e, *view_, AdvanceLoading::Inline);

@@ -25,8 +25,9 @@ inline constexpr uint64_t kExportSeed = 0;
 // How an export's engines sound: the frequency setup and the chip's options.
 struct RenderSetup {
     ChipSettings output;
-    bool exact_timing = false;
+    bool exact_timing = true;
     bool play_effects = true;
+    bool classic_output = false;
     uint64_t seed = kExportSeed;
 };
 
