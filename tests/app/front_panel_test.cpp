@@ -240,6 +240,9 @@ TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
 {
     MainWindow& f = open_form();
     f.audio().stop();   // this test renders the frames itself
+    // The classic stage takes no offset off an envelope's levels; the hi-fi
+    // one centres every level.
+    engine->set_classic_output(true);
     Panel* scope = f.panel(QStringLiteral("VexaPanel1"));
     const QColor grid(0, 85, 0);
     const QColor trace(0, 238, 0);
@@ -292,6 +295,9 @@ TEST_F(FrontPanel, LoudFramesLeaveNothingOutsideTheOscilloscopeScreen)
 {
     MainWindow& f = open_form();
     f.audio().stop();   // this test renders the frames itself
+    // The classic stage takes no offset off an envelope's levels; the hi-fi
+    // one centres every level.
+    engine->set_classic_output(true);
     Panel* scope = f.panel(QStringLiteral("VexaPanel1"));
     f.on_display_tick();
     // The screen is (2, 2)..(399, 72); the panel's edge lies around it.

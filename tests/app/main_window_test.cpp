@@ -81,43 +81,54 @@ TEST_F(Shell, ChipOptionsAreOptionMenuCheckItemsKeptBetweenRuns)
     ASSERT_NE(option, nullptr);
     QStringList items;
     for (QAction* a : option->actions()) items << a->text();
-    EXPECT_EQ(items, (QStringList{"Sound Tracker", "&Edit YM Score", "PlayList", "Exact Chip Timing", "Play YM Effects",
-                                  "Freque&ncy"}));
+    EXPECT_EQ(items, (QStringList{"Sound Tracker", "&Edit YM Score", "PlayList", "Classic Output", "Exact Chip Timing",
+                                  "Play YM Effects", "Freque&ncy"}));
 
-    // First run: exact timing off, effects on.
+    // First run: the hi-fi stage, exact timing on, effects on.
+    QAction* classic = f.action(QStringLiteral("Classic Output"));
     QAction* exact = f.action(QStringLiteral("Exact Chip Timing"));
     QAction* effects = f.action(QStringLiteral("Play YM Effects"));
-    ASSERT_TRUE(exact && effects);
+    ASSERT_TRUE(classic && exact && effects);
+    EXPECT_TRUE(classic->isCheckable());
     EXPECT_TRUE(exact->isCheckable());
     EXPECT_TRUE(effects->isCheckable());
-    EXPECT_FALSE(exact->isChecked());
+    EXPECT_FALSE(classic->isChecked());
+    EXPECT_TRUE(exact->isChecked());
     EXPECT_TRUE(effects->isChecked());
 
     // Each click switches the chip at once, while the sound runs.
+    classic->trigger();
     exact->trigger();
     effects->trigger();
-    EXPECT_TRUE(exact->isChecked());
+    EXPECT_TRUE(classic->isChecked());
+    EXPECT_FALSE(exact->isChecked());
     EXPECT_FALSE(effects->isChecked());
     {
         std::lock_guard lock(engine->mutex);
-        EXPECT_TRUE(engine->chip.options.exact_timing);
+        EXPECT_EQ(engine->chip.options.output_stage, OutputStage::Classic);
+        EXPECT_FALSE(engine->chip.options.exact_timing);
         EXPECT_FALSE(engine->chip.options.play_effects);
     }
     close_form();
     const std::string text = read_text(ini_path());
-    EXPECT_NE(text.find("Clock Skips=45\nExact Chip Timing=1\nPlay YM Effects=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Clock Skips=45\nExact Chip Timing=0\nPlay YM Effects=0\nClassic Output=1\n"), std::string::npos)
+        << text;
 
     // The next run starts with them, checked as stored.
     MainWindow& again = open_form();
+    classic = again.action(QStringLiteral("Classic Output"));
     exact = again.action(QStringLiteral("Exact Chip Timing"));
     effects = again.action(QStringLiteral("Play YM Effects"));
-    EXPECT_TRUE(exact->isChecked());
+    EXPECT_TRUE(classic->isChecked());
+    EXPECT_FALSE(exact->isChecked());
     EXPECT_FALSE(effects->isChecked());
     {
         std::lock_guard lock(engine->mutex);
-        EXPECT_TRUE(engine->chip.options.exact_timing);
+        EXPECT_EQ(engine->chip.options.output_stage, OutputStage::Classic);
+        EXPECT_FALSE(engine->chip.options.exact_timing);
         EXPECT_FALSE(engine->chip.options.play_effects);
     }
+    classic->trigger();
     exact->trigger();
     effects->trigger();
     close_form();

@@ -16,6 +16,8 @@ protected:
     Chip& chip = engine.chip;
     ChipState& st = engine.chip.state;
 
+    ChipTest() { use_classic_stage(engine); }
+
     void set_clock(uint32_t clock)
     {
         st.chip_clock = clock;

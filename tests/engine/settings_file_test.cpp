@@ -20,8 +20,9 @@ const char kFullDefaults[] =
     "OverSamples1=0\n"
     "Buffers=30\n"
     "Clock Skips=45\n"
-    "Exact Chip Timing=0\n"
+    "Exact Chip Timing=1\n"
     "Play YM Effects=1\n"
+    "Classic Output=0\n"
     "[Tracker Init]\n"
     "Score Windows Dim=2\n"
     "Instruments Windows Dim=2\n"
@@ -88,21 +89,23 @@ TEST(SettingsFile, ChipOptionsReadAsNumbersAndKeepTheirDefaultsOtherwise)
     struct Case {
         const char* name;
         const char* text;
-        bool exact, effects;
+        bool exact, effects, classic;
     };
     const Case cases[] = {
-        {"absent: exact timing off, effects on", "[AudioSettings]\nBuffers=9\n", false, true},
-        {"switched", "[AudioSettings]\nExact Chip Timing=1\nPlay YM Effects=0\n", true, false},
+        {"absent: exact timing on, effects on, the hi-fi stage", "[AudioSettings]\nBuffers=9\n", true, true, false},
+        {"switched", "[AudioSettings]\nExact Chip Timing=0\nPlay YM Effects=0\nClassic Output=1\n", false, false, true},
         {"any other number is on, any case, blanks around",
-         "[audiosettings]\n exact chip timing = 7 \nPLAY YM EFFECTS=-1\n", true, true},
+         "[audiosettings]\n exact chip timing = 7 \nPLAY YM EFFECTS=-1\n classic OUTPUT = 2\n", true, true, true},
         {"words and empty values keep the defaults",
-         "[AudioSettings]\nExact Chip Timing=yes\nPlay YM Effects=\n", false, true},
-        {"only in their section", "[Directorys]\nExact Chip Timing=1\nPlay YM Effects=0\n", false, true},
+         "[AudioSettings]\nExact Chip Timing=no\nPlay YM Effects=\nClassic Output=yes\n", true, true, false},
+        {"only in their section", "[Directorys]\nExact Chip Timing=0\nPlay YM Effects=0\nClassic Output=1\n", true,
+         true, false},
     };
     for (const Case& c : cases) {
         const Settings s = parse_settings(c.text);
         EXPECT_EQ(s.exact_chip_timing, c.exact) << c.name;
         EXPECT_EQ(s.play_ym_effects, c.effects) << c.name;
+        EXPECT_EQ(s.classic_output, c.classic) << c.name;
     }
 }
 
@@ -137,8 +140,9 @@ TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
         "OverSamples=0\r\n"
         "OverSamples1=0\r\n"
         "Clock Skips=45\r\n"
-        "Exact Chip Timing=0\r\n"
+        "Exact Chip Timing=1\r\n"
         "Play YM Effects=1\r\n"
+        "Classic Output=0\r\n"
         "\r\n"
         "[Directorys]\r\n"
         "Sample=/new\r\n"

@@ -97,6 +97,9 @@ TEST(SoundExport, StemsAddUpToTheMixAndStereoFollowsAMinusC)
             const std::string what = std::string(sc.name) + ", " + su.name;
             SoundExportOptions o;
             o.setup.output = su.output;
+            // Stems add up exactly in the classic stage; the hi-fi one
+            // rounds each stem on its own.
+            o.setup.classic_output = true;
             o.setup.exact_timing = su.exact;
             o.seconds = 1.5;
             // The mix alone, as a plain render makes it.
@@ -141,6 +144,8 @@ TEST(SoundExport, StemsAddUpToTheMixOnTheRealFixtures)
             // The first quarter of a minute of each: every voice and effect
             // of these files is at work by then.
             SoundExportOptions o;
+            o.setup.classic_output = true;
+            o.setup.exact_timing = false;
             o.seconds = 15;
             const Renders plain = export_and_read(score, o, dir.file("plain.wav"));
             o.stems = true;

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/output_setups.h"
 #include "player/player.h"
+#include "tests/support/output_setting.h"
 #include "tests/support/quiet_player_view.h"
 #include "tests/support/sha256.h"
 #include "tests/support/ym_builders.h"
@@ -83,6 +84,7 @@ TEST(RenderGuard, ASmallScoreSoundsTheSameAtEverySetup)
         const FrequencySetupRow& row = frequency_setup_row(c.setup);
         SCOPED_TRACE(row.caption);
         auto engine = std::make_unique<Engine>(7);
+        use_classic_stage(*engine);
         engine->set_output_locked(output_of(row, row.clock_skip_bound));
         engine->chip.render_settings.samples_per_frame = row.samples_per_frame;
         QuietView view;

@@ -44,6 +44,7 @@ protected:
     explicit PlayerFixture(AdvanceLoading loading = AdvanceLoading::Inline)
         : player(std::make_unique<Player>(engine, view, loading))
     {
+        use_classic_stage(engine);
     }
 
     // A YM5! tune of `frames` frames written to the temporary folder.

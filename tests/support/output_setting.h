@@ -18,4 +18,12 @@ inline void set_output_setting(Engine& engine, int32_t rate, int32_t code, int32
     engine.chip.render_settings.samples_per_frame = rate / 50;
 }
 
+// The classic output stage and the classic timing: the sample-exact
+// behaviour that the tests of steps, sampling and the DC ramp check.
+inline void use_classic_stage(Engine& engine)
+{
+    engine.set_classic_output(true);
+    engine.set_exact_chip_timing(false);
+}
+
 }  // namespace korvel::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/demo_song.h"
+#include "tests/support/output_setting.h"
 #include "tracker_fixture.h"
 
 namespace korvel::test {
@@ -20,6 +21,7 @@ constexpr int kFrames = 200;   // four seconds
 std::string render_log()
 {
     auto engine = std::make_unique<Engine>(uint64_t{0x2149});
+    use_classic_stage(*engine);
     Tracker& t = engine->tracker;
     Chip& chip = engine->chip;
     make_demo_instruments(t);

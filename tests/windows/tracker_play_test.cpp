@@ -68,6 +68,9 @@ double pitch(const int16_t* s, size_t n, int rate)
 TEST_F(TrackerPlay, TypedNotesPlayWithF1ThroughTheChipAndTheSoundOutput)
 {
     open_tracker();
+    // The pitch below is the classic stage's, whole steps of the clock skip.
+    engine->set_classic_output(true);
+    engine->set_exact_chip_timing(false);
     // Instrument 1 sounds a plain, steady tone.
     edit([](Tracker& t, Chip&) { make_steady_tone(t.instrument(1)); });
     // As a musician would: score edit on, a key jump of 8, C-4 and G-4, and
