@@ -1,0 +1,224 @@
+// The hi-fi output stage: in tune at every setup, no aliases, no ultrasonic
+// whine, no DC.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tests/support/measure.h"
+#include "tests/support/output_setting.h"
+
+namespace korvel::test {
+namespace {
+
+struct OutputCase {
+    const char* name;
+    int32_t rate, code, skip;
+};
+const OutputCase kSetups[] = {
+    {"44100 Hz", 44100, 0, 45},
+    {"22050 Hz", 22050, 0, 45},
+    {"11025", 11025, 0, 44},
+    {"44100 Hz Ox8", 44100, 12, 5},
+};
+
+// An engine as the program starts it: the hi-fi stage is the default.
+class Hifi : public ::testing::Test {
+protected:
+    Engine engine{12345};
+    Chip& chip = engine.chip;
+
+    void set_output(const OutputCase& s)
+    {
+        set_output_setting(engine, s.rate, s.code, s.skip);
+        chip.Reset_Ym2149();
+    }
+    void tone(int ch, uint16_t period, uint8_t volume)
+    {
+        chip.write(2 * ch, uint8_t(period & 0xFF));
+        chip.write(2 * ch + 1, uint8_t(period >> 8));
+        chip.write(8 + ch, volume);
+    }
+    std::vector<int16_t> render(int frames)
+    {
+        std::vector<int16_t> out;
+        int16_t frame[kMaxSamplesPerFrame];
+        for (int i = 0; i < frames; ++i) {
+            chip.render_frame(frame);
+            out.insert(out.end(), frame, frame + chip.render_settings.samples_per_frame);
+        }
+        return out;
+    }
+};
+
+// Magnitude of one frequency in a Hann-windowed stretch (Goertzel).
+double magnitude(const std::vector<int16_t>& s, size_t from, size_t n, double hz, int rate)
+{
+    const double pi = 3.14159265358979323846;
+    const double w = 2 * pi * hz / rate;
+    double re = 0, im = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * pi * double(i) / double(n));
+        const double v = s[from + i] * hann;
+        re += v * std::cos(w * double(i));
+        im -= v * std::sin(w * double(i));
+    }
+    return std::hypot(re, im);
+}
+
+double mean(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += s[i];
+    return sum / double(to - from);
+}
+
+double ac_rms(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    const double m = mean(s, from, to);
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += (s[i] - m) * (s[i] - m);
+    return std::sqrt(sum / double(to - from));
+}
+
+TEST(HifiDefaults, TheProgramStartsWithTheHifiStageAndExactTiming)
+{
+    Engine engine{1};
+    EXPECT_EQ(engine.chip.options.output_stage, OutputStage::HiFi);
+    EXPECT_TRUE(engine.chip.options.exact_timing);
+    EXPECT_FALSE(engine.classic_output());
+}
+
+TEST_F(Hifi, PeriodTwoEightyFourIsInTuneAndTheEnvelopeRampsInFullAtEverySetup)
+{
+    // 2005311 / (16 x 284) Hz; an envelope value lasts 8 x 20000 chip cycles.
+    const double expected = 2005311.0 / (16.0 * 284.0);
+    const double ramp = 32 * 8 * 20000.0 / 2005311.0;
+    for (const OutputCase& s : kSetups) {
+        SCOPED_TRACE(s.name);
+        set_output(s);
+        tone(0, 284, 15);
+        chip.write(7, 0x3E);
+        const std::vector<int16_t> out = render(100);
+        const double hz = measured_frequency(std::vector<int16_t>(out.begin() + s.rate / 5, out.end()), s.rate);
+        EXPECT_NEAR(hz, expected, expected * 0.0005);
+
+        // Shape 13 rises through 32 values, then holds.
+        chip.Reset_Ym2149();
+        chip.write(8, 0x10);
+        chip.write(11, 20000 & 0xFF);
+        chip.write(12, 20000 >> 8);
+        chip.write(13, 13);
+        int frames = 0;
+        while (!chip.state.envelope_held && frames < 500) {
+            render(1);
+            ++frames;
+        }
+        const double seconds = double(frames) * chip.render_settings.samples_per_frame / s.rate;
+        EXPECT_NEAR(seconds, ramp, 0.025);
+    }
+}
+
+TEST_F(Hifi, NothingAboveHalfTheRateFoldsBack)
+{
+    set_output(kSetups[0]);
+    // Period 9: 13926 Hz; its 3rd harmonic, 41777 Hz, would fold to 2323 Hz.
+    tone(0, 9, 15);
+    chip.write(7, 0x3E);
+    const std::vector<int16_t> out = render(60);
+    const double fundamental = 2005311.0 / (16.0 * 9.0);
+    const double folded = 44100.0 - 3 * fundamental;
+    const double a = magnitude(out, 4410, 44100, fundamental, 44100);
+    const double b = magnitude(out, 4410, 44100, folded, 44100);
+    EXPECT_GE(20 * std::log10(a / b), 70.0) << "fundamental " << a << ", fold " << b;
+}
+
+TEST_F(Hifi, TonesAboveTheBandGiveTheirAverageNotAWhine)
+{
+    for (const OutputCase& s : kSetups) {
+        set_output(s);
+        tone(0, 284, 15);
+        chip.write(7, 0x3E);
+        std::vector<int16_t> heard = render(50);
+        const double reference = ac_rms(heard, size_t(s.rate / 4), heard.size());
+        for (const uint16_t period : {uint16_t{0}, uint16_t{1}, uint16_t{3}, uint16_t{4}}) {
+            SCOPED_TRACE(std::string(s.name) + ", period " + std::to_string(period));
+            chip.Reset_Ym2149();
+            tone(0, period, 15);
+            chip.write(7, 0x3E);
+            const std::vector<int16_t> out = render(50);
+            const double level = ac_rms(out, size_t(s.rate / 4), out.size());
+            EXPECT_LE(20 * std::log10(std::max(level, 1e-3) / reference), -50.0) << level << " against " << reference;
+        }
+    }
+}
+
+TEST_F(Hifi, AVoiceFromSilenceIsCentredWithinEightyMilliseconds)
+{
+    for (const OutputCase& s : kSetups) {
+        SCOPED_TRACE(s.name);
+        set_output(s);
+        render(5);   // silence
+        tone(0, 284, 15);
+        chip.write(7, 0x3E);
+        const std::vector<int16_t> out = render(10);
+        const double swing = volume_table[31];
+        const double m = mean(out, size_t(s.rate * 60 / 1000), size_t(s.rate * 80 / 1000));
+        EXPECT_LE(std::abs(m), 0.1 * swing) << m;
+        // Positive polarity: the first edge goes up.
+        EXPECT_GT(out[size_t(s.rate / 1000)], 1000);
+    }
+}
+
+TEST_F(Hifi, AMinuteOfChangingVoicesHasNoDC)
+{
+    // Notes, volumes, the mixer, noise and the envelope changing every few
+    // frames on all three voices, as a song does.
+    set_output(kSetups[0]);
+    double sum = 0;
+    size_t n = 0;
+    for (int f = 0; f < 3000; ++f) {
+        const int beat = f / 7;
+        tone(0, uint16_t(180 + 40 * (beat % 5)), uint8_t(8 + beat % 8));
+        tone(1, uint16_t(90 + 13 * (beat % 7)), uint8_t(beat % 3 == 0 ? 0x10 : 12));
+        tone(2, uint16_t(beat % 4 == 0 ? 0 : 700), uint8_t(15 - beat % 6));
+        chip.write(6, uint8_t(beat % 31));
+        chip.write(7, uint8_t(beat % 2 ? 0x38 : 0x30));
+        if (f % 7 == 0) {
+            chip.write(11, uint8_t(40 + beat % 50));
+            chip.write(12, 0);
+            chip.write(13, uint8_t(beat % 16));
+        }
+        for (int16_t v : render(1)) {
+            sum += v;
+            ++n;
+        }
+    }
+    EXPECT_LE(std::abs(sum / double(n)), 64.0);
+}
+
+TEST_F(Hifi, TheClassicStageIsOneOptionAway)
+{
+    // The same tone in both stages: the classic one negates the sum and walks
+    // its DC ramp; the hi-fi one does neither.
+    set_output(kSetups[0]);
+    engine.set_classic_output(true);
+    engine.set_exact_chip_timing(false);
+    tone(0, 284, 15);
+    chip.write(7, 0x3E);
+    const std::vector<int16_t> classic = render(1);
+    EXPECT_EQ(classic[0], -10581) << "the negated level before the ramp has moved";
+    EXPECT_EQ(classic[1], -10580);
+    engine.set_classic_output(false);
+    chip.Reset_Ym2149();
+    tone(0, 284, 15);
+    chip.write(7, 0x3E);
+    const std::vector<int16_t> hifi = render(1);
+    EXPECT_GT(hifi[20], 9000) << "a louder level is a larger sample";
+}
+
+}  // namespace
+}  // namespace korvel::test
