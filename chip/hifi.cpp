@@ -104,6 +104,10 @@ void HifiRenderer::run()
                 envelope_event();
             if (noise_mode_ == Mode::Events && noise_due_ == t)
                 noise_event();
+            if (t != hooks_next_) {
+                find_generators();
+                continue;
+            }
         }
         if (t == hooks_next_) {
             for (int ch = 0; ch < 3; ++ch)
@@ -385,12 +389,22 @@ void HifiRenderer::reload(int64_t t)
 
 void HifiRenderer::find_next()
 {
+    find_generators();
+    find_hooks();
+}
+
+void HifiRenderer::find_generators()
+{
     int64_t g = std::min(std::min(tone_due_[0], tone_due_[1]), tone_due_[2]);
     if (envelope_mode_ == Mode::Events)
         g = std::min(g, envelope_due_);
     if (noise_mode_ == Mode::Events)
         g = std::min(g, noise_due_);
     generators_next_ = g;
+}
+
+void HifiRenderer::find_hooks()
+{
     int64_t h = std::min(std::min(wave_due_[0], wave_due_[1]), std::min(wave_due_[2], effect_due_));
     hooks_next_ = std::min(std::min(h, record_due_), std::min(sequencer_due_, engine_due_));
 }
@@ -610,7 +624,7 @@ void HifiRenderer::record_event(int64_t t)
 
 // ---- Levels and output ----------------------------------------------------------
 
-int32_t HifiRenderer::channel_level(int ch) const
+inline int32_t HifiRenderer::channel_level(int ch) const
 {
     int32_t a;
     if (c_.envelope_mode[ch])
@@ -638,7 +652,7 @@ int32_t HifiRenderer::channel_level(int ch) const
     return a & static_cast<int32_t>(gate);
 }
 
-void HifiRenderer::update(int ch, int64_t t)
+inline void HifiRenderer::update(int ch, int64_t t)
 {
     const int32_t v = channel_level(ch);
     const int32_t d = v - h_.value[ch];
@@ -661,8 +675,11 @@ void HifiRenderer::add_step(int64_t t, int32_t delta)
     const auto phase = static_cast<size_t>(uint64_t(x) >> (64 - kHifiPhaseBits));
     const int16_t* __restrict taps = kSteps.taps[phase];
     int32_t* __restrict d = h_.differences + at;
+    // A channel's level moves by at most its top amplitude, 10581: the
+    // products are 16 by 16 bits, which vectorise as such.
+    const auto step = static_cast<int16_t>(delta);
     for (int i = 0; i < kHifiTaps; ++i)
-        d[i] += delta * taps[i];
+        d[i] += int32_t{step} * int32_t{taps[i]};
 }
 
 void HifiRenderer::add_box(int64_t sample, int32_t delta)
@@ -676,21 +693,20 @@ void HifiRenderer::write_output()
     int16_t* out = r.write_position;
     const int32_t rate = kUnitsPerSecond / int32_t(sample_ >> kFineShift);
     const int64_t coefficient = (int64_t{1} << 30) - kDcNumerator / rate;
-    int64_t level = h_.level, input = h_.dc_input, output = h_.dc_output;
-    int32_t* d = h_.differences;
-    for (int32_t i = 0; i < samples_; ++i) {
-        level += d[i];
+    int64_t output = h_.dc_output;
+    int32_t* __restrict d = h_.differences;
+    const int32_t n = samples_;
+    for (int32_t i = 0; i < n; ++i) {
+        // The high-pass y = x - x' + c y', where x - x' is the buffer's
+        // difference itself: the level need not be summed up first.
+        output = d[i] + ((output * coefficient) >> 30);
         d[i] = 0;
-        // y = x - x' + c y', in the buffer's fixed point.
-        output = (level - input) + ((output * coefficient) >> 30);
-        input = level;
-        int32_t s = static_cast<int32_t>(output >> kHifiScaleBits);
-        s = s < -32768 ? -32768 : s;
-        s = s > 32767 ? 32767 : s;
-        out[i] = static_cast<int16_t>(s);
+        const int32_t s = static_cast<int32_t>(output >> kHifiScaleBits);
+        if (static_cast<uint32_t>(s + 32768) <= 65535) [[likely]]
+            out[i] = static_cast<int16_t>(s);
+        else
+            out[i] = s < 0 ? int16_t{-32768} : int16_t{32767};
     }
-    h_.level = level;
-    h_.dc_input = input;
     h_.dc_output = output;
     // The steps that reach past the frame move to the next frame's start.
     constexpr int kCarried = kHifiTaps + 2;

@@ -51,6 +51,8 @@ private:
     void derive_waves(int64_t t);
     void derive_effects(int64_t t);
     void find_next();
+    void find_generators();
+    void find_hooks();
     void reload(int64_t t);
     void integrate(int64_t t);
     void enter_box(int64_t t);
@@ -67,8 +69,8 @@ private:
     void record_event(int64_t t);
 
     int32_t envelope_amplitude() const;
-    int32_t channel_level(int ch) const;
-    void update(int ch, int64_t t);
+    [[gnu::always_inline]] int32_t channel_level(int ch) const;
+    [[gnu::always_inline]] void update(int ch, int64_t t);
     void update_all(int64_t t);
     void add_step(int64_t t, int32_t delta);
     void add_box(int64_t sample, int32_t delta);

@@ -27,13 +27,12 @@ inline constexpr int kHifiBufferLength = 882 + kHifiTaps + 2;
 
 struct HifiState {
     // Differences of the output, kHifiScaleBits fraction bits: a change of
-    // level adds its band-limited step's differences here, and the output
-    // sums them up. Entries past the frame carry over to the next one.
+    // level adds its band-limited step's differences here; the output's
+    // high-pass takes them as its input's differences. Entries past the
+    // frame carry over to the next one.
     int32_t differences[kHifiBufferLength] = {};
-    int64_t level = 0;          // the running sum
     int32_t value[3] = {};      // each channel's level as the buffer has it
-    // First-order high-pass (the output capacitor): last input and output.
-    int64_t dc_input = 0;
+    // The output, through a first-order high-pass (the output capacitor).
     int64_t dc_output = 0;
     // A noise or envelope in box mode keeps its last sample's average from
     // frame to frame, so that a frame's start is no seam.
