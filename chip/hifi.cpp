@@ -18,7 +18,7 @@ constexpr int64_t kFine = int64_t{1} << kFineShift;
 // A noise or envelope that changes more often than once in this many
 // samples is integrated over each sample (box mode): cheaper than a step
 // per change, and what it loses lies above the output's band.
-constexpr int64_t kNoiseBoxBelow = 3;
+constexpr int64_t kNoiseBoxBelow = 1;
 constexpr int64_t kEnvelopeBoxBelow = 2;
 // The shortest synth-wave sample the stage plays, in clock units.
 constexpr uint32_t kShortestWaveStep = 16;
@@ -91,6 +91,15 @@ void HifiRenderer::run()
         const int64_t others = std::min(generators_next_, hooks_next_);
         while (box_due_ < others && box_due_ <= end_)
             box_event(box_due_);
+        // So does a heard noise that advances before anything else does.
+        if (noise_mode_ == Mode::Events && noise_due_ == generators_next_) {
+            const int64_t stop = std::min(std::min(tones_envelope_next_, hooks_next_), std::min(box_due_, end_ + 1));
+            if (noise_due_ < stop) {
+                noise_run(stop);
+                find_generators();
+                continue;
+            }
+        }
         const int64_t t = std::min(others, box_due_);
         if (t > end_)
             break;
@@ -398,6 +407,7 @@ void HifiRenderer::find_generators()
     int64_t g = std::min(std::min(tone_due_[0], tone_due_[1]), tone_due_[2]);
     if (envelope_mode_ == Mode::Events)
         g = std::min(g, envelope_due_);
+    tones_envelope_next_ = g;
     if (noise_mode_ == Mode::Events)
         g = std::min(g, noise_due_);
     generators_next_ = g;
@@ -431,9 +441,12 @@ void HifiRenderer::envelope_event()
     } else {
         envelope_due_ = t + int64_t(std::max<uint64_t>(c_.exact_envelope_period, 1));
     }
+    int32_t delta = 0;
     for (int ch = 0; ch < 3; ++ch)
         if (c_.envelope_mode[ch])
-            update(ch, t);
+            delta += take_level(ch);
+    if (delta != 0)
+        add_step(t, delta);
 }
 
 void HifiRenderer::noise_event()
@@ -441,9 +454,12 @@ void HifiRenderer::noise_event()
     const int64_t t = noise_due_;
     c_.noise_index = (c_.noise_index + 1) & (kNoiseTableSize - 1);
     noise_due_ = t + std::max<int64_t>(int64_t(c_.exact_noise_period), 1);
+    int32_t delta = 0;
     for (int ch = 0; ch < 3; ++ch)
         if (c_.noise_enabled[ch])
-            update(ch, t);
+            delta += take_level(ch);
+    if (delta != 0)
+        add_step(t, delta);
 }
 
 void HifiRenderer::integrate(int64_t t)
@@ -624,7 +640,52 @@ void HifiRenderer::record_event(int64_t t)
 
 // ---- Levels and output ----------------------------------------------------------
 
+void HifiRenderer::noise_run(int64_t stop)
+{
+    // Each advance switches the noisy channels between all of their level
+    // and none; everything else stays as it is.
+    int32_t on[3] = {};
+    int32_t all_on = 0;
+    unsigned noisy = 0;
+    const uint32_t* drum = chip_.effects.running ? chip_.effects.drum_mixer : nullptr;
+    for (int ch = 0; ch < 3; ++ch) {
+        if (c_.noise_enabled[ch] && !(drum && drum[ch])) {
+            on[ch] = channel_level(ch, ~0u);
+            all_on += on[ch];
+            noisy |= 1u << ch;
+        }
+    }
+    const uint32_t* table = c_.noise_table;
+    uint32_t index = c_.noise_index;
+    int64_t due = noise_due_;
+    const int64_t period = std::max<int64_t>(int64_t(c_.exact_noise_period), 1);
+    int32_t now = 0;
+    for (int ch = 0; ch < 3; ++ch)
+        if (noisy & (1u << ch))
+            now += h_.value[ch];
+    while (due < stop) {
+        index = (index + 1) & (kNoiseTableSize - 1);
+        const int32_t next = (table[index] & 1) ? all_on : 0;
+        if (next != now) {
+            add_step(due, next - now);
+            now = next;
+        }
+        due += period;
+    }
+    c_.noise_index = index;
+    noise_due_ = due;
+    const bool bit = table[index] & 1;
+    for (int ch = 0; ch < 3; ++ch)
+        if (noisy & (1u << ch))
+            h_.value[ch] = bit ? on[ch] : 0;
+}
+
 inline int32_t HifiRenderer::channel_level(int ch) const
+{
+    return channel_level(ch, c_.noise_table[c_.noise_index]);
+}
+
+inline int32_t HifiRenderer::channel_level(int ch, uint32_t noise) const
 {
     int32_t a;
     if (c_.envelope_mode[ch])
@@ -646,7 +707,7 @@ inline int32_t HifiRenderer::channel_level(int ch) const
             if (noise_mode_ == Mode::Box)
                 a = (a * h_.noise_average) >> 15;
             else
-                a &= static_cast<int32_t>(c_.noise_table[c_.noise_index]);
+                a &= static_cast<int32_t>(noise);
         }
     }
     return a & static_cast<int32_t>(gate);
@@ -662,10 +723,21 @@ inline void HifiRenderer::update(int ch, int64_t t)
     }
 }
 
+inline int32_t HifiRenderer::take_level(int ch)
+{
+    const int32_t v = channel_level(ch);
+    const int32_t d = v - h_.value[ch];
+    h_.value[ch] = v;
+    return d;
+}
+
 void HifiRenderer::update_all(int64_t t)
 {
-    for (int ch = 0; ch < 3; ++ch)
-        update(ch, t);
+    // Changes at one instant add up to one step: the levels together stay
+    // within 0..31743.
+    const int32_t delta = take_level(0) + take_level(1) + take_level(2);
+    if (delta != 0)
+        add_step(t, delta);
 }
 
 void HifiRenderer::add_step(int64_t t, int32_t delta)

@@ -70,7 +70,13 @@ private:
 
     int32_t envelope_amplitude() const;
     [[gnu::always_inline]] int32_t channel_level(int ch) const;
+    // The same with the given noise mask in place of the present one.
+    [[gnu::always_inline]] int32_t channel_level(int ch, uint32_t noise) const;
+    // The steps up to `stop` in which only the heard noise advances.
+    void noise_run(int64_t stop);
     [[gnu::always_inline]] void update(int ch, int64_t t);
+    // The channel's new level, less the one the buffer has, which it becomes.
+    [[gnu::always_inline]] int32_t take_level(int ch);
     void update_all(int64_t t);
     void add_step(int64_t t, int32_t delta);
     void add_box(int64_t sample, int32_t delta);
@@ -109,6 +115,7 @@ private:
     int64_t effect_from_ = 0;
     int64_t record_due_ = 0;
     int64_t generators_next_ = 0;
+    int64_t tones_envelope_next_ = 0;   // the generators' next but the noise's
     int64_t hooks_next_ = 0;
 };
 
