@@ -89,8 +89,12 @@ void HifiRenderer::run()
         // A noise or envelope in box mode takes its samples in a loop of
         // their own up to the next other event.
         const int64_t others = std::min(generators_next_, hooks_next_);
-        while (box_due_ < others && box_due_ <= end_)
-            box_event(box_due_);
+        if (box_due_ < others && box_due_ <= end_) {
+            if (envelope_mode_ != Mode::Box)
+                noise_box_run(others);
+            while (box_due_ < others && box_due_ <= end_)
+                box_event(box_due_);
+        }
         // So does a heard noise that advances before anything else does.
         if (noise_mode_ == Mode::Events && noise_due_ == generators_next_) {
             const int64_t stop = std::min(std::min(tones_envelope_next_, hooks_next_), std::min(box_due_, end_ + 1));
@@ -639,6 +643,66 @@ void HifiRenderer::record_event(int64_t t)
 }
 
 // ---- Levels and output ----------------------------------------------------------
+
+void HifiRenderer::noise_box_run(int64_t stop)
+{
+    // The samples before `stop` in which only the noise moves, faster than
+    // once a sample: each noisy channel is its full level times the part of
+    // the sample the noise is on.
+    int32_t on[3] = {};
+    unsigned noisy = 0;
+    const uint32_t* drum = chip_.effects.running ? chip_.effects.drum_mixer : nullptr;
+    for (int ch = 0; ch < 3; ++ch) {
+        if (c_.noise_enabled[ch] && !(drum && drum[ch]) && may_sound(ch)) {
+            const int32_t average = h_.noise_average;
+            h_.noise_average = 1 << 15;
+            on[ch] = channel_level(ch);
+            h_.noise_average = average;
+            noisy |= 1u << ch;
+        }
+    }
+    const uint32_t* table = c_.noise_table;
+    const int64_t period = std::max<int64_t>(int64_t(c_.exact_noise_period), 1);
+    uint32_t index = c_.noise_index;
+    int64_t due = noise_due_;
+    int64_t from = box_from_;
+    int64_t area = noise_area_;
+    int64_t end = box_due_;
+    int64_t sample = box_sample_;
+    const int64_t last = std::min(stop - 1, end_);
+    int32_t* d = h_.differences + kHifiDelay + 1;
+    int32_t average = h_.noise_average;
+    while (end <= last) {
+        while (due <= end) {
+            area += (table[index] & 1) * (due - from);
+            from = due;
+            index = (index + 1) & (kNoiseTableSize - 1);
+            due += period;
+        }
+        area += (table[index] & 1) * (end - from);
+        from = end;
+        average = static_cast<int32_t>((uint64_t(area) * box_scale_) >> 32);
+        area = 0;
+        int32_t delta = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            if (noisy & (1u << ch)) {
+                const int32_t v = (on[ch] * average) >> 15;
+                delta += v - h_.value[ch];
+                h_.value[ch] = v;
+            }
+        }
+        d[sample] += delta * (1 << kHifiScaleBits);
+        ++sample;
+        end += sample_;
+    }
+    h_.noise_average = average;
+    c_.noise_index = index;
+    noise_due_ = due;
+    box_from_ = from;
+    noise_area_ = area;
+    box_due_ = end;
+    box_sample_ = sample;
+}
 
 void HifiRenderer::noise_run(int64_t stop)
 {

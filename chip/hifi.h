@@ -74,6 +74,8 @@ private:
     [[gnu::always_inline]] int32_t channel_level(int ch, uint32_t noise) const;
     // The steps up to `stop` in which only the heard noise advances.
     void noise_run(int64_t stop);
+    // Box mode for the noise alone, up to `stop`.
+    void noise_box_run(int64_t stop);
     [[gnu::always_inline]] void update(int ch, int64_t t);
     // The channel's new level, less the one the buffer has, which it becomes.
     [[gnu::always_inline]] int32_t take_level(int ch);
