@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvel {
 
@@ -832,18 +835,31 @@ void HifiRenderer::write_output()
     int64_t output = h_.dc_output;
     int32_t* __restrict d = h_.differences;
     const int32_t n = samples_;
+    // The high-pass y = x - x' + c y', where x - x' is the buffer's
+    // difference itself: the level need not be summed up first. Each sample
+    // goes back into the buffer, clamped to 16 bits on the way out.
     for (int32_t i = 0; i < n; ++i) {
-        // The high-pass y = x - x' + c y', where x - x' is the buffer's
-        // difference itself: the level need not be summed up first.
         output = d[i] + ((output * coefficient) >> 30);
-        d[i] = 0;
-        const int32_t s = static_cast<int32_t>(output >> kHifiScaleBits);
-        if (static_cast<uint32_t>(s + 32768) <= 65535) [[likely]]
-            out[i] = static_cast<int16_t>(s);
-        else
-            out[i] = s < 0 ? int16_t{-32768} : int16_t{32767};
+        // Within +-2 x 31743 and the steps' overshoot: no clamp needed yet.
+        d[i] = static_cast<int32_t>(output >> kHifiScaleBits);
     }
     h_.dc_output = output;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        auto* p = reinterpret_cast<__m128i*>(d + i);
+        const __m128i a = _mm_loadu_si128(p);
+        const __m128i b = _mm_loadu_si128(p + 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+        _mm_storeu_si128(p, zero);
+        _mm_storeu_si128(p + 1, zero);
+    }
+#endif
+    for (; i < n; ++i) {
+        out[i] = static_cast<int16_t>(std::clamp(d[i], -32768, 32767));
+        d[i] = 0;
+    }
     // The steps that reach past the frame move to the next frame's start.
     constexpr int kCarried = kHifiTaps + 2;
     std::memmove(d, d + samples_, kCarried * sizeof(int32_t));
