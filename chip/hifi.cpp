@@ -387,6 +387,10 @@ void HifiRenderer::derive_effects(int64_t t)
     const EffectState& e = chip_.effects;
     effect_from_ = t;
     effect_due_ = e.running ? t + std::max<int64_t>(e.next_tick - e.elapsed, 0) : kNever;
+    buzzer_ = false;
+    if (e.running)
+        for (const VoiceModulator& m : e.modulator)
+            buzzer_ |= m.kind == EffectKind::SyncBuzzer;
 }
 
 void HifiRenderer::reload(int64_t t)
@@ -566,9 +570,8 @@ void HifiRenderer::effect_event(int64_t t)
     EffectState& e = chip_.effects;
     e.elapsed += t - effect_from_;
     effect_from_ = t;
-    bool buzzer = false;
-    for (const VoiceModulator& m : e.modulator)
-        buzzer |= m.kind == EffectKind::SyncBuzzer;
+    // A sync-buzzer restarts the envelope: its counters must be up to date.
+    const bool buzzer = buzzer_;
     if (buzzer)
         sync(t);
     const unsigned ticked = chip_.run_effect_timers();
@@ -580,25 +583,26 @@ void HifiRenderer::effect_event(int64_t t)
         return;
     }
     effect_due_ = t + std::max<int64_t>(e.next_tick, 0);
-    bool follows[3];
-    bool moved = buzzer;   // the sync-buzzer restarted the envelope
-    for (int ch = 0; ch < 3; ++ch) {
-        follows[ch] = c_.envelope_mode[ch];
-        if (ticked & (1u << ch)) {
-            const uint16_t o = e.volume_override[ch];
-            take_up_volume(c_, ch, o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o));
-            moved |= follows[ch] != c_.envelope_mode[ch];
-        }
+    bool moved = buzzer;
+    for (unsigned bits = ticked; bits != 0; bits &= bits - 1) {
+        const int ch = __builtin_ctz(bits);
+        const bool follows = c_.envelope_mode[ch];
+        const uint16_t o = e.volume_override[ch];
+        take_up_volume(c_, ch, o == kNoVolumeOverride ? c_.registers[8 + ch] : static_cast<uint8_t>(o));
+        moved |= follows != c_.envelope_mode[ch];
     }
     if (moved) {
+        // The envelope restarted, or gained or lost a listener.
         sync(t);
         derive_envelope(t);
         update_all(t);
         return;
     }
-    for (int ch = 0; ch < 3; ++ch)
-        if (ticked & (1u << ch))
-            update(ch, t);
+    int32_t delta = 0;
+    for (unsigned bits = ticked; bits != 0; bits &= bits - 1)
+        delta += take_level(__builtin_ctz(bits));
+    if (delta != 0)
+        add_step(t, delta);
 }
 
 void HifiRenderer::tracker_event(int64_t t)

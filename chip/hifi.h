@@ -115,6 +115,7 @@ private:
     int64_t wave_due_[3] = {};
     int64_t effect_due_ = 0;
     int64_t effect_from_ = 0;
+    bool buzzer_ = false;   // a sync-buzzer runs
     int64_t record_due_ = 0;
     int64_t generators_next_ = 0;
     int64_t tones_envelope_next_ = 0;   // the generators' next but the noise's
