@@ -50,8 +50,9 @@ double bessel_i0(double x)
 
 StepTable make_step_table()
 {
-    // Cut off at 0.45 of the sample rate; the window reaches about 80 dB
-    // of stop band from 0.55 on.
+    // Cut off at 0.45 of the sample rate (-6 dB there, flat to 0.35 of it);
+    // what lies above 0.6 of the rate, and would fold back into the band
+    // below 0.4, is 63 dB down, above 0.65 more than 80 dB.
     constexpr double cutoff = 0.45;
     constexpr double beta = 8.0;
     constexpr double half = kHifiTaps / 2.0;

@@ -200,6 +200,53 @@ TEST_F(Hifi, AMinuteOfChangingVoicesHasNoDC)
     EXPECT_LE(std::abs(sum / double(n)), 64.0);
 }
 
+TEST_F(Hifi, TrackerTicksAndRecordsComeAtTheirOwnTimes)
+{
+    // The tracker's ticks run at their clock-unit cadence and the player's
+    // records after their sample, as in the classic stage.
+    struct Ticks : TrackerTicks {
+        int sequencer = 0, engine = 0;
+        void sequencer_tick() override { ++sequencer; }
+        void engine_tick() override { ++engine; }
+    } ticks;
+    struct Records : RecordTicks {
+        Chip* chip = nullptr;
+        std::vector<int32_t> at;
+        void record_tick() override
+        {
+            at.push_back(chip->render.sample_count);
+            chip->records.record_sample = chip->render.sample_count == 300 ? 600 : kNoRecordSample;
+            chip->write(8, uint8_t(at.size() % 2 ? 15 : 0));
+        }
+    } records;
+    for (const OutputCase& s : kSetups) {
+        SCOPED_TRACE(s.name);
+        set_output(s);
+        ticks = {};
+        chip.hook = TrackerHook{};
+        chip.hook.tracker_mode = 1;
+        chip.hook.ticks = &ticks;
+        render(500);   // ten seconds at 44100 Hz
+        const double seconds = 500.0 * chip.render_settings.samples_per_frame / s.rate;
+        const double expected = seconds * kUnitsPerSecond / kFrameTickLength;
+        EXPECT_NEAR(ticks.sequencer, expected, 1.0);
+        EXPECT_NEAR(ticks.engine, expected * 6, 7.0);
+        chip.hook = TrackerHook{};
+    }
+    set_output(kSetups[0]);
+    records.chip = &chip;
+    chip.records.ticks = &records;
+    chip.records.record_sample = 300;
+    tone(0, 284, 0);
+    chip.write(7, 0x3E);
+    const std::vector<int16_t> out = render(1);
+    EXPECT_EQ(records.at, (std::vector<int32_t>{300, 600}));
+    // The volume written after sample 300 sounds from there on, not before.
+    EXPECT_LT(std::abs(out[280]), 50);
+    EXPECT_GT(std::abs(out[330]), 3000);
+    chip.records = RecordHook{};
+}
+
 TEST_F(Hifi, TheClassicStageIsOneOptionAway)
 {
     // The same tone in both stages: the classic one negates the sum and walks
