@@ -10,7 +10,8 @@
 namespace korvel::cli {
 
 const char* const kSoakHelp =
-    "usage: korvel-cli soak [--seconds S] [--setup NAME] [--buffers N] [--seed N]\n\n"
+    "usage: korvel-cli soak [--seconds S] [--setup NAME] [--buffers N] [--seed N]\n"
+    "                       [--output-stage hifi|classic] [--timing exact|classic]\n\n"
     "Plays a busy register setting (three tones, noise and the envelope, with\n"
     "registers rewritten every frame as a playing score does) through the sound\n"
     "output, then reports the frames rendered, the times the device ran dry\n"
@@ -20,7 +21,9 @@ const char* const kSoakHelp =
     "  --setup NAME   \"11025\", \"22050 Hz\", \"44100 Hz\", \"44100 Hz Ox2\",\n"
     "                 \"44100 Hz Ox4\" or \"44100 Hz Ox8\" (default)\n"
     "  --buffers N    frames queued ahead, 3..127 (default 3)\n"
-    "  --seed N       seed of the noise table (default: from the clock)\n";
+    "  --seed N       seed of the noise table (default: from the clock)\n"
+    "  --output-stage S, --timing T, --exact-timing\n"
+    "                 as for render (default: hifi, exact)\n";
 
 namespace {
 
@@ -53,6 +56,7 @@ int cmd_soak(ArgReader& args)
     FrequencySetup setup = FrequencySetup::Hz44100Ox8;
     int32_t buffers = 3;
     std::optional<uint64_t> seed;
+    RenderOptions stage;
     while (!args.done()) {
         const std::string option = args.next();
         if (option == "--seconds") {
@@ -65,6 +69,8 @@ int cmd_soak(ArgReader& args)
             setup = *s;
         } else if (option == "--buffers") {
             buffers = static_cast<int32_t>(parse_int(args.value(option), 3, 127, option));
+        } else if (option == "--output-stage" || option == "--timing" || option == "--exact-timing") {
+            read_render_option(args, option, stage);
         } else if (option == "--seed") {
             seed = static_cast<uint64_t>(parse_int(args.value(option), 0, INT64_MAX, option));
         } else {
@@ -77,6 +83,8 @@ int cmd_soak(ArgReader& args)
     const FrequencySetupRow& row = frequency_setup_row(setup);
     engine.set_output_locked(output_of(row, row.clock_skip_bound));
     engine.settings.buffer_count = buffers;
+    engine.set_classic_output(stage.classic_output);
+    engine.set_exact_chip_timing(stage.exact_timing);
     engine.chip.reset();
     const uint8_t busy[][2] = {{0, 60}, {1, 1}, {2, 200}, {3, 0}, {4, 90}, {5, 0}, {6, 9},
                                {7, 0x30}, {8, 15}, {9, 12}, {10, 0x10}, {11, 60}, {13, 10}};
