@@ -90,6 +90,22 @@ void HifiRenderer::run()
 {
     load();
     for (;;) {
+        // The generators' events before anything else falls due, in a loop
+        // of their own; a heard noise that advances before the tones and
+        // the envelope do takes its own loop in turn.
+        const int64_t limit = std::min(std::min(hooks_next_, box_due_), end_ + 1);
+        while (generators_next_ < limit) {
+            const int64_t t = generators_next_;
+            if (noise_mode_ == Mode::Events && noise_due_ == t) {
+                const int64_t stop = std::min(tones_envelope_next_, limit);
+                if (t < stop) {
+                    noise_run(stop);
+                    find_generators();
+                    continue;
+                }
+            }
+            generator_events(t);
+        }
         // A noise or envelope in box mode takes its samples in a loop of
         // their own up to the next other event.
         const int64_t others = std::min(generators_next_, hooks_next_);
@@ -99,33 +115,13 @@ void HifiRenderer::run()
             while (box_due_ < others && box_due_ <= end_)
                 box_event(box_due_);
         }
-        // So does a heard noise that advances before anything else does.
-        if (noise_mode_ == Mode::Events && noise_due_ == generators_next_) {
-            const int64_t stop = std::min(std::min(tones_envelope_next_, hooks_next_), std::min(box_due_, end_ + 1));
-            if (noise_due_ < stop) {
-                noise_run(stop);
-                find_generators();
-                continue;
-            }
-        }
         const int64_t t = std::min(others, box_due_);
         if (t > end_)
             break;
         if (t == box_due_)
             box_event(t);
-        if (t == generators_next_) {
-            for (int ch = 0; ch < 3; ++ch)
-                if (tone_due_[ch] == t)
-                    tone_event(ch);
-            if (envelope_mode_ == Mode::Events && envelope_due_ == t)
-                envelope_event();
-            if (noise_mode_ == Mode::Events && noise_due_ == t)
-                noise_event();
-            if (t != hooks_next_) {
-                find_generators();
-                continue;
-            }
-        }
+        if (t == generators_next_)
+            generator_events(t);
         if (t == hooks_next_) {
             for (int ch = 0; ch < 3; ++ch)
                 if (wave_due_[ch] == t)
@@ -146,6 +142,18 @@ void HifiRenderer::run()
         k.engine_countdown = static_cast<int32_t>((engine_due_ - end_) >> kFineShift);
     }
     write_output();
+}
+
+void HifiRenderer::generator_events(int64_t t)
+{
+    for (int ch = 0; ch < 3; ++ch)
+        if (tone_due_[ch] == t)
+            tone_event(ch);
+    if (envelope_mode_ == Mode::Events && envelope_due_ == t)
+        envelope_event();
+    if (noise_mode_ == Mode::Events && noise_due_ == t)
+        noise_event();
+    find_generators();
 }
 
 void HifiRenderer::load()

@@ -59,6 +59,8 @@ private:
     int64_t sample_start(int64_t t) const;
     void advance_free_envelope(int64_t t);
 
+    // The tones', envelope's and noise's events at t.
+    void generator_events(int64_t t);
     void tone_event(int ch);
     void envelope_event();
     void noise_event();
