@@ -12,10 +12,10 @@
 // summed up into samples and passed through the DC blocker.
 //
 // What the output cannot carry is averaged instead of sampled: a tone whose
-// half period is a sample or less contributes half its level; a noise or an
-// envelope that changes more often than once a sample is integrated over
-// each sample (box mode). Nothing above half the sample rate folds back as
-// a tone.
+// half period is a sample or less contributes half its level; a noise that
+// changes more often than once a sample, or an envelope more often than
+// every two, is integrated over each sample (box mode). No tone above half
+// the sample rate folds back as a tone.
 //
 // The hooks (tracker ticks, the player's records, the timer effects, the
 // synth-wave players) run at their exact times; before a tracker tick or a
