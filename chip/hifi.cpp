@@ -321,9 +321,10 @@ void HifiRenderer::derive_envelope(int64_t t)
     const uint64_t period = std::max<uint64_t>(c_.exact_envelope_period, 1);
     envelope_from_ = t;
     envelope_due_ = kNever;
-    bool heard = false;
+    envelope_listeners_ = 0;
     for (int ch = 0; ch < 3; ++ch)
-        heard |= c_.envelope_mode[ch];
+        envelope_listeners_ |= c_.envelope_mode[ch] ? 1u << ch : 0;
+    const bool heard = envelope_listeners_ != 0;
     const Mode was = envelope_mode_;
     if (c_.envelope_held || !heard) {
         envelope_mode_ = Mode::Free;
@@ -345,8 +346,11 @@ void HifiRenderer::derive_noise(int64_t t)
     const int64_t period = std::max<int64_t>(int64_t(c_.exact_noise_period), 1);
     noise_from_ = t;
     bool heard = false;
-    for (int ch = 0; ch < 3; ++ch)
+    noise_listeners_ = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        noise_listeners_ |= c_.noise_enabled[ch] ? 1u << ch : 0;
         heard |= c_.noise_enabled[ch] && may_sound(ch);
+    }
     const Mode was = noise_mode_;
     if (!heard) {
         noise_mode_ = Mode::Free;
@@ -462,9 +466,8 @@ void HifiRenderer::envelope_event()
         envelope_due_ = t + int64_t(std::max<uint64_t>(c_.exact_envelope_period, 1));
     }
     int32_t delta = 0;
-    for (int ch = 0; ch < 3; ++ch)
-        if (c_.envelope_mode[ch])
-            delta += take_level(ch);
+    for (unsigned bits = envelope_listeners_; bits != 0; bits &= bits - 1)
+        delta += take_level(__builtin_ctz(bits));
     if (delta != 0)
         add_step(t, delta);
 }
@@ -475,9 +478,8 @@ void HifiRenderer::noise_event()
     c_.noise_index = (c_.noise_index + 1) & (kNoiseTableSize - 1);
     noise_due_ = t + std::max<int64_t>(int64_t(c_.exact_noise_period), 1);
     int32_t delta = 0;
-    for (int ch = 0; ch < 3; ++ch)
-        if (c_.noise_enabled[ch])
-            delta += take_level(ch);
+    for (unsigned bits = noise_listeners_; bits != 0; bits &= bits - 1)
+        delta += take_level(__builtin_ctz(bits));
     if (delta != 0)
         add_step(t, delta);
 }
@@ -851,6 +853,7 @@ void HifiRenderer::write_output()
     // The high-pass y = x - x' + c y', where x - x' is the buffer's
     // difference itself: the level need not be summed up first. Each sample
     // goes back into the buffer, clamped to 16 bits on the way out.
+#pragma GCC unroll 4
     for (int32_t i = 0; i < n; ++i) {
         output = d[i] + ((output * coefficient) >> 30);
         // Within +-2 x 31743 and the steps' overshoot: no clamp needed yet.

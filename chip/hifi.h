@@ -102,6 +102,11 @@ private:
     int64_t envelope_due_ = 0;
     int64_t envelope_from_ = 0;
     Mode envelope_mode_ = Mode::Free;
+    // One bit per channel that follows the envelope or hears the noise, as
+    // the last derivation found them (a synth wave may since have taken a
+    // channel off the envelope: its level then just does not move).
+    unsigned envelope_listeners_ = 0;
+    unsigned noise_listeners_ = 0;
     int64_t noise_due_ = 0;
     int64_t noise_from_ = 0;
     Mode noise_mode_ = Mode::Free;
