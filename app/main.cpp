@@ -106,9 +106,11 @@ int main(int argc, char** argv)
     options.settings_path = korvel::settings_file_path(QCoreApplication::applicationDirPath().toStdString(),
                                                         xdg.toStdString(), home.toStdString());
     korvel::Settings stored;
-    std::string settings_problem;
-    if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem) && !settings_problem.empty())
+    std::string settings_problem, settings_note;
+    if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem, &settings_note) &&
+        !settings_problem.empty())
         std::fprintf(stderr, "korvel: %s; starting with the default settings\n", settings_problem.c_str());
+    if (!settings_note.empty()) std::fprintf(stderr, "korvel: %s\n", settings_note.c_str());
     korvel::ui::QtDialogs dialogs;
     korvel::ui::WindowPrompts prompts(dialogs);
     korvel::SdlWaveDevice device;
