@@ -99,6 +99,7 @@ PlayReport play_engine(Engine& engine, std::optional<double> seconds)
                 signals.wait_for_signal(seconds ? std::optional<double>(*seconds - warm_up) : std::nullopt);
         report.heap_at_end = heap_in_use();
         output.stop();
+        say(output.shut_down());
         report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         report.silent = output.silent();
         report.underruns = output.underruns();

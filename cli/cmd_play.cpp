@@ -248,6 +248,7 @@ int cmd_play(ArgReader& args)
         }
     }
     session.audio().stop();
+    say(session.audio().shut_down());
     session.deliver_messages();
     if (tty)
         std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
@@ -257,8 +258,7 @@ int cmd_play(ArgReader& args)
         // The next file is still being read, and its read may never return
         // (a file the kernel or a hung network mount serves): leave without
         // waiting for the loader. Nothing is left to save.
-        std::fflush(nullptr);
-        _exit(status);
+        _exit(finish_standard_output("korvel-cli", status));
     }
     return status;
 }
