@@ -59,10 +59,14 @@ void hold_closed_standard_descriptors()
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
+        // Input reads as empty. Output goes nowhere and cannot be reopened
+        // by its name either: /dev/stdout then leads to a folder, which no
+        // writer writes, where /dev/null would take the output and say
+        // nothing.
+        const int held = fd == 0 ? ::open("/dev/null", O_RDONLY) : ::open("/", O_RDONLY | O_DIRECTORY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
         }
     }
 }

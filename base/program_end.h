@@ -31,10 +31,11 @@ void block_ending_signals();
 // it stays pending.
 int pending_ending_signal();
 
-// Points each of the descriptors 0, 1 and 2 that is closed at /dev/null,
-// opened for reading only: no file the program opens later takes its
-// number (and the program's messages with it), and writing to it still
-// fails, as it did while it was closed.
+// Holds each of the descriptors 0, 1 and 2 that is closed with something
+// opened for reading only (/dev/null for input, the root folder for
+// output): no file the program opens later takes its number (and the
+// program's messages with it), and writing to it still fails, as it did
+// while it was closed.
 void hold_closed_standard_descriptors();
 
 // At the end of main: flushes standard output and error. Returns `status`;

@@ -198,6 +198,44 @@ TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
     }
 }
 
+// A stored rate the program cannot play at is read as 44100 and said once;
+// the device never opens at it (1 Hz made closing take minutes, -1 for
+// ever), and the program ends at once on SIGTERM, the settings put right.
+TEST(Program, AStoredRateNoSetupHasPlaysAt44100AndTheProgramEndsAtOnce)
+{
+    for (const char* rate : {"1", "-1", "0", "100"}) {
+        SCOPED_TRACE(std::string("SampleRate=") + rate);
+        TempDir dir;
+        const std::string program = installed_copy(dir);
+        std::filesystem::create_directories(dir.file("config/korvel"));
+        std::ofstream(dir.file("config/korvel/YM2149.INI"))
+            << "[AudioSettings]\nSampleRate=" << rate << "\nBuffers=9\n";
+        std::vector<std::string> env = session_environment(dir);
+        env.push_back("SDL_AUDIODRIVER=disk");
+        ProgramRun run(program, {}, env, dir);
+        const std::string said = "SampleRate=" + std::string(rate) + " is none of 11025, 22050 and 44100";
+        ASSERT_TRUE(run.says_within(said, 20s)) << run.err();
+        // Playing: the disk driver's file grows.
+        const auto sound_bytes = [&] {
+            std::error_code none;
+            const uintmax_t n = std::filesystem::file_size(dir.file("sound.raw"), none);
+            return none ? 0 : n;
+        };
+        for (int i = 0; i < 200 && sound_bytes() < 44100; ++i)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_GE(sound_bytes(), 44100u) << "half a second of sound";
+        run.signal(SIGTERM);
+        ASSERT_TRUE(run.ends_within(5s)) << "ended within seconds\n" << run.err();
+        EXPECT_EQ(run.exit_code(), 0);
+        const std::string err = run.err();
+        EXPECT_EQ(err.find(said), err.rfind(said)) << "said once\n" << err;
+        EXPECT_EQ(err.find("left behind"), std::string::npos) << err;
+        const std::string settings = read_text(dir.file("config/korvel/YM2149.INI"));
+        EXPECT_NE(settings.find("SampleRate=44100\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("Buffers=9\n"), std::string::npos) << settings;
+    }
+}
+
 // An empty ALSA configuration makes ALSA fail on any machine, sound card or
 // not, with its own lines on stderr; only the program's message may show.
 TEST(Program, WithoutASoundDeviceOnlyTheProgramsMessageShows)

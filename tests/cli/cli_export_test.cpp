@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 
 #include "cli_support.h"
 #include "tests/export/export_fixture.h"
@@ -158,17 +160,83 @@ TEST(CliExport, BatchScoresOfOneNameFromTwoFoldersRenderTheFirstAndReportTheRest
     EXPECT_EQ(read_sound_file(dir.file("out/other-B.wav")).frames(), 40 * 882) << "other's stem, whole";
 }
 
+// Every signal that would end the program stops a render where it is: the
+// old file stays as it was, no temporary is left, and the exit says which
+// signal it was (a broken pipe counts as lost output).
 TEST(CliExport, AnInterruptedRenderLeavesNoFile)
 {
     TempDir dir;
     const std::string tune = dir.write("tune.ym", busy_ym6(50));
+    const std::string other = dir.write("other.ym", busy_ym6(50));
     const std::string out = dir.write("long.wav", Bytes{'o', 'l', 'd'});
-    const CliResult r = run_shell("timeout --preserve-status -s INT 0.5 " + std::string(KORVEL_CLI) + " render " + tune + " -o " + out +
-                                  " --seconds 86400 2>&1");
-    EXPECT_EQ(r.exit_code, 130) << r.output;
-    EXPECT_TRUE(mentions(r, "interrupted")) << r.output;
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"long.wav", "tune.ym"}));
+    std::filesystem::create_directory(dir.file("batch"));
+    const std::string chip = dir.write("chip.wav", Bytes{'o', 'l', 'd'});
+    const struct {
+        const char* how;
+        std::string args;
+        std::vector<int> signals;
+    } renders[] = {
+        {"one file", "render " + tune + " -o " + out + " --seconds 86400",
+         {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}},
+        {"a batch", "render " + tune + " " + other + " -d " + dir.file("batch") + " -j 2 --seconds 86400",
+         {SIGTERM, SIGPIPE, SIGUSR1}},
+        {"chip", "chip --reg 8=15 -o " + chip + " --seconds 86400", {SIGINT, SIGPIPE, SIGALRM}},
+    };
+    for (const auto& render : renders) {
+        for (const int signal : render.signals) {
+            SCOPED_TRACE(std::string(render.how) + ", " + sigabbrev_np(signal));
+            const CliResult r = run_shell("timeout --preserve-status -s " + std::string(sigabbrev_np(signal)) +
+                                          " 0.5 " + KORVEL_CLI + " " + render.args + " 2>&1");
+            EXPECT_EQ(r.exit_code, signal == SIGPIPE ? 1 : 128 + signal) << r.output;
+            EXPECT_TRUE(mentions(r, signal == SIGPIPE ? "(SIGPIPE)" : "interrupted (SIG" + std::string(sigabbrev_np(signal))))
+                << r.output;
+            EXPECT_EQ(dir.entries(),
+                      (std::vector<std::string>{"batch", "chip.wav", "long.wav", "other.ym", "tune.ym"}));
+            EXPECT_EQ(names_in(dir.file("batch")), std::vector<std::string>{});
+        }
+    }
     EXPECT_EQ(read_bytes(out), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_bytes(chip), (Bytes{'o', 'l', 'd'}));
+}
+
+// A batch whose messages go into a pipe that closes (2>&1 | head -1) or to
+// a closed standard error: the first failed message ends it, exit 1, with
+// the outputs finished so far whole and nothing else in the folder.
+TEST(CliExport, ABatchWhoseMessagesCannotBeWrittenStopsAndKeepsWhatItFinished)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("out"));
+    const std::string song = write_demo_tracker_song(dir);
+    std::filesystem::remove(dir.file("song.bnk"));   // each score warns of its missing bank
+    std::string files;
+    for (int k = 0; k < 40; ++k) {
+        const std::string copy = dir.file("song" + std::to_string(k) + ".Sco");
+        std::filesystem::copy_file(song, copy);
+        files += " " + copy;
+    }
+    const std::string render = std::string(KORVEL_CLI) + " render" + files + " -d " + dir.file("out") + " -j 4";
+    const struct {
+        const char* how;
+        std::string command;
+    } cases[] = {
+        {"into a pipe that closes", "bash -c '" + render + " 2>&1 | head -1; exit ${PIPESTATUS[0]}'"},
+        {"to a closed standard error", render + " 2>&-"},
+    };
+    ASSERT_EQ(run_cli("render " + song + " -o " + dir.file("whole.wav")).exit_code, 0);
+    const int64_t frames = read_sound_file(dir.file("whole.wav")).frames();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const CliResult r = run_shell(c.command);
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        std::vector<std::string> written = names_in(dir.file("out"));
+        for (const std::string& name : written) {
+            EXPECT_EQ(name.rfind(".korvel-", 0), std::string::npos) << "a temporary: " << name;
+            EXPECT_EQ(read_sound_file(dir.file("out/" + name)).frames(), frames) << name << " is whole";
+        }
+        EXPECT_LT(written.size(), 40u) << "the batch went on";
+        for (const std::string& name : written)
+            std::filesystem::remove(dir.file("out/" + name));
+    }
 }
 
 TEST(CliExport, ConvertWritesTrackerScoresAsYm6AndOwnScoreFiles)
