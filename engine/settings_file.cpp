@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "engine/output_setups.h"
 
 namespace korvel {
 
@@ -226,7 +227,17 @@ std::string value_text(const KeyRow& row, const Settings& s)
 
 }  // namespace
 
-bool is_output_rate(int32_t rate) { return rate == 11025 || rate == 22050 || rate == 44100; }
+namespace {
+
+// Whether one of the output setups plays at `rate`.
+bool is_output_rate(int32_t rate)
+{
+    for (const FrequencySetupRow& row : kFrequencySetups)
+        if (row.sample_rate == rate) return true;
+    return false;
+}
+
+}  // namespace
 
 Settings parse_settings(std::string_view text, std::string* note)
 {

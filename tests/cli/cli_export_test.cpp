@@ -131,6 +131,31 @@ TEST(CliExport, BatchRendersEveryFileAndSumsUpTheFailures)
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/broken.flac")));
 }
 
+// LHA-packed files unpacked on four threads at once: the same sound as the
+// plain files. (Under ThreadSanitizer this is the run that reaches the C
+// library's time zone code from the archive reader on several threads.)
+TEST(CliExport, ABatchOfPackedFilesRendersInParallelAsThePlainFiles)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("out"));
+    std::filesystem::create_directory(dir.file("plain"));
+    std::string packed, plain;
+    for (int k = 0; k < 8; ++k) {
+        const Bytes ym = busy_ym6(10 + k);
+        const std::string name = "tune" + std::to_string(k);
+        packed += " " + dir.write(name + ".ym", make_lha_stored(ym, k % 2));   // header levels 0 and 1
+        plain += " " + dir.write("plain/" + name + ".ym", ym);
+    }
+    const CliResult r = run_cli("render" + packed + " -d " + dir.file("out") + " -j 4");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    ASSERT_EQ(run_cli("render" + plain + " -d " + dir.file("plain") + " -j 4").exit_code, 0);
+    for (int k = 0; k < 8; ++k) {
+        const std::string name = "tune" + std::to_string(k) + ".wav";
+        EXPECT_EQ(read_sound_file(dir.file("out/" + name)).frames(), (10 + k) * 882) << name;
+        EXPECT_EQ(read_bytes(dir.file("out/" + name)), read_bytes(dir.file("plain/" + name))) << name;
+    }
+}
+
 TEST(CliExport, BatchScoresOfOneNameFromTwoFoldersRenderTheFirstAndReportTheRest)
 {
     TempDir dir;
