@@ -2,6 +2,7 @@
 // refusals with exit code 2 that touch nothing, the fixed seed, batches with
 // their summary, interrupted renders, and tracker scores as YM files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -86,6 +87,38 @@ TEST(CliExport, RefusalsExitWith2AndLeaveEveryFileAsItWas)
     EXPECT_TRUE(mentions(r, "is the input")) << r.output;
     std::filesystem::remove(dir.file("link.ymk"));
     EXPECT_EQ(folder_contents(dir), with_links);
+}
+
+// A message names the file as it was given, folder and all, and blames the
+// side that is wrong: an input that cannot be read before the output's name.
+TEST(CliExport, MessagesNameTheFileAsGivenAndBlameTheInput)
+{
+    TempDir dir;
+    const std::string song = write_demo_tracker_song(dir);
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string fifo = dir.file("sub/piped.Sco");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string none = dir.file("sub/none.Sco");
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"render " + song + " --bank " + dir.file("sub/none.bnk") + " -o " + dir.file("a.wav"),
+         dir.file("sub/none.bnk") + ": file was not found"},
+        {"render " + song + " --bank /dev/zero -o " + dir.file("a.wav"),
+         "/dev/zero: is a character device, not a regular file"},
+        {"convert " + fifo + " -o " + dir.file("x.ym"), fifo + ": is a named pipe, not a regular file"},
+        {"convert " + none + " -o " + dir.file("x.ym"), none + ": No such file or directory"},
+        {"convert " + none + " -o " + dir.file("x.ymk"), none + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = run_shell("timeout -s KILL 20 " + std::string(KORVEL_CLI) + " " + c.args + " 2>&1");
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(mentions(r, c.says)) << r.output;
+        EXPECT_FALSE(mentions(r, "x.ym")) << "the output is not to blame\n" << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.wav")));
 }
 
 TEST(CliExport, RendersRepeatUnlessASeedIsGiven)
