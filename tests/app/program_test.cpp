@@ -160,6 +160,13 @@ TEST(Program, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
     ProgramRun run(KORVEL_PROGRAM, {"--version"}, bare_environment(dir), dir);
     ASSERT_TRUE(run.ends_within(10s));
     EXPECT_EQ(run.out(), "korvel " KORVEL_VERSION "\n") << "one line, nothing else";
+    // An answer that cannot be written is a failure.
+    for (const char* lost : {"> /dev/full", ">&-"})
+        for (const char* option : {"--help", "--version"}) {
+            const std::string command = std::string(KORVEL_PROGRAM) + " " + option + " " + lost + " 2>/dev/null";
+            const int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << " " << lost;
+        }
 }
 
 TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
