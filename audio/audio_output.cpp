@@ -14,6 +14,12 @@ int32_t slot_length(int32_t sample_rate)
     return sample_rate / kFramesPerSecond;
 }
 
+// Two notices as one text, either maybe empty.
+std::string joined(const std::string& a, const std::string& b)
+{
+    return a.empty() ? b : b.empty() ? a : a + "; " + b;
+}
+
 bool slot_fits(int32_t slot, int32_t length)
 {
     return length > 0 && slot >= 0 && static_cast<int64_t>(slot + 1) * length <= kSampleAreaSize;
@@ -40,16 +46,6 @@ std::string AudioOutput::shut_down()
     sound_thread_.reset();
     return active_->close();
 }
-
-namespace {
-
-// Two notices as one text, either maybe empty.
-std::string joined(const std::string& a, const std::string& b)
-{
-    return a.empty() ? b : b.empty() ? a : a + "; " + b;
-}
-
-}  // namespace
 
 void AudioOutput::reset_buffer_records()
 {
