@@ -255,6 +255,14 @@ TEST(CliExport, AnInterruptedRenderLeavesNoFile)
     }
     EXPECT_EQ(read_bytes(out), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(read_bytes(chip), (Bytes{'o', 'l', 'd'}));
+
+    // Started with SIGHUP ignored (nohup), the render goes on through one
+    // and stops at the next signal.
+    const CliResult r = run_shell("bash -c \"trap '' HUP; " + std::string(KORVEL_CLI) + " " + renders[0].args +
+                                  " 2>&1 & sleep 0.5; kill -HUP \\$!; sleep 0.3; kill -TERM \\$!; wait \\$!\"");
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.output;
+    EXPECT_TRUE(mentions(r, "interrupted (SIGTERM)")) << r.output;
+    EXPECT_EQ(read_bytes(out), (Bytes{'o', 'l', 'd'}));
 }
 
 // A batch whose messages go into a pipe that closes (2>&1 | head -1) or to
