@@ -181,6 +181,9 @@ TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
         // The file on the command line cannot be read: its message is open.
         {"SIGTERM, missing file", SIGTERM, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
         {"SIGINT, missing file", SIGINT, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
+        // Any signal that would end the program ends it the same way.
+        {"SIGHUP, missing file", SIGHUP, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
+        {"SIGUSR1, missing file", SIGUSR1, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
         // No sound device: its message opens while the windows are built.
         {"SIGTERM, no sound device", SIGTERM, {"SDL_AUDIODRIVER=no-such-driver"}, {}, "no audio output device"},
     };
