@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/window_prompts.h"
 #include "audio/sdl_wave_device.h"
+#include "base/program_end.h"
 #include "session/live_session.h"
 #include "engine/settings_file.h"
 #include "korvel_version.h"
@@ -58,24 +58,28 @@ EarlyAnswer early_answer(int argc, char** argv, const char** unknown)
 
 int main(int argc, char** argv)
 {
+    korvel::hold_closed_standard_descriptors();
     const char* unknown = nullptr;
     switch (early_answer(argc, argv, &unknown)) {
-    case EarlyAnswer::Help: std::fputs(kUsage, stdout); return 0;
-    case EarlyAnswer::Version: std::printf("korvel %s\n", KORVEL_VERSION); return 0;
+    case EarlyAnswer::Help: std::fputs(kUsage, stdout); return korvel::finish_standard_output("korvel", 0);
+    case EarlyAnswer::Version:
+        std::printf("korvel %s\n", KORVEL_VERSION);
+        return korvel::finish_standard_output("korvel", 0);
     case EarlyAnswer::UnknownOption:
         std::fprintf(stderr, "korvel: unknown option %s\nTry 'korvel --help'.\n", unknown);
         return 2;
     case EarlyAnswer::None: break;
     }
-    // SIGINT and SIGTERM end the program as its close box does, settings
-    // saved: every thread blocks them and the window thread reads them from
-    // a descriptor. The sound library is kept from taking them over.
+    // Every signal that would end the program (SIGINT, SIGTERM, SIGHUP,
+    // SIGUSR1, ...) ends it as its close box does, settings saved and no
+    // file half written: every thread blocks them and the window thread
+    // reads them from a descriptor. SIGPIPE is only blocked: a write into a
+    // pipe whose reader has gone fails, and the program goes on. The sound
+    // library is kept from taking them over.
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    korvel::block_ending_signals();
+    sigset_t stop_signals = korvel::ending_signals();
+    sigdelset(&stop_signals, SIGPIPE);
     const int signal_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
 
     QApplication app(argc, argv);
@@ -106,9 +110,11 @@ int main(int argc, char** argv)
     options.settings_path = korvel::settings_file_path(QCoreApplication::applicationDirPath().toStdString(),
                                                         xdg.toStdString(), home.toStdString());
     korvel::Settings stored;
-    std::string settings_problem;
-    if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem) && !settings_problem.empty())
+    std::string settings_problem, settings_note;
+    if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem, &settings_note) &&
+        !settings_problem.empty())
         std::fprintf(stderr, "korvel: %s; starting with the default settings\n", settings_problem.c_str());
+    if (!settings_note.empty()) std::fprintf(stderr, "korvel: %s\n", settings_note.c_str());
     korvel::ui::QtDialogs dialogs;
     korvel::ui::WindowPrompts prompts(dialogs);
     korvel::SdlWaveDevice device;

@@ -116,6 +116,10 @@ MainWindow::~MainWindow()
 {
     display_timer_->stop();
     fade_timer_->stop();
+    // The device closes here, while a word about a device left behind can
+    // still be said; no message box any more: the program is ending.
+    if (const std::string notice = audio_.shut_down(); !notice.empty())
+        std::fprintf(stderr, "korvel: %s\n", notice.c_str());
     if (options_.settings_path.empty()) return;
     std::string error;
     if (!save_settings_file(options_.settings_path, engine_.settings_copy(), error))

@@ -14,6 +14,12 @@ int32_t slot_length(int32_t sample_rate)
     return sample_rate / kFramesPerSecond;
 }
 
+// Two notices as one text, either maybe empty.
+std::string joined(const std::string& a, const std::string& b)
+{
+    return a.empty() ? b : b.empty() ? a : a + "; " + b;
+}
+
 bool slot_fits(int32_t slot, int32_t length)
 {
     return length > 0 && slot >= 0 && static_cast<int64_t>(slot + 1) * length <= kSampleAreaSize;
@@ -31,9 +37,14 @@ AudioOutput::AudioOutput(Engine& engine, WaveDevice& device)
 
 AudioOutput::~AudioOutput()
 {
+    shut_down();
+}
+
+std::string AudioOutput::shut_down()
+{
     stop();
     sound_thread_.reset();
-    active_->close();
+    return active_->close();
 }
 
 void AudioOutput::reset_buffer_records()
@@ -50,12 +61,12 @@ std::string AudioOutput::prepare_wave_output()
         std::fill(std::begin(state_->sample_area), std::end(state_->sample_area), int16_t{0});
         state_->ring_index = 1;
     }
-    close_wave_device();
+    const std::string closed = close_wave_device();
     {
         std::lock_guard lock(engine_.mutex);
         reset_buffer_records();
     }
-    std::string notice = open_wave_device();
+    std::string notice = joined(closed, open_wave_device());
     sound_thread_.reset();
     sound_thread_.emplace(*this);
     return notice;
@@ -93,10 +104,10 @@ std::string AudioOutput::open_wave_device()
     return "no audio output device: " + error + "; playing silently";
 }
 
-void AudioOutput::close_wave_device()
+std::string AudioOutput::close_wave_device()
 {
     active_->reset();
-    active_->close();
+    return active_->close();
 }
 
 int AudioOutput::fill_ring()
@@ -183,13 +194,13 @@ std::string AudioOutput::restart()
 {
     // The old thread finishes its pass before the device goes away.
     stop();
-    close_wave_device();
+    const std::string closed = close_wave_device();
     {
         std::lock_guard lock(engine_.mutex);
         state_->ring_index = 1;
         reset_buffer_records();
     }
-    std::string notice = open_wave_device();
+    std::string notice = joined(closed, open_wave_device());
     sound_thread_.reset();
     sound_thread_.emplace(*this);
     sound_thread_->Start();

@@ -25,7 +25,8 @@
 //   the sound thread calls while it runs.
 // - Opening, closing and restarting the device, the thread and the setups
 //   run on the window thread, with the engine mutex NOT held (they take it
-//   where they touch shared fields). A restart joins the old thread before
+//   where they touch shared fields). None waits long: a device that does
+//   not open or close in a moment is given up (audio/wave_stream.h). A restart joins the old thread before
 //   the device closes. The selected device and the thread object change only
 //   while no sound thread runs. Nothing here calls the window: each command
 //   returns what the window shows.
@@ -94,7 +95,7 @@ public:
     // `device` (the system's sound, or a test's fake) must outlive the
     // output. Nothing is opened yet.
     AudioOutput(Engine& engine, WaveDevice& device);
-    // Stops the sound thread and closes the device.
+    // Stops the sound thread and closes the device (shut_down).
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -107,8 +108,9 @@ public:
     // default output) at sample_rate. When none opens, plays silently on
     // the null device at real-time pace and returns a message, once.
     std::string open_wave_device();
-    // Drops what is queued and closes the device.
-    void close_wave_device();
+    // Drops what is queued and closes the device; a message for the user
+    // when it had to be left behind (else empty).
+    std::string close_wave_device();
     // One pass over the ring: queues every buffer the device is done with,
     // each followed by one rendered frame and one step of music. Returns the
     // number of frames rendered. Run by the sound thread; tests call it
@@ -134,6 +136,9 @@ public:
     // Tells the sound thread to terminate and waits for it. The device stays
     // open; a setup starts a new thread.
     void stop();
+    // Stops the sound thread and closes the device, for the end of the
+    // program; a message when the device was left behind (else empty).
+    std::string shut_down();
 
     // The display refresh's copy of the engine (Engine::fill_display_snapshot_locked)
     // with the frame rendered last, under one hold of the mutex.

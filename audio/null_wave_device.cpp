@@ -73,10 +73,11 @@ void NullWaveDevice::reset()
     run_start_ns_ = is_open() ? elapsed_ns() : 0;
 }
 
-void NullWaveDevice::close()
+WaveError NullWaveDevice::close()
 {
     reset();
     sample_rate_ = 0;
+    return {};
 }
 
 void NullWaveDevice::collect_done()

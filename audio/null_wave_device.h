@@ -35,7 +35,7 @@ public:
     bool queue(WaveHeader& h) override;
     void unprepare(WaveHeader& h) override;
     void reset() override;
-    void close() override;
+    WaveError close() override;
     void collect_done() override;
 
 private:

@@ -3,9 +3,15 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 #if KORVEL_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -43,12 +49,57 @@ WaveError sdl_error(const char* what)
     return reason && *reason ? std::string(reason) : std::string(what);
 }
 
+// Runs `work` on a thread of its own and waits up to `limit` for it: true
+// when it ended in time. Otherwise the thread is left to end by itself, and
+// runs `afterwards` (if any) when it does.
+bool run_within(std::chrono::milliseconds limit, std::function<void()> work, std::function<void()> afterwards)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread runner([shared, work = std::move(work), afterwards = std::move(afterwards)] {
+        work();
+        std::unique_lock lock(shared->mutex);
+        shared->done = true;
+        if (shared->abandoned) {
+            lock.unlock();
+            if (afterwards)
+                afterwards();
+            return;
+        }
+        shared->ended.notify_all();
+    });
+    std::unique_lock lock(shared->mutex);
+    if (shared->ended.wait_for(lock, limit, [&] { return shared->done; })) {
+        lock.unlock();
+        runner.join();
+        return true;
+    }
+    shared->abandoned = true;
+    lock.unlock();
+    runner.detach();
+    return false;
+}
+
+std::string seconds_text(std::chrono::milliseconds t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(t.count()) / 1000);
+    return text;
+}
+
 }  // namespace
 
 SdlWaveDevice::~SdlWaveDevice()
 {
     close();
-    if (sdl_started_)
+    // SDL would close a device left behind once more, under the thread
+    // still closing it.
+    if (sdl_started_ && left_behind_ == 0)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -127,14 +178,33 @@ WaveError SdlWaveDevice::open(int index, int32_t sample_rate)
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = device_buffer_samples(sample_rate);
-    SDL_AudioSpec got{};
-    SDL_ClearError();
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &got, 0);
-    if (id == 0)
-        return sdl_error("the device did not open");
-    device_ = id;
+    struct Opening {
+        SDL_AudioDeviceID id = 0;
+        SDL_AudioSpec got{};
+        WaveError error;
+    };
+    auto opening = std::make_shared<Opening>();
+    const bool in_time = run_within(
+        kOpenWait,
+        [opening, name, want]() mutable {
+            SDL_ClearError();   // SDL keeps its error text per thread
+            opening->id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &opening->got, 0);
+            if (opening->id == 0)
+                opening->error = sdl_error("the device did not open");
+        },
+        [opening] {
+            if (opening->id != 0)
+                SDL_CloseAudioDevice(opening->id);
+        });
+    if (!in_time) {
+        ++left_behind_;
+        return "the sound device did not open within " + seconds_text(kOpenWait);
+    }
+    if (opening->id == 0)
+        return opening->error;
+    device_ = opening->id;
     paused_ = true;
-    chunk_bytes_ = got.size;
+    chunk_bytes_ = opening->got.size;
     queued_bytes_ = 0;
     pull_phase_ = 0;
     dry_ = false;
@@ -181,13 +251,18 @@ void SdlWaveDevice::reset()
     dry_ = false;
 }
 
-void SdlWaveDevice::close()
+WaveError SdlWaveDevice::close()
 {
     reset();
-    if (device_) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-    }
+    if (!device_)
+        return {};
+    // SDL joins its audio thread, which first sleeps out the buffer it is
+    // playing: at a rate of 1 Hz that is a minute.
+    const SDL_AudioDeviceID id = std::exchange(device_, 0);
+    if (run_within(kCloseWait, [id] { SDL_CloseAudioDevice(id); }, nullptr))
+        return {};
+    ++left_behind_;
+    return "the sound device did not close within " + seconds_text(kCloseWait) + "; it was left behind";
 }
 
 void SdlWaveDevice::collect_done()

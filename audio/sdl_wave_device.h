@@ -10,7 +10,13 @@
 // Threading: as every WaveDevice (audio/wave_stream.h). queue and
 // collect_done only take SDL's device lock around a copy or a count and
 // never wait for the device, so the sound thread may call them inside its
-// frame; open, reset and close may wait for SDL's own audio thread.
+// frame. Opening and closing wait for SDL's own audio thread, which can take
+// as long as one of its buffers lasts, or for ever on a hung sound server:
+// each runs on a thread of its own, waited for kOpenWait or kCloseWait at
+// most. A device that takes longer is left behind with a message (one still
+// opening is closed once it has opened), and SDL is then never shut down.
+
+#include <chrono>
 
 #include "audio/wave_stream.h"
 
@@ -31,7 +37,7 @@ public:
     bool queue(WaveHeader& h) override;
     void unprepare(WaveHeader& h) override;
     void reset() override;
-    void close() override;
+    WaveError close() override;
     void collect_done() override;
     // Times SDL wanted more than was queued: it found the queue empty, or
     // took less than a whole device buffer from it.
@@ -44,6 +50,12 @@ public:
     // Samples per device buffer (what SDL takes at a time) for a rate.
     static uint16_t device_buffer_samples(int32_t sample_rate);
 
+    // The longest the caller waits for a device to open or to close.
+    static constexpr std::chrono::milliseconds kOpenWait{1500};
+    static constexpr std::chrono::milliseconds kCloseWait{500};
+    // Opens and closes that did not end in time, so far.
+    int left_behind() const { return left_behind_; }
+
 private:
     WaveError start_sdl();
 
@@ -55,6 +67,7 @@ private:
     uint64_t pull_phase_ = 0;       // bytes taken modulo chunk_bytes_
     bool dry_ = false;
     uint64_t underruns_ = 0;
+    int left_behind_ = 0;
     WaveQueueTracker queued_;
 };
 

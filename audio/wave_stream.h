@@ -17,7 +17,8 @@
 //
 // Threading: one device is driven by one thread at a time. While the sound
 // thread runs it alone queues and collects; the window thread opens, resets
-// and closes only while no sound thread runs.
+// and closes only while no sound thread runs. Opening and closing wait for
+// the system a moment at most: the window thread never hangs on a device.
 
 #include <cstdint>
 #include <string>
@@ -71,8 +72,10 @@ public:
     virtual void unprepare(WaveHeader& h) = 0;
     // Drops everything queued; every queued record is marked done.
     virtual void reset() = 0;
-    // Resets, then closes. A closed device may be opened again.
-    virtual void close() = 0;
+    // Resets, then closes. A closed device may be opened again. Returns a
+    // message for the user when the device could not be closed in time and
+    // was left to close by itself (else empty).
+    virtual WaveError close() = 0;
 
     // Marks done every queued record the device has finished with.
     virtual void collect_done() = 0;

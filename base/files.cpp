@@ -365,8 +365,15 @@ OutputFile::OutputFile(const std::string& path)
         error_ = not_regular("a folder");
         return;
     }
+    if (named_exists && S_ISBLK(named.st_mode)) {
+        // A disk or a partition: a sound file or a score written over it
+        // (a slip of the finger from /dev/sdb1 to /dev/sdb) destroys it.
+        error_ = not_regular("a block device");
+        return;
+    }
     if (named_exists && !S_ISREG(named.st_mode)) {
-        // A pipe or device cannot be replaced by a file: write it in place.
+        // A pipe or character device cannot be replaced by a file: write it
+        // in place.
         open_in_place(path, named.st_mode, 0);
         return;
     }
@@ -409,6 +416,10 @@ void OutputFile::open_in_place(const std::string& path, unsigned type, int flags
     target_ = path;
     if (S_ISSOCK(type)) {
         error_ = not_regular("a socket");   // open() cannot write one
+        return;
+    }
+    if (S_ISBLK(type)) {
+        error_ = not_regular("a block device");
         return;
     }
     // Never waits: a pipe nobody reads yet would hold the open, and the

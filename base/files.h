@@ -29,7 +29,7 @@ struct FileError {
         NotFound,       // reading: the file does not exist
         CannotOpen,     // opening for reading failed otherwise
         CannotRead,
-        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder or socket
+        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder, socket or block device
         TooLarge,       // reading: more than the reader's limit
         NoReader,       // writing: a named pipe that no program has open for reading
         CannotCreate,   // writing: the temporary, or the pipe or device written in place
@@ -95,11 +95,12 @@ FileError read_file_start(const std::string& path, std::size_t count, std::vecto
 // the system lets us); a new file gets 0666 less the umask.
 //
 // A symbolic link is followed to the file it finally names, which is
-// replaced (or created); the link stays. A pipe or device (such as
-// /dev/null, or /dev/stdout on a pipe or terminal) is written in place: it
-// cannot be replaced, and a failure cannot be undone there. So is a regular
-// file reached through a descriptor's link that no name leads back to. A
-// folder or a socket is refused, and so is a named pipe that nothing reads
+// replaced (or created); the link stays. A pipe or character device (such
+// as /dev/null, or /dev/stdout on a pipe or terminal) is written in place:
+// it cannot be replaced, and a failure cannot be undone there. So is a
+// regular file reached through a descriptor's link that no name leads back
+// to. A folder, a socket or a block device (a disk, whatever its owner
+// lets us do to it) is refused, and so is a named pipe that nothing reads
 // from (after a moment's wait for a reader that is just starting): opening
 // it never waits.
 //

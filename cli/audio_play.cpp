@@ -13,23 +13,18 @@
 
 #include "audio/audio_output.h"
 #include "audio/sdl_wave_device.h"
+#include "base/program_end.h"
 
 namespace korvel::cli {
 
 namespace {
 
-// Blocks SIGINT, SIGTERM and SIGHUP in this thread (and so in every thread
-// started from it) while alive, so that only wait_for_signal receives them.
+// Blocks the stop signals (base/program_end.h) in this thread (and so in
+// every thread started from it) while alive, so that only wait_for_signal
+// receives them.
 class BlockedSignals {
 public:
-    BlockedSignals()
-    {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        sigaddset(&set_, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
-    }
+    BlockedSignals() : set_(ending_signals()) { pthread_sigmask(SIG_BLOCK, &set_, &previous_); }
     ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
     BlockedSignals(const BlockedSignals&) = delete;
     BlockedSignals& operator=(const BlockedSignals&) = delete;
@@ -104,6 +99,7 @@ PlayReport play_engine(Engine& engine, std::optional<double> seconds)
                 signals.wait_for_signal(seconds ? std::optional<double>(*seconds - warm_up) : std::nullopt);
         report.heap_at_end = heap_in_use();
         output.stop();
+        say(output.shut_down());
         report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         report.silent = output.silent();
         report.underruns = output.underruns();

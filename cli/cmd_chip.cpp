@@ -108,8 +108,7 @@ int cmd_chip(ArgReader& args)
         play_engine(engine, seconds_given ? std::optional<double>(seconds) : std::nullopt);
         return 0;
     }
-    render_to_file(engine, std::max(1L, std::lround(seconds * 50)), output);
-    return 0;
+    return render_to_file(engine, std::max(1L, std::lround(seconds * 50)), output);
 }
 
 }  // namespace korvel::cli

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/program_end.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "export/export_score.h"
@@ -203,6 +204,10 @@ int cmd_info(ArgReader& args)
     int status = 0;
     Tally tally;
     for (size_t i = 0; i < files.size(); ++i) {
+        // A stop signal, or a reader of the output that has gone, ends the
+        // list here (main ends the program by the signal).
+        if (pending_ending_signal() != 0 || std::ferror(stdout) || std::ferror(stderr))
+            return 1;
         ++tally.files;
         if (is_tracker_score_file(files[i])) {
             const int s = tracker_info(files[i], i > 0);

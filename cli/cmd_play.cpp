@@ -66,32 +66,34 @@ private:
 // While alive, a stop signal ends the program at once with 0 instead of
 // waiting in fd(): a file read that never returns (a file the kernel or a
 // hung network mount serves) must not outlast Ctrl+C. Only this thread
-// takes the signals meanwhile; every other keeps them blocked.
+// takes the signals meanwhile; every other keeps them blocked. A broken
+// pipe stays blocked: it is a failed write, not a request to stop.
 class StopAtOnce {
 public:
     explicit StopAtOnce(const QuitSignals& signals) : set_(signals.set())
     {
+        sigdelset(&set_, SIGPIPE);
         struct sigaction stop {};
         stop.sa_handler = [](int) { _exit(0); };
         sigemptyset(&stop.sa_mask);
-        for (int i = 0; i < kCount; ++i)
-            sigaction(kSignals[i], &stop, &old_[i]);
+        for (int s = 1; s < NSIG; ++s)
+            if (sigismember(&set_, s) == 1)
+                sigaction(s, &stop, &old_[s]);
         pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);
     }
     ~StopAtOnce()
     {
         pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-        for (int i = 0; i < kCount; ++i)
-            sigaction(kSignals[i], &old_[i], nullptr);
+        for (int s = 1; s < NSIG; ++s)
+            if (sigismember(&set_, s) == 1)
+                sigaction(s, &old_[s], nullptr);
     }
     StopAtOnce(const StopAtOnce&) = delete;
     StopAtOnce& operator=(const StopAtOnce&) = delete;
 
 private:
-    static constexpr int kCount = 3;
-    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
     sigset_t set_;
-    struct sigaction old_[kCount] {};
+    struct sigaction old_[NSIG] {};
 };
 
 struct Status {
@@ -191,14 +193,12 @@ int cmd_play(ArgReader& args)
         pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
     }
 
-    // The first file that loads starts the list.
+    // The first entry that loads starts the list: play tries each once,
+    // from the first on.
     {
         const StopAtOnce stop_at_once(signals);
-        for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
-            select_playlist_entry(engine, i);
-            if (player.play())
-                break;
-        }
+        select_playlist_entry(engine, 0);
+        player.play();
     }
     if (!read_status(engine).playing)
         throw std::runtime_error("none of the files could be played");
@@ -232,8 +232,12 @@ int cmd_play(ArgReader& args)
         const int ready = poll(fds, input_open ? 2 : 1, 100);
         if (ready <= 0)
             continue;
-        if ((fds[0].revents & POLLIN) && signals.take())
-            break;
+        if (fds[0].revents & POLLIN) {
+            if (const int signal = signals.take()) {
+                status = signal == SIGPIPE ? 1 : 0;   // a message could not be shown
+                break;
+            }
+        }
         if (input_open && (fds[1].revents & (POLLIN | POLLHUP))) {
             char c = 0;
             const ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -244,6 +248,7 @@ int cmd_play(ArgReader& args)
         }
     }
     session.audio().stop();
+    say(session.audio().shut_down());
     session.deliver_messages();
     if (tty)
         std::fprintf(stderr, "\r\033[K%s\n", last_line.c_str());
@@ -253,8 +258,7 @@ int cmd_play(ArgReader& args)
         // The next file is still being read, and its read may never return
         // (a file the kernel or a hung network mount serves): leave without
         // waiting for the loader. Nothing is left to save.
-        std::fflush(nullptr);
-        _exit(status);
+        _exit(finish_standard_output("korvel-cli", status));
     }
     return status;
 }

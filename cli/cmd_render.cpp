@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -172,8 +174,10 @@ std::string clock_text(double seconds)
 }
 
 // Runs the jobs on `workers` threads and shows one line of progress on a
-// terminal; Ctrl+C cancels what runs and starts nothing more. Returns the
-// exit status.
+// terminal. A stop signal (Ctrl+C, SIGTERM, SIGUSR1, ...) cancels what runs
+// and starts nothing more; so does standard error failing (a pipe whose
+// reader has gone), since nothing more can be told. What was finished is
+// kept, what was running leaves nothing. Returns the exit status.
 int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, const SoundExportOptions& options,
                int workers, const std::vector<std::string>& skipped)
 {
@@ -196,7 +200,20 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
     const bool tty = isatty(STDERR_FILENO) != 0;
     const bool single = files == 1;
     const auto start = std::chrono::steady_clock::now();
-    bool interrupted = false;
+    int stopped_by = 0;          // the signal that stopped the batch
+    bool messages_lost = false;  // standard error failed
+    const auto stop = [&] {
+        state.stop = true;
+        for (auto& p : progress)
+            p->cancel = true;
+    };
+    // One message or progress line; a failed one stops the batch.
+    const auto tell = [&](const std::string& text) {
+        if (!messages_lost && std::fputs(text.c_str(), stderr) < 0) {
+            messages_lost = true;
+            stop();
+        }
+    };
     bool line_shown = false;
     for (;;) {
         pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {state.job_ended, POLLIN, 0}};
@@ -205,11 +222,11 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
             uint64_t count = 0;
             static_cast<void>(::read(state.job_ended, &count, sizeof count));
         }
-        if ((fds[0].revents & POLLIN) && signals.take() && !interrupted) {
-            interrupted = true;
-            state.stop = true;
-            for (auto& p : progress)
-                p->cancel = true;
+        if (fds[0].revents & POLLIN) {
+            if (const int signal = signals.take(); signal != 0 && stopped_by == 0) {
+                stopped_by = signal;
+                stop();
+            }
         }
         const bool finished = state.running.load() == 0;
         std::vector<std::string> warnings;
@@ -218,24 +235,26 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
             warnings.swap(state.warnings);
         }
         for (const std::string& w : warnings)
-            std::fprintf(stderr, "%s%s\n", line_shown ? "\r\033[K" : "", w.c_str());
-        if (tty) {
+            tell((line_shown ? "\r\033[K" : "") + w + "\n");
+        if (tty && !messages_lost) {
             const size_t done = state.done.load();
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            char line[256] = "";
             if (single) {
                 const int64_t total = progress[0]->frames_total.load();
                 const int64_t at = progress[0]->frames_done.load();
                 if (total > 0)
-                    std::fprintf(stderr, "\r\033[Krendering %s / %s  %3d%%", frame_time_text(at).c_str(),
-                                 frame_time_text(total).c_str(), static_cast<int>(at * 100 / total));
+                    std::snprintf(line, sizeof line, "\r\033[Krendering %s / %s  %3d%%", frame_time_text(at).c_str(),
+                                  frame_time_text(total).c_str(), static_cast<int>(at * 100 / total));
             } else {
                 std::string left = "";
                 const size_t rendered = done - skipped.size();
                 if (rendered > 0 && done < files)
                     left = ", about " + clock_text(elapsed * double(files - done) / double(rendered)) + " left";
-                std::fprintf(stderr, "\r\033[K%zu of %zu files, %zu failed%s", done, files,
-                             state.failed.load(), left.c_str());
+                std::snprintf(line, sizeof line, "\r\033[K%zu of %zu files, %zu failed%s", done, files,
+                              state.failed.load(), left.c_str());
             }
+            tell(line);
             line_shown = true;
         }
         if (finished)
@@ -244,17 +263,22 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
     for (std::thread& t : threads)
         t.join();
     if (line_shown)
-        std::fprintf(stderr, "\n");
+        tell("\n");
 
+    // The summary, where standard error still takes it.
     for (const std::string& f : state.failures)
-        std::fprintf(stderr, "korvel-cli render: %s\n", f.c_str());
-    if (interrupted) {
-        std::fprintf(stderr, "korvel-cli render: interrupted; %zu of %zu files were written, none in part\n",
-                     state.written.load(), files);
-        return 130;
+        tell("korvel-cli render: " + f + "\n");
+    if (stopped_by != 0 || messages_lost) {
+        const std::string why = stopped_by == SIGPIPE ? "stopped: a broken pipe (SIGPIPE)"
+                                : stopped_by != 0     ? std::string("interrupted (SIG") + sigabbrev_np(stopped_by) + ")"
+                                                      : "stopped: standard error cannot be written";
+        tell("korvel-cli render: " + why + "; " + std::to_string(state.written.load()) + " of " +
+             std::to_string(files) + " files were written, none in part\n");
+        return stopped_by != 0 ? stopped_status(stopped_by) : 1;
     }
     if (!single && state.failed.load() > 0)
-        std::fprintf(stderr, "korvel-cli render: %zu of %zu files failed\n", state.failed.load(), files);
+        tell("korvel-cli render: " + std::to_string(state.failed.load()) + " of " + std::to_string(files) +
+             " files failed\n");
     return state.failed.load() > 0 ? 1 : 0;
 }
 
@@ -409,6 +433,13 @@ int cmd_convert(ArgReader& args)
     if (output.empty())
         throw UsageError("no output file (-o FILE)");
 
+    // An input that cannot be read is what goes wrong, whatever the output
+    // is named: which names the output may have depends on what it holds.
+    {
+        std::vector<uint8_t> start;
+        if (const FileError e = read_file_start(input, 8, start))
+            throw std::runtime_error(input + ": " + e.text());
+    }
     std::vector<std::string> lost;
     if (is_tracker_score_file(input)) {
         std::vector<std::string> warnings;

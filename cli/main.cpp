@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_end.h"
 #include "cli/commands.h"
 #include "korvel_version.h"
 
@@ -40,13 +41,8 @@ void print_overview(std::FILE* to)
                  "written directly, and a named pipe that nothing reads from is refused.\n");
 }
 
-}  // namespace
-}  // namespace korvel::cli
-
-int main(int argc, char** argv)
+int run(std::vector<std::string> args)
 {
-    using namespace korvel::cli;
-    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         print_overview(stderr);
         return 2;
@@ -87,4 +83,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvel-cli %s: %s\n", command->name, e.what());
         return 1;
     }
+}
+
+}  // namespace
+}  // namespace korvel::cli
+
+int main(int argc, char** argv)
+{
+    korvel::hold_closed_standard_descriptors();
+    korvel::block_ending_signals();   // before any thread starts: every one inherits the mask
+    const int status =
+        korvel::finish_standard_output("korvel-cli", korvel::cli::run(std::vector<std::string>(argv + 1, argv + argc)));
+    korvel::end_by_pending_signal();
+    return status;
 }

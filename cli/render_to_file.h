@@ -16,8 +16,9 @@ SoundFormat sound_format_or_refuse_usage(const std::string& output);
 
 // Renders `frames` frames into `output` (.wav or .flac), each followed by one
 // step of the music (the engine's frame listener), as the sound thread does.
-// Shows progress on a terminal. Throws std::runtime_error when the file
-// cannot be written.
-void render_to_file(Engine& engine, int64_t frames, const std::string& output);
+// Shows progress on a terminal. A stop signal ends it with nothing written;
+// returns the exit status. Throws std::runtime_error when the file cannot be
+// written.
+int render_to_file(Engine& engine, int64_t frames, const std::string& output);
 
 }  // namespace korvel::cli

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "engine/output_setups.h"
 
 namespace korvel {
 
@@ -113,19 +114,84 @@ bool parse_int(std::string_view v, int32_t& out)
     return true;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text without the byte order mark an editor may have put first.
+std::string_view without_mark(std::string_view text)
+{
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+// The lines of a text whose lines end in LF, CR LF or CR alone.
 std::vector<std::string_view> split_lines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
+        size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
+}
+
+// The line end the file uses: its first one, LF when it has none.
+std::string line_end_of(std::string_view text)
+{
+    const size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos || text[end] == '\n') return "\n";
+    return text.compare(end, 2, "\r\n") == 0 ? "\r\n" : "\r";
+}
+
+// Whether one of our sections is named `name`.
+bool is_our_section(std::string_view name)
+{
+    for (const KeyRow& row : kKeys)
+        if (same_name(name, row.section)) return true;
+    return false;
+}
+
+// A second section of one of our names (left by an older writer that did
+// not recognise the first) goes into the first: the lines of its keys the
+// first already holds are dropped, the others move to the end of the first.
+void merge_repeated_sections(std::vector<std::string>& lines)
+{
+    struct Section {
+        size_t header, end;   // the header line, and the line after the last
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        std::vector<std::pair<std::string, Section>> seen;
+        for (size_t i = 0; i < lines.size() && !merged; ++i) {
+            std::string_view name;
+            if (!section_name(lines[i], name)) continue;
+            size_t end = i + 1;
+            for (std::string_view other; end < lines.size() && !section_name(lines[end], other);) ++end;
+            const Section here{i, end};
+            for (const auto& [first_name, first] : seen) {
+                if (!same_name(first_name, name) || !is_our_section(name)) continue;
+                std::vector<std::string> moved;
+                for (size_t k = here.header + 1; k < here.end; ++k) {
+                    std::string_view key, value, taken_key, taken_value;
+                    bool taken = false;
+                    if (key_line(lines[k], key, value))
+                        for (size_t j = first.header + 1; j < first.end && !taken; ++j)
+                            taken = key_line(lines[j], taken_key, taken_value) && same_name(taken_key, key);
+                    if (!taken && !trim(lines[k]).empty()) moved.push_back(lines[k]);
+                }
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(here.header),
+                            lines.begin() + static_cast<std::ptrdiff_t>(here.end));
+                size_t at = first.end;
+                while (at > first.header + 1 && trim(lines[at - 1]).empty()) --at;
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
+                merged = true;
+                break;
+            }
+            seen.emplace_back(std::string(name), here);
+        }
+    }
 }
 
 // The first value of `key` in the first `section`, if any.
@@ -162,10 +228,22 @@ std::string value_text(const KeyRow& row, const Settings& s)
 
 }  // namespace
 
-Settings parse_settings(std::string_view text)
+namespace {
+
+// Whether one of the output setups plays at `rate`.
+bool is_output_rate(int32_t rate)
+{
+    for (const FrequencySetupRow& row : kFrequencySetups)
+        if (row.sample_rate == rate) return true;
+    return false;
+}
+
+}  // namespace
+
+Settings parse_settings(std::string_view text, std::string* note)
 {
     Settings s;
-    const std::vector<std::string_view> lines = split_lines(text);
+    const std::vector<std::string_view> lines = split_lines(without_mark(text));
     for (const KeyRow& row : kKeys) {
         std::string_view v;
         if (!find_value(lines, row.section, row.key, v)) continue;
@@ -179,14 +257,24 @@ Settings parse_settings(std::string_view text)
             s.*row.text_field = std::string(v);
         }
     }
+    // The sound device opens at the stored rate before any setup runs: a
+    // rate of 1 Hz makes the device take minutes over one buffer.
+    if (!is_output_rate(s.sample_rate)) {
+        if (note)
+            *note = "SampleRate=" + std::to_string(s.sample_rate) +
+                    " is none of 11025, 22050 and 44100; playing at 44100 Hz";
+        s.sample_rate = Settings().sample_rate;
+    }
     return s;
 }
 
 std::string update_settings_text(std::string_view old_text, const Settings& s)
 {
-    const std::string eol = old_text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    const std::string_view body = without_mark(old_text);
+    const std::string eol = line_end_of(body);
     std::vector<std::string> lines;
-    for (std::string_view l : split_lines(old_text)) lines.emplace_back(l);
+    for (std::string_view l : split_lines(body)) lines.emplace_back(l);
+    merge_repeated_sections(lines);
 
     for (const KeyRow& row : kKeys) {
         const std::string line = std::string(row.key) + "=" + value_text(row, s);
@@ -221,12 +309,12 @@ std::string update_settings_text(std::string_view old_text, const Settings& s)
         if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), line);
     }
 
-    std::string out;
+    std::string out(old_text.substr(0, old_text.size() - body.size()));   // the mark, if it had one
     for (const std::string& l : lines) out += l + eol;
     return out;
 }
 
-bool load_settings_file(const std::string& path, Settings& out, std::string* problem)
+bool load_settings_file(const std::string& path, Settings& out, std::string* problem, std::string* note)
 {
     out = Settings();
     std::vector<uint8_t> bytes;
@@ -235,7 +323,9 @@ bool load_settings_file(const std::string& path, Settings& out, std::string* pro
             *problem = path + ": " + e.text();
         return false;
     }
-    out = parse_settings({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    std::string corrected;
+    out = parse_settings({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &corrected);
+    if (note && !corrected.empty()) *note = path + ": " + corrected;
     return true;
 }
 

@@ -5,10 +5,14 @@
 // (1 or 0) in [AudioSettings].
 //
 // Reading is forgiving: a missing file, section or key, or an integer that
-// does not parse, yields the default. Sections and keys match without regard
-// to case; the first occurrence wins. Writing rewrites each key in place,
-// adds missing sections and keys, keeps every other line, and replaces the
-// file through a temporary so that a failed write leaves the old one intact.
+// does not parse, yields the default, and so does a sample rate the program
+// cannot play at. Sections and keys match without regard to case; the first
+// occurrence wins. Lines may end in LF, CR LF or CR alone, and a byte order
+// mark may come first. Writing rewrites each key in place, adds missing
+// sections and keys, keeps every other line (and the file's line end and
+// mark), folds a repeated section of one of our names into the first, and
+// replaces the file through a temporary so that a failed write leaves the
+// old one intact.
 //
 // No Qt here: the window code and the tools share this.
 
@@ -25,7 +29,9 @@ inline constexpr const char* kSettingsFileName = "YM2149.INI";
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 
 // Fills `out` from the text of a settings file, starting from the defaults.
-Settings parse_settings(std::string_view text);
+// A SampleRate other than 11025, 22050 and 44100 reads as the default;
+// `note` (if given) then says so in one line.
+Settings parse_settings(std::string_view text, std::string* note = nullptr);
 
 // Returns `old_text` with every key set to the values of `s`, in the
 // order of the file's table; every other line is kept as it was.
@@ -34,8 +40,10 @@ std::string update_settings_text(std::string_view old_text, const Settings& s);
 // Reads the file at `path` into `out` (defaults when it is missing, cannot
 // be read, is not a regular file or is larger than kMaxSettingsFileBytes).
 // Returns true when the file was there and read; when it was there and
-// refused, `problem` (if given) names it and says why.
-bool load_settings_file(const std::string& path, Settings& out, std::string* problem = nullptr);
+// refused, `problem` (if given) names it and says why. A stored value read
+// as the default instead (parse_settings) is told in `note`, naming the file.
+bool load_settings_file(const std::string& path, Settings& out, std::string* problem = nullptr,
+                        std::string* note = nullptr);
 
 // Writes `s` into the file at `path` (creating it and its folder when
 // needed) through a temporary file and a rename. On failure returns false,

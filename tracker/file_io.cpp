@@ -11,7 +11,9 @@ FileStatus FileStatus::failure(Kind kind, const std::string& path, std::string_v
 {
     FileStatus s;
     s.kind = kind;
-    s.message = display_name(path);
+    // The name as given, its folder included: "none.bnk" alone does not say
+    // which of two folders was looked in.
+    s.message = path;
     s.message += ": ";
     s.message += problem;
     return s;

@@ -137,7 +137,8 @@ TEST_F(Shell, ChipOptionsAreOptionMenuCheckItemsKeptBetweenRuns)
 
 TEST_F(Shell, SettingsThatMatchNoSetupStartSilentUntilARateIsChosen)
 {
-    write_text(ini_path(), "[AudioSettings]\nSampleRate=0\nClock Skips=0\n");
+    // An oversampling code no setup has (a rate none has reads as 44100).
+    write_text(ini_path(), "[AudioSettings]\nOverSamples=3\nClock Skips=0\n");
     MainWindow& f = open_form();
     EXPECT_FALSE(f.audio().sound_running());
     {

@@ -160,6 +160,13 @@ TEST(Program, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
     ProgramRun run(KORVEL_PROGRAM, {"--version"}, bare_environment(dir), dir);
     ASSERT_TRUE(run.ends_within(10s));
     EXPECT_EQ(run.out(), "korvel " KORVEL_VERSION "\n") << "one line, nothing else";
+    // An answer that cannot be written is a failure.
+    for (const char* lost : {"> /dev/full", ">&-"})
+        for (const char* option : {"--help", "--version"}) {
+            const std::string command = std::string(KORVEL_PROGRAM) + " " + option + " " + lost + " 2>/dev/null";
+            const int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << " " << lost;
+        }
 }
 
 TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
@@ -174,6 +181,9 @@ TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
         // The file on the command line cannot be read: its message is open.
         {"SIGTERM, missing file", SIGTERM, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
         {"SIGINT, missing file", SIGINT, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
+        // Any signal that would end the program ends it the same way.
+        {"SIGHUP, missing file", SIGHUP, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
+        {"SIGUSR1, missing file", SIGUSR1, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
         // No sound device: its message opens while the windows are built.
         {"SIGTERM, no sound device", SIGTERM, {"SDL_AUDIODRIVER=no-such-driver"}, {}, "no audio output device"},
     };
@@ -195,6 +205,44 @@ TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
         const std::string settings = read_text(dir.file("config/korvel/YM2149.INI"));
         EXPECT_NE(settings.find("[AudioSettings]"), std::string::npos) << "the settings were saved";
         EXPECT_FALSE(std::filesystem::exists(dir.file("bin/YM2149.INI"))) << "not beside an installed program";
+    }
+}
+
+// A stored rate the program cannot play at is read as 44100 and said once;
+// the device never opens at it (1 Hz made closing take minutes, -1 for
+// ever), and the program ends at once on SIGTERM, the settings put right.
+TEST(Program, AStoredRateNoSetupHasPlaysAt44100AndTheProgramEndsAtOnce)
+{
+    for (const char* rate : {"1", "-1", "0", "100"}) {
+        SCOPED_TRACE(std::string("SampleRate=") + rate);
+        TempDir dir;
+        const std::string program = installed_copy(dir);
+        std::filesystem::create_directories(dir.file("config/korvel"));
+        std::ofstream(dir.file("config/korvel/YM2149.INI"))
+            << "[AudioSettings]\nSampleRate=" << rate << "\nBuffers=9\n";
+        std::vector<std::string> env = session_environment(dir);
+        env.push_back("SDL_AUDIODRIVER=disk");
+        ProgramRun run(program, {}, env, dir);
+        const std::string said = "SampleRate=" + std::string(rate) + " is none of 11025, 22050 and 44100";
+        ASSERT_TRUE(run.says_within(said, 20s)) << run.err();
+        // Playing: the disk driver's file grows.
+        const auto sound_bytes = [&] {
+            std::error_code none;
+            const uintmax_t n = std::filesystem::file_size(dir.file("sound.raw"), none);
+            return none ? 0 : n;
+        };
+        for (int i = 0; i < 200 && sound_bytes() < 44100; ++i)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_GE(sound_bytes(), 44100u) << "half a second of sound";
+        run.signal(SIGTERM);
+        ASSERT_TRUE(run.ends_within(5s)) << "ended within seconds\n" << run.err();
+        EXPECT_EQ(run.exit_code(), 0);
+        const std::string err = run.err();
+        EXPECT_EQ(err.find(said), err.rfind(said)) << "said once\n" << err;
+        EXPECT_EQ(err.find("left behind"), std::string::npos) << err;
+        const std::string settings = read_text(dir.file("config/korvel/YM2149.INI"));
+        EXPECT_NE(settings.find("SampleRate=44100\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("Buffers=9\n"), std::string::npos) << settings;
     }
 }
 

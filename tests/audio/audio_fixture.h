@@ -90,7 +90,7 @@ public:
         inflight_.complete_all();
         done_count_ = queued_count_;
     }
-    void close() override
+    WaveError close() override
     {
         if (in_call_.load() != 0)
             ++violations;
@@ -98,6 +98,7 @@ public:
         if (open_)
             ++closes;
         open_ = false;
+        return {};
     }
     void collect_done() override
     {

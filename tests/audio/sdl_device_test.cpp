@@ -80,6 +80,33 @@ TEST_F(DiskAudioTest, DeviceMarksBuffersDoneOnceItHasTakenThem)
     EXPECT_EQ(device.open(0, 22050), "") << "opens again after close";
 }
 
+// At 1 Hz SDL's audio thread sleeps a minute over each buffer, and closing
+// the device joins it: the close is given up after a moment, with a
+// message, and the next device opens as usual.
+TEST_F(DiskAudioTest, ADeviceThatDoesNotCloseInAMomentIsLeftBehind)
+{
+    SdlWaveDevice device;
+    ASSERT_EQ(device.open(device.device_count(), 1), "");
+    std::vector<int16_t> samples(64, 1000);
+    WaveHeader h{samples.data(), 128, 0, 0};
+    device.prepare(h);
+    ASSERT_TRUE(device.queue(h));
+    std::this_thread::sleep_for(100ms);   // SDL's thread is in its buffer's sleep
+
+    const auto start = std::chrono::steady_clock::now();
+    const WaveError said = device.close();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 10s) << "the window thread waited for the device";
+    EXPECT_EQ(said, "the sound device did not close within 0.5 s; it was left behind");
+    EXPECT_EQ(device.left_behind(), 1);
+    EXPECT_FALSE(device.is_open());
+    EXPECT_EQ(device.close(), "") << "said once";
+
+    ASSERT_EQ(device.open(device.device_count(), 44100), "") << "another device opens";
+    EXPECT_EQ(device.close(), "");
+    EXPECT_EQ(device.left_behind(), 1);
+}
+
 TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
 {
     Engine engine(9);

@@ -2,8 +2,11 @@
 // refusals with exit code 2 that touch nothing, the fixed seed, batches with
 // their summary, interrupted renders, and tracker scores as YM files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 
 #include "cli_support.h"
 #include "tests/export/export_fixture.h"
@@ -86,6 +89,38 @@ TEST(CliExport, RefusalsExitWith2AndLeaveEveryFileAsItWas)
     EXPECT_EQ(folder_contents(dir), with_links);
 }
 
+// A message names the file as it was given, folder and all, and blames the
+// side that is wrong: an input that cannot be read before the output's name.
+TEST(CliExport, MessagesNameTheFileAsGivenAndBlameTheInput)
+{
+    TempDir dir;
+    const std::string song = write_demo_tracker_song(dir);
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string fifo = dir.file("sub/piped.Sco");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string none = dir.file("sub/none.Sco");
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"render " + song + " --bank " + dir.file("sub/none.bnk") + " -o " + dir.file("a.wav"),
+         dir.file("sub/none.bnk") + ": file was not found"},
+        {"render " + song + " --bank /dev/zero -o " + dir.file("a.wav"),
+         "/dev/zero: is a character device, not a regular file"},
+        {"convert " + fifo + " -o " + dir.file("x.ym"), fifo + ": is a named pipe, not a regular file"},
+        {"convert " + none + " -o " + dir.file("x.ym"), none + ": No such file or directory"},
+        {"convert " + none + " -o " + dir.file("x.ymk"), none + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = run_shell("timeout -s KILL 20 " + std::string(KORVEL_CLI) + " " + c.args + " 2>&1");
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(mentions(r, c.says)) << r.output;
+        EXPECT_FALSE(mentions(r, "x.ym")) << "the output is not to blame\n" << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.wav")));
+}
+
 TEST(CliExport, RendersRepeatUnlessASeedIsGiven)
 {
     TempDir dir;
@@ -129,6 +164,31 @@ TEST(CliExport, BatchRendersEveryFileAndSumsUpTheFailures)
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/broken.flac")));
 }
 
+// LHA-packed files unpacked on four threads at once: the same sound as the
+// plain files. (Under ThreadSanitizer this is the run that reaches the C
+// library's time zone code from the archive reader on several threads.)
+TEST(CliExport, ABatchOfPackedFilesRendersInParallelAsThePlainFiles)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("out"));
+    std::filesystem::create_directory(dir.file("plain"));
+    std::string packed, plain;
+    for (int k = 0; k < 8; ++k) {
+        const Bytes ym = busy_ym6(10 + k);
+        const std::string name = "tune" + std::to_string(k);
+        packed += " " + dir.write(name + ".ym", make_lha_stored(ym, k % 2));   // header levels 0 and 1
+        plain += " " + dir.write("plain/" + name + ".ym", ym);
+    }
+    const CliResult r = run_cli("render" + packed + " -d " + dir.file("out") + " -j 4");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    ASSERT_EQ(run_cli("render" + plain + " -d " + dir.file("plain") + " -j 4").exit_code, 0);
+    for (int k = 0; k < 8; ++k) {
+        const std::string name = "tune" + std::to_string(k) + ".wav";
+        EXPECT_EQ(read_sound_file(dir.file("out/" + name)).frames(), (10 + k) * 882) << name;
+        EXPECT_EQ(read_bytes(dir.file("out/" + name)), read_bytes(dir.file("plain/" + name))) << name;
+    }
+}
+
 TEST(CliExport, BatchScoresOfOneNameFromTwoFoldersRenderTheFirstAndReportTheRest)
 {
     TempDir dir;
@@ -158,17 +218,91 @@ TEST(CliExport, BatchScoresOfOneNameFromTwoFoldersRenderTheFirstAndReportTheRest
     EXPECT_EQ(read_sound_file(dir.file("out/other-B.wav")).frames(), 40 * 882) << "other's stem, whole";
 }
 
+// Every signal that would end the program stops a render where it is: the
+// old file stays as it was, no temporary is left, and the exit says which
+// signal it was (a broken pipe counts as lost output).
 TEST(CliExport, AnInterruptedRenderLeavesNoFile)
 {
     TempDir dir;
     const std::string tune = dir.write("tune.ym", busy_ym6(50));
+    const std::string other = dir.write("other.ym", busy_ym6(50));
     const std::string out = dir.write("long.wav", Bytes{'o', 'l', 'd'});
-    const CliResult r = run_shell("timeout --preserve-status -s INT 0.5 " + std::string(KORVEL_CLI) + " render " + tune + " -o " + out +
-                                  " --seconds 86400 2>&1");
-    EXPECT_EQ(r.exit_code, 130) << r.output;
-    EXPECT_TRUE(mentions(r, "interrupted")) << r.output;
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"long.wav", "tune.ym"}));
+    std::filesystem::create_directory(dir.file("batch"));
+    const std::string chip = dir.write("chip.wav", Bytes{'o', 'l', 'd'});
+    const struct {
+        const char* how;
+        std::string args;
+        std::vector<int> signals;
+    } renders[] = {
+        {"one file", "render " + tune + " -o " + out + " --seconds 86400",
+         {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}},
+        {"a batch", "render " + tune + " " + other + " -d " + dir.file("batch") + " -j 2 --seconds 86400",
+         {SIGTERM, SIGPIPE, SIGUSR1}},
+        {"chip", "chip --reg 8=15 -o " + chip + " --seconds 86400", {SIGINT, SIGPIPE, SIGALRM}},
+    };
+    for (const auto& render : renders) {
+        for (const int signal : render.signals) {
+            SCOPED_TRACE(std::string(render.how) + ", " + sigabbrev_np(signal));
+            const CliResult r = run_shell("timeout --preserve-status -s " + std::string(sigabbrev_np(signal)) +
+                                          " 0.5 " + KORVEL_CLI + " " + render.args + " 2>&1");
+            EXPECT_EQ(r.exit_code, signal == SIGPIPE ? 1 : 128 + signal) << r.output;
+            EXPECT_TRUE(mentions(r, signal == SIGPIPE ? "(SIGPIPE)" : "interrupted (SIG" + std::string(sigabbrev_np(signal))))
+                << r.output;
+            EXPECT_EQ(dir.entries(),
+                      (std::vector<std::string>{"batch", "chip.wav", "long.wav", "other.ym", "tune.ym"}));
+            EXPECT_EQ(names_in(dir.file("batch")), std::vector<std::string>{});
+        }
+    }
     EXPECT_EQ(read_bytes(out), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_bytes(chip), (Bytes{'o', 'l', 'd'}));
+
+    // Started with SIGHUP ignored (nohup), the render goes on through one
+    // and stops at the next signal.
+    const CliResult r = run_shell("bash -c \"trap '' HUP; " + std::string(KORVEL_CLI) + " " + renders[0].args +
+                                  " 2>&1 & sleep 0.5; kill -HUP \\$!; sleep 0.3; kill -TERM \\$!; wait \\$!\"");
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.output;
+    EXPECT_TRUE(mentions(r, "interrupted (SIGTERM)")) << r.output;
+    EXPECT_EQ(read_bytes(out), (Bytes{'o', 'l', 'd'}));
+}
+
+// A batch whose messages go into a pipe that closes (2>&1 | head -1) or to
+// a closed standard error: the first failed message ends it, exit 1, with
+// the outputs finished so far whole and nothing else in the folder.
+TEST(CliExport, ABatchWhoseMessagesCannotBeWrittenStopsAndKeepsWhatItFinished)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("out"));
+    const std::string song = write_demo_tracker_song(dir);
+    std::filesystem::remove(dir.file("song.bnk"));   // each score warns of its missing bank
+    std::string files;
+    for (int k = 0; k < 40; ++k) {
+        const std::string copy = dir.file("song" + std::to_string(k) + ".Sco");
+        std::filesystem::copy_file(song, copy);
+        files += " " + copy;
+    }
+    const std::string render = std::string(KORVEL_CLI) + " render" + files + " -d " + dir.file("out") + " -j 4";
+    const struct {
+        const char* how;
+        std::string command;
+    } cases[] = {
+        {"into a pipe that closes", "bash -c '" + render + " 2>&1 | head -1; exit ${PIPESTATUS[0]}'"},
+        {"to a closed standard error", render + " 2>&-"},
+    };
+    ASSERT_EQ(run_cli("render " + song + " -o " + dir.file("whole.wav")).exit_code, 0);
+    const int64_t frames = read_sound_file(dir.file("whole.wav")).frames();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const CliResult r = run_shell(c.command);
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        std::vector<std::string> written = names_in(dir.file("out"));
+        for (const std::string& name : written) {
+            EXPECT_EQ(name.rfind(".korvel-", 0), std::string::npos) << "a temporary: " << name;
+            EXPECT_EQ(read_sound_file(dir.file("out/" + name)).frames(), frames) << name << " is whole";
+        }
+        EXPECT_LT(written.size(), 40u) << "the batch went on";
+        for (const std::string& name : written)
+            std::filesystem::remove(dir.file("out/" + name));
+    }
 }
 
 TEST(CliExport, ConvertWritesTrackerScoresAsYm6AndOwnScoreFiles)

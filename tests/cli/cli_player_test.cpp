@@ -284,6 +284,52 @@ TEST_F(CliPlayer, PlayRefusesWhatAnEntryCannotHold)
     }
 }
 
+// Each entry is tried once on the way to one that plays: 100 unreadable
+// ones give one list of refusals, not one per entry (100 x 100 reads).
+TEST_F(CliPlayer, PlayTriesEachUnreadableEntryOnce)
+{
+    std::string files;
+    for (int i = 0; i < 100; ++i)
+        files += " " + write("not-ym-" + std::to_string(i) + ".ym", Bytes{'n', 'o', 't', ' ', 'Y', 'M'});
+    // Two seconds long: the list does not come round again while it plays.
+    const std::string plays = write("plays.ym", make_ym56(korvel_test_matrix(100)));
+    for (const std::string& last : {std::string(), " " + plays}) {
+        SCOPED_TRACE(last.empty() ? "none plays" : "the last plays");
+        const CliResult r = last.empty() ? run_cli("play" + files + " < /dev/null") : play_for_a_second(files + last);
+        EXPECT_EQ(r.exit_code, last.empty() ? 1 : 0) << r.output;
+        const std::string first = (dir / "not-ym-0.ym").string() + ": not a YM file";
+        EXPECT_NE(r.output.find(first), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(first), r.output.rfind(first)) << "named once\n" << r.output;
+        const std::string rest = "... and 92 more entries that cannot be read";
+        EXPECT_EQ(r.output.find(rest), r.output.rfind(rest)) << r.output;
+        EXPECT_NE(r.output.find(rest), std::string::npos) << r.output;
+    }
+}
+
+// Output that is lost is a failure, for every command and for the help and
+// version texts too: a full disk, a closed standard output.
+TEST_F(CliPlayer, LostOutputFailsTheCommand)
+{
+    const std::string cli = KORVEL_CLI;
+    for (const std::string& args : {"info " + tune, "info " + tune + " " + broken, std::string("--help"),
+                                    std::string("--version"), std::string("render --help"),
+                                    "convert " + tune + " -o /dev/stdout"}) {
+        for (const char* lost : {"> /dev/full", ">&-"}) {
+            SCOPED_TRACE(args + " " + lost);
+            const CliResult r = run_shell(cli + " " + args + " 2>&1 " + lost);
+            EXPECT_GT(r.exit_code, 0) << r.output;   // an exit, not a signal, and not 0
+        }
+        // Standard error lost, standard output fine: info's refusal and the
+        // failure of the rest cannot be told, but the exit says it.
+        if (args == "info " + tune + " " + broken) {
+            EXPECT_EQ(run_shell(cli + " " + args + " > /dev/null 2>/dev/full").exit_code, 1);
+        }
+    }
+    // Told on standard error, naming the problem.
+    const CliResult r = run_shell(cli + " info " + tune + " 2>&1 >/dev/full");
+    EXPECT_EQ(r.output, "korvel-cli: cannot write to standard output: No space left on device\n");
+}
+
 TEST(Cli, VersionComesFromTheProjectOnStandardOutput)
 {
     FILE* pipe = popen((std::string(KORVEL_CLI) + " --version 2>/dev/null").c_str(), "r");

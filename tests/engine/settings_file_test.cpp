@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,9 +73,30 @@ TEST(SettingsFile, ReadsAreForgiving)
          "; a comment\n[AudioSettings]\n;Buffers=9\ngarbage\n=5\nBuffers=+9\n", 44100, 0, 9, 45, 2, ""},
         {"values out of the sliders' ranges are read as they stand",
          "[AudioSettings]\nBuffers=500\nClock Skips=0\n", 44100, 0, 500, 0, 2, ""},
+        {"a byte order mark before the first section",
+         "\xEF\xBB\xBF[AudioSettings]\r\nSampleRate=22050\r\nBuffers=9\r\n", 22050, 0, 9, 45, 2, ""},
+        {"lines ended by CR alone",
+         "[AudioSettings]\rSampleRate=22050\rBuffers=9\r[Directorys]\rYm Files=/ym\r", 22050, 0, 9, 45, 2, "/ym"},
+        {"line ends mixed", "[AudioSettings]\r\nSampleRate=11025\rBuffers=9\n", 11025, 0, 9, 45, 2, ""},
+        // The device opens at the stored rate before any setup: 1 Hz took
+        // minutes over one buffer, and -1 never let the program end.
+        {"a rate of 1 Hz", "[AudioSettings]\nSampleRate=1\nBuffers=9\n", 44100, 0, 9, 45, 2, ""},
+        {"a rate of -1 Hz", "[AudioSettings]\nSampleRate=-1\n", 44100, 0, 30, 45, 2, ""},
+        {"a rate of 0 Hz", "[AudioSettings]\nSampleRate=0\n", 44100, 0, 30, 45, 2, ""},
+        {"a rate of 100 Hz with oversampling", "[AudioSettings]\nSampleRate=100\nOverSamples=8\n", 44100, 8, 30,
+         45, 2, ""},
+        {"a rate no setup has", "[AudioSettings]\nSampleRate=48000\n", 44100, 0, 30, 45, 2, ""},
     };
     for (const Case& c : cases) {
-        const Settings s = parse_settings(c.text);
+        std::string note;
+        const Settings s = parse_settings(c.text, &note);
+        const bool corrected = std::string(c.name).rfind("a rate", 0) == 0;
+        EXPECT_EQ(note.empty(), !corrected) << c.name << ": " << note;
+        if (corrected) {
+            const std::string rate = std::string(c.text).substr(std::string(c.text).find("SampleRate=") + 11);
+            EXPECT_EQ(note, "SampleRate=" + rate.substr(0, rate.find('\n')) +
+                                " is none of 11025, 22050 and 44100; playing at 44100 Hz");
+        }
         EXPECT_EQ(s.sample_rate, c.sample_rate) << c.name;
         EXPECT_EQ(s.oversampling_code, c.oversampling) << c.name;
         EXPECT_EQ(s.buffer_count, c.buffers) << c.name;
@@ -155,6 +177,46 @@ TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
         "Score Windows Dim=2\r\n"
         "Instruments Windows Dim=2\r\n";
     EXPECT_EQ(update_settings_text(old_text, s), expected);
+}
+
+TEST(SettingsFile, WritesBackOneSectionOfEachNameInTheFilesOwnLineEnds)
+{
+    Settings s;
+    s.sample_rate = 22050;
+    s.buffer_count = 9;
+    const struct {
+        const char* name;
+        std::string old_text;
+    } cases[] = {
+        {"a byte order mark", "\xEF\xBB\xBF[AudioSettings]\nSampleRate=11025\nBuffers=4\n"},
+        {"CR alone", "[AudioSettings]\rSampleRate=11025\rBuffers=4\r"},
+        {"CR LF", "[AudioSettings]\r\nSampleRate=11025\r\nBuffers=4\r\n"},
+        // What the writer used to append to a file it could not read.
+        {"a repeated section", "\xEF\xBB\xBF[AudioSettings]\rBuffers=4\r[Directorys]\rYm Files=\r"
+                               "[AudioSettings]\rSampleRate=44100\rColour=red\r\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = update_settings_text(c.old_text, s);
+        const bool mark = c.old_text.rfind("\xEF\xBB\xBF", 0) == 0;
+        EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0) == 0, mark) << "the mark is kept";
+        const std::string eol = c.old_text.find("\r\n") != std::string::npos ? "\r\n"
+                                : c.old_text.find('\r') != std::string::npos  ? "\r"
+                                                                              : "\n";
+        for (const char* section : {"[AudioSettings]", "[Tracker Init]", "[Directorys]"}) {
+            const size_t at = text.find(section);
+            ASSERT_NE(at, std::string::npos) << section << "\n" << text;
+            EXPECT_EQ(text.find(section, at + 1), std::string::npos) << "once: " << section << "\n" << text;
+            EXPECT_EQ(text.compare(at + std::strlen(section), eol.size(), eol), 0) << text;
+        }
+        const Settings r = parse_settings(text);
+        EXPECT_EQ(r.sample_rate, 22050);
+        EXPECT_EQ(r.buffer_count, 9);
+        EXPECT_EQ(update_settings_text(text, s), text) << "written again, nothing changes";
+    }
+    const std::string merged = update_settings_text(cases[3].old_text, s);
+    EXPECT_LT(merged.find("Colour=red\r"), merged.find("[Directorys]"))
+        << "the other lines of the repeated section move into the first\n" << merged;
 }
 
 TEST(SettingsFile, WrittenValuesReadBackUnchanged)

@@ -538,6 +538,24 @@ TEST_P(EveryWriter, NeverReplacesAPipeADeviceOrAFolder)
     expect_refused(write(folder), folder);
     EXPECT_EQ(file_bytes(inside), kOld);
     EXPECT_EQ(temporaries_in(p.dir.path()), std::vector<std::string>{});
+
+    // A disk: refused with the reason, whatever root may do to it, and
+    // through a link with the writer's extension as well.
+    const BlockDevice disk(p.dir.path());
+    if (disk.path().empty())
+        GTEST_SKIP() << "no block device can be made here (needs root)";
+    const std::string link = p.dir.file("disk" + ext);
+    ASSERT_EQ(::symlink(disk.path().c_str(), link.c_str()), 0);
+    for (const std::string& target : {disk.path(), link}) {
+        const std::string refused = write(target);
+        expect_refused(refused, target);
+        EXPECT_NE(refused.find("is a block device"), std::string::npos) << refused;
+    }
+    EXPECT_TRUE(S_ISBLK(mode_of(disk.path())));
+    if (disk.loop()) {
+        EXPECT_EQ(file_bytes(p.dir.file("disk.img")), std::vector<uint8_t>(1 << 20, 0)) << "the disk is untouched";
+    }
+    EXPECT_EQ(temporaries_in(p.dir.path()), std::vector<std::string>{});
 }
 
 TEST_P(EveryWriter, RefusesWhereItCannotWriteAndLosesNothing)

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +51,51 @@ inline std::string null_device(const std::string& folder)
         return own;
     return "/dev/null";
 }
+
+// A block device for one test: a loop device over a small file of its own
+// where the test may attach one, else a block node made in `folder` for a
+// loop device's number (enough to refuse it by; nothing opens it). Needs
+// root; `path()` is empty when neither could be made.
+class BlockDevice {
+public:
+    explicit BlockDevice(const std::string& folder)
+    {
+        const std::string backing = folder + "/disk.img";
+        if (::geteuid() != 0 || !make_sparse(backing, 1 << 20))
+            return;
+        const std::string attach = "losetup --find --show '" + backing + "' 2>/dev/null";
+        if (FILE* p = ::popen(attach.c_str(), "r")) {
+            char line[256] = {};
+            if (std::fgets(line, sizeof line, p))
+                path_ = std::string(line, std::strcspn(line, "\n"));
+            if (::pclose(p) != 0 || mode_of_path(path_) == 0 || !S_ISBLK(mode_of_path(path_)))
+                path_.clear();
+        }
+        loop_ = !path_.empty();
+        if (!loop_ && ::mknod((folder + "/disk").c_str(), S_IFBLK | 0600, makedev(7, 255)) == 0)
+            path_ = folder + "/disk";
+    }
+    ~BlockDevice()
+    {
+        if (loop_)
+            static_cast<void>(std::system(("losetup -d '" + path_ + "'").c_str()));
+    }
+    BlockDevice(const BlockDevice&) = delete;
+    BlockDevice& operator=(const BlockDevice&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Whether it is a real loop device, whose contents can be read back.
+    bool loop() const { return loop_; }
+
+private:
+    static mode_t mode_of_path(const std::string& path)
+    {
+        struct stat st {};
+        return !path.empty() && ::stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+    }
+    std::string path_;
+    bool loop_ = false;
+};
 
 // Runs `read` on its own thread. When it has not returned after ten
 // seconds (it waits on the pipe `fifo` for a writer that never comes), the

@@ -312,9 +312,10 @@ TEST_F(InstrumentFileTest, RefusedFilesLeaveEverythingAsItWas)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileStatus status = c.load(engine, write(c.file, c.bytes));
+        const std::string path = write(c.file, c.bytes);
+        FileStatus status = c.load(engine, path);
         EXPECT_EQ(status.kind, FileStatus::Kind::Refused);
-        EXPECT_EQ(status.message.rfind(c.file + ": ", 0), 0u) << status.message;
+        EXPECT_EQ(status.message.rfind(path + ": ", 0), 0u) << "named as given, folder and all: " << status.message;
         EXPECT_NE(status.message.find(c.problem), std::string::npos) << status.message;
         EXPECT_TRUE(snapshot() == before);
         EXPECT_EQ(engine.settings.instrument_dir, "/a");

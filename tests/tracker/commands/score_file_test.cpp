@@ -354,9 +354,10 @@ TEST_F(ScoreFileTest, RefusedFilesLeaveEverythingAsItWas)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileStatus status = tracker::load_score_file(engine, write(c.file, c.bytes));
+        const std::string path = write(c.file, c.bytes);
+        FileStatus status = tracker::load_score_file(engine, path);
         EXPECT_EQ(status.kind, c.kind);
-        EXPECT_EQ(status.message.rfind(c.file + ": ", 0), 0u) << status.message;
+        EXPECT_EQ(status.message.rfind(path + ": ", 0), 0u) << "named as given, folder and all: " << status.message;
         EXPECT_NE(status.message.find(c.problem), std::string::npos) << status.message;
         EXPECT_TRUE(snapshot() == before);
         EXPECT_EQ(engine.settings.tracker_dir, "/somewhere");
@@ -458,7 +459,7 @@ TEST_F(ScoreFileTest, FailedSaveKeepsTheOldFile)
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_EQ(status.kind, FileStatus::Kind::IoError);
-    EXPECT_EQ(status.message.rfind("keep.Sco: cannot write", 0), 0u) << status.message;
+    EXPECT_EQ(status.message.rfind(file + ": cannot write", 0), 0u) << status.message;
     EXPECT_EQ(read(file), (Bytes{1, 2, 3}));
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
