@@ -42,12 +42,6 @@ Player::~Player()
         engine_.chip.frame_source = nullptr;
 }
 
-void Player::set_tracker(TrackerTransport* tracker)
-{
-    Lock lock(engine_.mutex);
-    tracker_ = tracker;
-}
-
 void Player::set_seed_source(uint64_t (*source)())
 {
     Lock lock(engine_.mutex);

@@ -88,7 +88,7 @@ public:
     bool start_playlist();
 
     // Starts the score from the seek bar's position; true when it did (false
-    // in tracker mode, which hands the press on). From Stop with a playlist
+    // in tracker mode, where the tracker window plays). From Stop with a playlist
     // it loads the current entry first; entries that cannot be read are
     // passed over for the next readable one, reported together in one
     // message, and when none can be read nothing starts. With no score
@@ -134,8 +134,6 @@ public:
     void end_to_position();
     void cut_before_position();
 
-    // Handed the transport while the tracker window is in charge.
-    void set_tracker(TrackerTransport* tracker);
     // Seeds the draws of Random play; the clock by default.
     void set_seed_source(uint64_t (*source)());
 
@@ -219,7 +217,6 @@ private:
     TimedWrites step_writes_;
     std::array<PendingWrite, kPendingWrites> pending_{};
     int pending_count_ = 0;
-    TrackerTransport* tracker_ = nullptr;
     uint64_t (*seed_source_)();
     AdvanceLoading loading_;
     Advance advance_;                       // engine mutex

@@ -59,11 +59,8 @@ bool Player::play()
     bool reload = false;
     {
         Lock lock(engine_.mutex);
-        if (engine_.chip.hook.tracker_mode != 0) {
-            if (tracker_)
-                tracker_->play();
-            return false;
-        }
+        if (engine_.chip.hook.tracker_mode != 0)
+            return false;   // the tracker window plays its own score
         // Nothing to play: the chip keeps what the front panel set.
         if (playlist_empty_locked() && !score_loaded_locked())
             return false;
@@ -83,8 +80,6 @@ void Player::stop()
     Chip& chip = engine_.chip;
     if (chip.hook.tracker_mode != 0) {
         chip.playing = PlayState::Stopped;
-        if (tracker_)
-            tracker_->stop();
         return;
     }
     clear_synth_locked();
@@ -103,8 +98,6 @@ void Player::pause()
     Chip& chip = engine_.chip;
     if (chip.hook.tracker_mode != 0) {
         chip.playing = PlayState::Paused;
-        if (tracker_)
-            tracker_->pause();
         return;
     }
     clear_synth_locked();
@@ -139,11 +132,8 @@ void Player::previous()
     {
         Lock lock(engine_.mutex);
         Chip& chip = engine_.chip;
-        if (chip.hook.tracker_mode != 0) {
-            if (tracker_)
-                tracker_->previous();
+        if (chip.hook.tracker_mode != 0)
             return;
-        }
         if (playlist_empty_locked() && !score_loaded_locked())
             return;   // nothing to restart
         clear_synth_locked();

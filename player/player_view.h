@@ -41,15 +41,4 @@ public:
                                                             const std::string& initial_dir) = 0;
 };
 
-// The transport buttons hand over to the tracker while the tracker window is
-// in charge (tracker_mode set). Called with the engine mutex held.
-class TrackerTransport {
-public:
-    virtual ~TrackerTransport() = default;
-    virtual void play() = 0;
-    virtual void stop() = 0;
-    virtual void pause() = 0;
-    virtual void previous() = 0;
-};
-
 }  // namespace korvel

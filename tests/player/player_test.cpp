@@ -430,32 +430,21 @@ TEST_F(Transport, LoadAndPlayPlaysTheFileItselfAlsoWithAPlaylist)
     EXPECT_EQ(chip().playing, PlayState::Playing);
 }
 
-class FakeTracker : public TrackerTransport {
-public:
-    std::string calls;
-    void play() override { calls += "play "; }
-    void stop() override { calls += "stop "; }
-    void pause() override { calls += "pause "; }
-    void previous() override { calls += "previous "; }
-};
-
-TEST_F(Transport, TrackerModeHandsTheButtonsToTheTracker)
+TEST_F(Transport, TrackerModeLeavesTheButtonsToTheTracker)
 {
-    FakeTracker tracker;
-    player->set_tracker(&tracker);
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 10)));
     EXPECT_TRUE(player->play());
-    EXPECT_EQ(tracker.calls, "");
     EXPECT_EQ(engine.tracker.state.instrument_edit, 0) << "the player leaves the tracker's state alone";
     chip().hook.tracker_mode = 1;
     steps(3);
     EXPECT_EQ(ps().position, 0);   // the player step stands aside
-    EXPECT_FALSE(player->play()) << "handed to the tracker";
+    EXPECT_FALSE(player->play()) << "the tracker's window plays";
     player->pause();
+    EXPECT_EQ(chip().playing, PlayState::Paused);
     player->previous();
     player->next();
+    EXPECT_EQ(ps().position, 0) << "previous and next leave the tracker's score alone";
     player->stop();
-    EXPECT_EQ(tracker.calls, "play pause previous stop ");
     EXPECT_EQ(chip().playing, PlayState::Stopped);
 }
 
