@@ -1,11 +1,11 @@
 #pragma once
-// What carrying out one of the output setups (engine/output_setups.h)
+// What carrying out one of the output setups (chip/output_setups.h)
 // leaves for the window to show.
 
 #include <cstdint>
 #include <string>
 
-#include "engine/output_setups.h"
+#include "chip/output_setups.h"
 #include "engine/settings.h"
 
 namespace korvel {

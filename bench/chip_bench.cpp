@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "engine/engine.h"
+#include "chip/chip.h"
+#include "chip/output_setups.h"
 
 namespace {
 
@@ -23,15 +24,13 @@ const korvel::FrameEffects& busy_effects()
     return fx;
 }
 
-void render_setting(benchmark::State& st, korvel::RenderLoop loop, int32_t oversampling_code, int32_t clock_skip,
-                    int32_t noise_reload, bool effects = false)
+// A chip at one of the output setups, at its largest clock skip.
+void render_setting(benchmark::State& st, korvel::RenderLoop loop, korvel::FrequencySetup setup,
+                    bool effects = false)
 {
-    korvel::Engine engine(1);
-    korvel::Chip& chip = engine.chip;
+    const korvel::FrequencySetupRow& row = korvel::frequency_setup_row(setup);
+    korvel::Chip chip(korvel::output_of(row, row.clock_skip_bound), 1);
     chip.render_loop = loop;
-    chip.settings.oversampling_code = oversampling_code;
-    chip.settings.clock_skip = clock_skip;
-    chip.settings.noise_divider_reload = noise_reload;
     const uint8_t regs[][2] = {{0, 28}, {1, 1}, {2, 200}, {4, 77}, {6, 9}, {7, 0x30},
                                {8, 15}, {9, 0x10}, {10, 11}, {11, 40}, {13, 10}};
     for (auto [r, v] : regs)
@@ -48,11 +47,18 @@ void render_setting(benchmark::State& st, korvel::RenderLoop loop, int32_t overs
         benchmark::Counter(static_cast<double>(st.iterations()) / 50.0, benchmark::Counter::kIsRate);
 }
 
+using korvel::FrequencySetup;
 using korvel::RenderLoop;
-void BM_Frame44100(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 0, 45, 0); }
-void BM_Frame44100Ox8(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 12, 5, 7); }
-void BM_Frame44100Effects(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 0, 45, 0, true); }
-void BM_Frame44100Ox8Effects(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, 12, 5, 7, true); }
+void BM_Frame44100(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, FrequencySetup::Hz44100); }
+void BM_Frame44100Ox8(benchmark::State& st, RenderLoop loop) { render_setting(st, loop, FrequencySetup::Hz44100Ox8); }
+void BM_Frame44100Effects(benchmark::State& st, RenderLoop loop)
+{
+    render_setting(st, loop, FrequencySetup::Hz44100, true);
+}
+void BM_Frame44100Ox8Effects(benchmark::State& st, RenderLoop loop)
+{
+    render_setting(st, loop, FrequencySetup::Hz44100Ox8, true);
+}
 BENCHMARK_CAPTURE(BM_Frame44100, events, RenderLoop::Events);
 BENCHMARK_CAPTURE(BM_Frame44100, steps, RenderLoop::Steps);
 BENCHMARK_CAPTURE(BM_Frame44100Ox8, events, RenderLoop::Events);

@@ -336,6 +336,14 @@ class HifiRenderer;
 class Chip {
 public:
     Chip();
+    // A complete chip, as a test or a renderer uses it without an engine:
+    // the output settings (and the clock units per sample they give), the
+    // synth waves' volume list, the noise table drawn from `noise_seed`, the
+    // tone table of the clock, the reset state.
+    Chip(const ChipSettings& output, uint64_t noise_seed);
+    // The four output values, and the clock units per sample they give (a
+    // rate of 0 or below keeps the last: it renders nothing until set).
+    void set_output(const ChipSettings& output);
 
     ChipSettings settings;
     ChipState state;

@@ -32,6 +32,22 @@ Chip::Chip()
     state.envelope_position = state.envelope_restart = envelope_shape_start(0);
 }
 
+Chip::Chip(const ChipSettings& output, uint64_t noise_seed) : Chip()
+{
+    set_output(output);
+    make_tracker_volume_list(tracker_volume_list);
+    build_noise_table(noise_seed);
+    build_tone_table();
+    reset();
+}
+
+void Chip::set_output(const ChipSettings& output)
+{
+    settings = output;
+    if (output.sample_rate > 0)
+        render_settings.units_per_sample = kUnitsPerSecond / output.sample_rate;
+}
+
 void Chip::write_register(uint8_t v)
 {
     ChipState& c = state;

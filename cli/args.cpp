@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "chip/output_setups.h"
+#include "engine/settings.h"
+
 namespace korvel::cli {
 
 const std::string& ArgReader::value(std::string_view option)
@@ -83,14 +86,8 @@ bool read_render_option(ArgReader& args, const std::string& option, RenderOption
 
 int32_t max_clock_skip(int32_t rate, int32_t oversample)
 {
-    if (rate == 11025)
-        return 44;
-    switch (oversample) {
-    case 2: return 20;
-    case 4: return 10;
-    case 8: return 5;
-    default: return 45;
-    }
+    const FrequencySetupRow* row = output_setup_for(rate, oversample);
+    return row ? row->clock_skip_bound : kMaxClockSkip;
 }
 
 ChipSettings output_settings(const RenderOptions& o)
@@ -107,12 +104,7 @@ ChipSettings output_settings(const RenderOptions& o)
         throw UsageError("--clock-skip " + std::to_string(skip) + " is above " + std::to_string(limit) +
                          ", the largest this rate and oversampling allow");
 
-    ChipSettings s;
-    s.sample_rate = o.rate;
-    s.oversampling_code = o.oversample == 8 ? 12 : o.oversample == 4 ? 8 : o.oversample == 2 ? 4 : 0;
-    s.noise_divider_reload = o.oversample == 8 ? 7 : o.oversample == 4 ? 4 : o.oversample == 2 ? 2 : 0;
-    s.clock_skip = skip;
-    return s;
+    return output_of(*output_setup_for(o.rate, o.oversample), skip);
 }
 
 void apply_render_options(Engine& engine, const RenderOptions& o)
@@ -120,7 +112,7 @@ void apply_render_options(Engine& engine, const RenderOptions& o)
     const ChipSettings s = output_settings(o);
     // No other thread runs yet.
     engine.set_output_locked(s);
-    engine.chip.render_settings.samples_per_frame = o.rate / 50;
+    engine.chip.render_settings.samples_per_frame = output_setup_for(o.rate, o.oversample)->samples_per_frame;
     engine.set_exact_chip_timing(o.exact_timing);
     engine.set_classic_output(o.classic_output);
 }

@@ -9,13 +9,12 @@ namespace korvel {
 Engine::Engine(std::optional<uint64_t> noise_seed) : Engine(Settings(), noise_seed) {}
 
 Engine::Engine(const Settings& stored, std::optional<uint64_t> noise_seed)
-    : settings(stored), noise_seed_(noise_seed.value_or(clock_seed()))
+    : noise_seed_(noise_seed.value_or(clock_seed())), settings(stored)
 {
     settings.clock_skip = std::clamp(settings.clock_skip, kMinClockSkip, kMaxClockSkip);
     settings.buffer_count = std::clamp(settings.buffer_count, kMinBufferCount, kMaxBufferCount);
     set_output_locked(settings);
     set_up_tracker_start(tracker, chip, tracker_sequencer);
-    chip.build_noise_table(noise_seed_);
     chip.build_tone_table();
     chip.reset();
     chip.set_exact_timing(settings.exact_chip_timing);
@@ -26,11 +25,9 @@ Engine::Engine(const Settings& stored, std::optional<uint64_t> noise_seed)
 void Engine::set_output_locked(const ChipSettings& output)
 {
     static_cast<ChipSettings&>(settings) = output;
-    chip.settings = output;
     // A rate of 0 or below matches no setup and renders nothing until one
-    // is chosen; it must not divide by zero meanwhile.
-    if (output.sample_rate > 0)
-        chip.render_settings.units_per_sample = kUnitsPerSecond / output.sample_rate;
+    // is chosen; the chip keeps its last units per sample meanwhile.
+    chip.set_output(output);
 }
 
 int Engine::render_next_frame_locked(int16_t* out)

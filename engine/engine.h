@@ -45,9 +45,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+private:
+    uint64_t noise_seed_;   // first: the chip is built with it
+
+public:
     std::mutex mutex;
     Settings settings;
-    Chip chip;
+    Chip chip{settings, noise_seed_};
     Tracker tracker;
     // Runs the tracker inside render_frame (chip.hook.ticks points here).
     TrackerSequencer tracker_sequencer{tracker, chip};
@@ -97,8 +101,6 @@ public:
     void set_classic_output(bool on);
     bool classic_output();
 
-private:
-    uint64_t noise_seed_;
 };
 
 }  // namespace korvel

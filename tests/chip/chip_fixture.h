@@ -1,20 +1,19 @@
 #pragma once
-// A fresh engine per test, with a fixed noise seed.
+// A fresh chip per test, with a fixed noise seed; no engine.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/support/output_setting.h"
-#include "engine/engine.h"
+#include "chip/chip.h"
 
 namespace korvel::test {
 
 class ChipTest : public ::testing::Test {
 protected:
-    Engine engine{12345};
-    Chip& chip = engine.chip;
-    ChipState& st = engine.chip.state;
+    Chip chip{ChipSettings{}, 12345};
+    ChipState& st = chip.state;
 
     ChipTest() { use_classic_stage(engine); }
 
@@ -27,7 +26,7 @@ protected:
     // Output setting as the frequency menu would make it, then a reset.
     void set_output(int32_t rate, int32_t oversampling_code, int32_t clock_skip)
     {
-        set_output_setting(engine, rate, oversampling_code, clock_skip);
+        set_output_setting(chip, rate, oversampling_code, clock_skip);
         chip.Reset_Ym2149();
     }
 

@@ -205,9 +205,9 @@ TEST_F(ChipTest, NoiseTableIsFairAndSeeded)
         ones += v != 0;
     }
     EXPECT_NEAR(ones, kNoiseTableSize / 2, 600);
-    Engine same(12345), other(54321);
-    EXPECT_TRUE(std::equal(std::begin(st.noise_table), std::end(st.noise_table), same.chip.state.noise_table));
-    EXPECT_FALSE(std::equal(std::begin(st.noise_table), std::end(st.noise_table), other.chip.state.noise_table));
+    const Chip same(ChipSettings{}, 12345), other(ChipSettings{}, 54321);
+    EXPECT_TRUE(std::equal(std::begin(st.noise_table), std::end(st.noise_table), same.state.noise_table));
+    EXPECT_FALSE(std::equal(std::begin(st.noise_table), std::end(st.noise_table), other.state.noise_table));
 }
 
 TEST_F(ChipTest, NoiseDividerThinsAdvances)

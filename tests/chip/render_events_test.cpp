@@ -1,4 +1,4 @@
-// Rendering from event to event against the plain step loop: two engines
+// Rendering from event to event against the plain step loop: two chips
 // with the same noise seed run the same register program, one in each loop,
 // and must give the same samples and end in the same state.
 #include <algorithm>
@@ -50,14 +50,14 @@ constexpr OutputSetup kSetups[] = {
     {44100, 12, 5}, {44100, 0, 7},  {44100, 4, 3},  {44100, 12, 1},
 };
 
-// Plays a program into one engine through the record hook, as the YM
+// Plays a program into one chip through the record hook, as the YM
 // player does.
 class ProgramRun : public RecordTicks {
 public:
     ProgramRun(const Program& p, const OutputSetup& s, bool exact, RenderLoop loop) : program_(p)
     {
-        set_output_setting(engine_, s.rate, s.code, s.skip);
-        Chip& chip = engine_.chip;
+        set_output_setting(chip_, s.rate, s.code, s.skip);
+        Chip& chip = chip_;
         chip.reset();
         chip.state.chip_clock = p.clock;
         EXPECT_TRUE(chip.build_tone_table());
@@ -70,7 +70,7 @@ public:
 
     std::vector<int16_t> render()
     {
-        Chip& chip = engine_.chip;
+        Chip& chip = chip_;
         std::vector<int16_t> out;
         std::vector<int16_t> frame(kMaxSamplesPerFrame);
         size_t effects_at = 0;
@@ -91,18 +91,18 @@ public:
 
     void record_tick() override
     {
-        write_due(engine_.chip.records.record_sample);
-        engine_.chip.records.record_sample = next_sample();
+        write_due(chip_.records.record_sample);
+        chip_.records.record_sample = next_sample();
     }
 
-    const Chip& chip() const { return engine_.chip; }
+    const Chip& chip() const { return chip_; }
 
 private:
     void write_due(int sample)
     {
         const std::vector<Write>& w = program_.writes;
         while (next_ < w.size() && w[next_].frame <= frame_ && (w[next_].frame < frame_ || w[next_].sample <= sample)) {
-            engine_.chip.write(w[next_].reg, w[next_].value);
+            chip_.write(w[next_].reg, w[next_].value);
             ++next_;
         }
     }
@@ -112,7 +112,7 @@ private:
         return next_ < w.size() && w[next_].frame == frame_ ? w[next_].sample : kNoRecordSample;
     }
 
-    Engine engine_{12345};
+    Chip chip_{ChipSettings{}, 12345};
     const Program& program_;
     size_t next_ = 0;
     int frame_ = 0;

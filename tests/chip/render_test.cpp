@@ -172,16 +172,16 @@ TEST_F(ChipTest, TrackerHookIsQuietOutsideTrackerMode)
 
 TEST_F(ChipTest, SameSeedRendersTheSameBits)
 {
-    auto take = [](Engine& e) {
-        e.chip.write(6, 3);
-        e.chip.write(7, 0b000000);
-        e.chip.write(8, 15);
+    auto take = [](Chip& c) {
+        c.write(6, 3);
+        c.write(7, 0b000000);
+        c.write(8, 15);
         std::vector<int16_t> out(882 * 10);
         for (int f = 0; f < 10; ++f)
-            e.chip.render_frame(out.data() + 882 * f);
+            c.render_frame(out.data() + 882 * f);
         return out;
     };
-    Engine a(7), b(7), c(8);
+    Chip a(ChipSettings{}, 7), b(ChipSettings{}, 7), c(ChipSettings{}, 8);
     const auto sa = take(a);
     EXPECT_EQ(sa, take(b));
     EXPECT_NE(sa, take(c));

@@ -14,20 +14,13 @@
 #include "export/sound_file.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/output_setting.h"
 #include "tests/support/quiet_player_view.h"
 
 namespace korvel::test {
 namespace {
 
-ChipSettings setup(int32_t rate, int32_t code, int32_t skip)
-{
-    ChipSettings s;
-    s.sample_rate = rate;
-    s.oversampling_code = code;
-    s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
-    s.clock_skip = skip;
-    return s;
-}
+ChipSettings setup(int32_t rate, int32_t code, int32_t skip) { return output_of(output_setup_row(rate, code), skip); }
 
 struct Renders {
     SoundRead out;

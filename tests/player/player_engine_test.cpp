@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/output_setups.h"
+#include "chip/output_setups.h"
 #include "player/player.h"
 #include "tests/support/output_setting.h"
 #include "tests/support/quiet_player_view.h"

@@ -1,21 +1,40 @@
 #pragma once
-// An output setting as the frequency menu makes it, for the tests.
+// An output setting as the frequency menu makes it, for the tests: the row
+// of the output setups table with that rate and oversampling code, at any
+// clock skip.
 
-#include "engine/engine.h"
+#include <gtest/gtest.h>
+
+#include "chip/chip.h"
+#include "chip/output_setups.h"
 
 namespace korvel::test {
 
-// Rate, oversampling code, clock skip and the noise divider and render
-// settings that go with them.
-inline void set_output_setting(Engine& engine, int32_t rate, int32_t code, int32_t skip)
+// The row of the setups table with this rate and oversampling code.
+inline const FrequencySetupRow& output_setup_row(int32_t rate, int32_t code)
 {
-    ChipSettings s;
-    s.sample_rate = rate;
-    s.oversampling_code = code;
-    s.noise_divider_reload = code == 12 ? 7 : code == 8 ? 4 : code == 4 ? 2 : 0;
-    s.clock_skip = skip;
-    engine.set_output_locked(s);
-    engine.chip.render_settings.samples_per_frame = rate / 50;
+    for (const FrequencySetupRow& row : kFrequencySetups)
+        if (row.sample_rate == rate && row.oversampling_code == code)
+            return row;
+    ADD_FAILURE() << "no output setup of " << rate << " Hz with oversampling code " << code;
+    return kFrequencySetups[2];
+}
+
+// The output values and frame length of that row, with this clock skip.
+inline void set_output_setting(Chip& chip, int32_t rate, int32_t code, int32_t skip)
+{
+    const FrequencySetupRow& row = output_setup_row(rate, code);
+    chip.set_output(output_of(row, skip));
+    chip.render_settings.samples_per_frame = row.samples_per_frame;
+}
+
+// The same through an engine, which keeps them in its settings too.
+template <class Engine>
+void set_output_setting(Engine& engine, int32_t rate, int32_t code, int32_t skip)
+{
+    const FrequencySetupRow& row = output_setup_row(rate, code);
+    engine.set_output_locked(output_of(row, skip));
+    engine.chip.render_settings.samples_per_frame = row.samples_per_frame;
 }
 
 // The classic output stage and the classic timing: the sample-exact

@@ -1,4 +1,4 @@
-#include "engine/output_setups.h"
+#include "chip/output_setups.h"
 
 namespace korvel {
 
