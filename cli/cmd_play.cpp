@@ -190,7 +190,7 @@ int cmd_play(ArgReader& args)
         PlaylistState& pl = engine.playlist;
         std::copy(entries.begin(), entries.end(), pl.playlist);
         pl.playlist_count = static_cast<int32_t>(entries.size());
-        pl.play_mode = static_cast<int32_t>(PlayMode::Normal);
+        pl.play_mode = PlayMode::Normal;
     }
 
     // The first entry that loads starts the list: play tries each once,

@@ -64,7 +64,7 @@ void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
     s.frame_count = p.frame_count;
     s.loop_frame = p.loop_frame;
     s.record_rate = p.record_rate;
-    s.remaining_time = p.remaining_time == 1;
+    s.remaining_time = p.remaining_time;
     s.seek_enabled = p.seek_enabled;
     if (s.load_count != p.load_count) {
         s.load_count = p.load_count;
@@ -76,13 +76,13 @@ void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
         s.title_line = p.title_line;
     }
     // What a load changes (caption, ranges, labels) shows at the next tick.
-    s.show_load = tick && s.tracker_mode == 0 && p.refresh_after_load == 1;
+    s.show_load = tick && s.tracker_mode == 0 && p.refresh_after_load;
     if (s.show_load)
-        p.refresh_after_load = 0;
+        p.refresh_after_load = false;
 
     s.playlist_count = playlist.playlist_count;
     s.playlist_index = playlist.playlist_index;
-    s.play_mode = playlist.play_mode;
+    s.play_mode = static_cast<int32_t>(playlist.play_mode);
 
     fill_tracker_view(tracker, chip, s.tracker);
     s.tracker.score_dim_level = settings.score_dim_level;

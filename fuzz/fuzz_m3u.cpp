@@ -34,7 +34,7 @@ private:
         if (dirty_) {
             check(!commands_.read_playlist_file(known_.path()), "the known-good playlist was refused");
             engine_.playlist.playlist_index = 2;
-            engine_.playlist.play_mode = 2;
+            engine_.playlist.play_mode = PlayMode::Random;
             *before_ = engine_.playlist;
             dir_before_ = engine_.settings.playlist_dir;
             dirty_ = false;

@@ -25,7 +25,7 @@ public:
             check(!commands_.read_playlist_file(known_.path()), "the known-good playlist was refused");
             // The list is walked a little, as a user would have done.
             engine_.playlist.playlist_index = 2;
-            engine_.playlist.play_mode = 1;
+            engine_.playlist.play_mode = PlayMode::Repeat;
             engine_.playlist.repeat_counter = 5;
             engine_.playlist.repeat_reload = 7;
             *before_ = engine_.playlist;

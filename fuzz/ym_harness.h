@@ -77,9 +77,9 @@ private:
         };
         raw(p.stream.size());
         s.append(p.stream.begin(), p.stream.end());
-        for (int32_t v : {p.stream_length, p.stream_position, p.frame_count, p.loop_frame, p.machine, p.position,
-                          p.remaining_time})
+        for (int32_t v : {p.stream_length, p.stream_position, p.frame_count, p.loop_frame, p.machine, p.position})
             raw(v);
+        raw(p.remaining_time);
         raw(p.frame_rate_byte);
         raw(p.refresh_after_load);
         raw(p.seek_enabled);

@@ -80,7 +80,7 @@ void Player::select_machine(int32_t machine)
 void Player::set_remaining_time(bool remaining)
 {
     Lock lock(engine_.mutex);
-    engine_.player.remaining_time = remaining ? 1 : 0;
+    engine_.player.remaining_time = remaining;
 }
 
 void Player::set_name(int index, const std::string& text)
@@ -96,7 +96,7 @@ Player::ScoreTimes Player::score_times()
 {
     Lock lock(engine_.mutex);
     const PlayerState& ps = engine_.player;
-    return {ps.loop_frame, ps.frame_count, ps.position, ps.remaining_time == 1, ps.record_rate};
+    return {ps.loop_frame, ps.frame_count, ps.position, ps.remaining_time, ps.record_rate};
 }
 
 }  // namespace korvel

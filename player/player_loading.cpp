@@ -119,7 +119,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     start_source_locked();
     if (chip.playing == PlayState::Stopped)
         chip.reset();
-    ps.refresh_after_load = 1;
+    ps.refresh_after_load = true;
     schedule_record_locked();
 }
 

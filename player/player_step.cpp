@@ -150,9 +150,9 @@ void Player::end_of_score_locked()
             --pl.repeat_counter;
         } else {
             pl.repeat_counter = pl.repeat_reload;
-            engine_.player.refresh_after_load = 1;
+            engine_.player.refresh_after_load = true;
             v = 0;
-            if (pl.play_mode != static_cast<int32_t>(PlayMode::Repeat)) {
+            if (pl.play_mode != PlayMode::Repeat) {
                 advance_.failures = 0;
                 choose_next_entry_locked(true);
                 begin_advance_locked();

@@ -39,7 +39,7 @@ std::string tracker_time_text(int64_t x)
 
 std::string Print_Scoretime(const PlayerState& p)
 {
-    return position_time_text(p.position, p.frame_count, p.remaining_time == 1, p.record_rate);
+    return position_time_text(p.position, p.frame_count, p.remaining_time, p.record_rate);
 }
 
 std::string position_time_text(int32_t position, int32_t frame_count, bool remaining, uint32_t rate)

@@ -212,7 +212,7 @@ void PlaylistCommands::repeats_plus()
 void PlaylistCommands::set_play_mode(int32_t mode)
 {
     Lock lock(engine_.mutex);
-    engine_.playlist.play_mode = mode;
+    engine_.playlist.play_mode = static_cast<PlayMode>(mode);
 }
 
 void select_playlist_entry(Engine& engine, int32_t index)
@@ -233,7 +233,7 @@ int32_t PlaylistCommands::click(int32_t y)
 int32_t PlaylistCommands::play_mode()
 {
     Lock lock(engine_.mutex);
-    return engine_.playlist.play_mode;
+    return static_cast<int32_t>(engine_.playlist.play_mode);
 }
 
 PlaylistCopy PlaylistCommands::copy(int row_count)
@@ -245,7 +245,7 @@ PlaylistCopy PlaylistCommands::copy(int row_count)
     c.count = pl.playlist_count;
     c.index = pl.playlist_index;
     c.repeats = current_repeats(pl);
-    c.mode = pl.play_mode;
+    c.mode = static_cast<int32_t>(pl.play_mode);
     return c;
 }
 

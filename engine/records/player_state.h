@@ -55,11 +55,11 @@ struct PlayerState {
     // The main seek bar's position: the number of the last record applied,
     // 0..frame_count. The score information window's bar mirrors it.
     int32_t position = 0;
-    // 1: the position text counts down to the end.
-    int32_t remaining_time = 0;
+    // The position text counts down to the end.
+    bool remaining_time = false;
     // Set by a load; the display refresh shows the new caption, ranges and
     // labels, then clears it.
-    uint8_t refresh_after_load = 0;
+    bool refresh_after_load = false;
     // What the windows show beside the numbers: whether the main seek bar
     // may be moved (not while a score plays), the number of loads so far,
     // and whether the latest load came from a playlist (its window then

@@ -43,7 +43,7 @@ struct PlaylistState {
     PlaylistEntry playlist[kPlaylistSlots];   // entries 0..playlist_count-1
     int32_t playlist_count = 0;
     int32_t playlist_index = 0;   // current entry; 0 for an empty list
-    int32_t play_mode = 0;        // PlayMode
+    PlayMode play_mode = PlayMode::Normal;
     int32_t repeat_counter = 0;   // extra plays left for the current score
     int32_t repeat_reload = 0;    // repeats of the current entry
 };
@@ -54,7 +54,7 @@ struct PlaylistState {
 template <class SeedSource>
 int32_t next_playlist_index(const PlaylistState& pl, bool forward, SeedSource&& seed)
 {
-    if (pl.play_mode == static_cast<int32_t>(PlayMode::Random))
+    if (pl.play_mode == PlayMode::Random)
         return static_cast<int32_t>(SeededRandom(seed()).below(static_cast<uint64_t>(pl.playlist_count)));
     if (forward)
         return pl.playlist_index + 1 > pl.playlist_count - 1 ? 0 : pl.playlist_index + 1;

@@ -48,10 +48,10 @@ TEST(DisplaySnapshot, CopiesTheNamesOnceALoadAndTakesTheShowingOnATick)
 
     // In tracker mode the player's showing waits.
     engine->chip.hook.tracker_mode = 1;
-    engine->player.refresh_after_load = 1;
+    engine->player.refresh_after_load = true;
     engine->take_display_snapshot(s, true);
     EXPECT_FALSE(s.show_load);
-    EXPECT_EQ(engine->player.refresh_after_load, 1);
+    EXPECT_TRUE(engine->player.refresh_after_load);
 
     engine->chip.hook.tracker_mode = 0;
     EXPECT_TRUE(player.play());

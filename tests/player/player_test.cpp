@@ -206,7 +206,7 @@ TEST_F(Transport, PlaylistEntryWithTwoRepeatsPlaysThreeTimes)
     EXPECT_EQ(ps().display_name, "b.ym");
     EXPECT_EQ(ps().position, 0);
     EXPECT_EQ(engine.playlist.playlist_index, 1);
-    EXPECT_EQ(ps().refresh_after_load, 1);
+    EXPECT_TRUE(ps().refresh_after_load);
     EXPECT_EQ(chip().playing, PlayState::Playing);
 }
 
@@ -226,7 +226,7 @@ TEST_F(Transport, RepeatModeStartsTheSameScoreFromFrameZero)
 {
     add_to_playlist(tune("a.ym", 10, 6));
     add_to_playlist(tune("b.ym", 5));
-    engine.playlist.play_mode = 1;
+    engine.playlist.play_mode = PlayMode::Repeat;
     player->play();
     ps().file_name = "marker";   // a reload would overwrite it
     steps(10);
@@ -241,7 +241,7 @@ TEST_F(Transport, RandomModeDrawsAnEntryOfTheList)
 {
     for (const char* n : {"a.ym", "b.ym", "c.ym", "d.ym", "e.ym"})
         add_to_playlist(tune(n, 3));
-    engine.playlist.play_mode = 2;
+    engine.playlist.play_mode = PlayMode::Random;
     player->set_seed_source(&fixed_seed);
     player->play();
     for (int i = 0; i < 10; ++i) {
@@ -475,7 +475,7 @@ TEST(TimeTexts, PositionAndLengthInMinutesSecondsAndFrames)
     p.position = 50;
     EXPECT_EQ(Print_Scoretime(p), "00:01:00");
     EXPECT_EQ(Print_len(p), "01:00:00");
-    p.remaining_time = 1;
+    p.remaining_time = true;
     EXPECT_EQ(Print_Scoretime(p), "00:59:00");
     struct Case {
         int64_t frames;

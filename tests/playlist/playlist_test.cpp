@@ -414,7 +414,7 @@ TEST_F(Commands, ClearAsksAndModesAreSet)
     EXPECT_EQ(pl.playlist_count, 0);
     EXPECT_EQ(view.questions.back(), "Clear Playlist|Clear Playlist            ");
     commands.set_play_mode(2);
-    EXPECT_EQ(pl.play_mode, 2);
+    EXPECT_EQ(pl.play_mode, PlayMode::Random);
     EXPECT_EQ(commands.play_mode(), 2);
 }
 

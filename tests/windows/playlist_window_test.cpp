@@ -375,7 +375,7 @@ TEST_F(PlaylistWindow, ModeButtonsAndTheirTexts)
         click(playlist_window->button(QString::fromLatin1(c.button)));
         {
             std::lock_guard lock(engine->mutex);
-            EXPECT_EQ(engine->playlist.play_mode, c.mode);
+            EXPECT_EQ(static_cast<int32_t>(engine->playlist.play_mode), c.mode);
         }
         EXPECT_TRUE(shows_text(panel24, 8, 2, QString::fromLatin1(c.text)));
         for (const char* b : {"SpeedButton11", "SpeedButton13", "SpeedButton14"})
