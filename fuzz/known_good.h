@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets and the seed maker share: small, valid files of
 // every format (built with the program's own writers where it has one), a
-// scratch file to hand the readers their input by path, quiet views, and
+// scratch file to hand the readers their input by path, the tests' quiet views, and
 // the check that stops a run when a promise is broken.
 
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "player/player_view.h"
-#include "playlist/playlist_commands.h"
+#include "tests/support/quiet_player_view.h"
+#include "tests/support/quiet_playlist_view.h"
 #include "tracker/tables.h"
 
 namespace korvel::fuzz {
@@ -67,29 +67,8 @@ Bytes known_sns();
 // A settings file with every key set.
 std::string known_ini();
 
-// Views that answer nothing and remember the last message.
-class QuietPlayerView : public PlayerView {
-public:
-    void message(std::string_view, std::string_view text) override { last_message.assign(text); }
-    void load_warning(std::string_view text) override { last_warning.assign(text); }
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::string last_message;
-    std::string last_warning;
-};
-
-class QuietPlaylistView : public PlaylistView {
-public:
-    void message(std::string_view, std::string_view text) override { last_message.assign(text); }
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::vector<std::string> choose_scores(const std::string&) override { return {}; }
-    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return std::nullopt; }
-    std::string last_message;
-};
+// Views that answer nothing and remember the last message (the tests' own).
+using QuietPlayerView = test::QuietPlayerView;
+using QuietPlaylistView = test::QuietPlaylistView;
 
 }  // namespace korvel::fuzz

@@ -29,10 +29,11 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
 #include "tests/cli/cli_support.h"
-#include "tests/support/ym_builders.h"
 #include "tests/support/quiet_player_view.h"
+#include "tests/support/quiet_playlist_view.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ym_builders.h"
 #include "tracker/commands/file_commands.h"
 
 namespace korvel::test {
@@ -40,29 +41,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingPlayerView : public QuietPlayerView {
-public:
-    void message(std::string_view, std::string_view text) override { last.assign(text); }
-    void load_warning(std::string_view) override {}
-    std::string last;
-};
-
-class QuietPlaylistView : public PlaylistView {
-public:
-    void message(std::string_view, std::string_view) override {}
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::vector<std::string> choose_scores(const std::string&) override { return {}; }
-    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return std::nullopt; }
-};
-
 // The program's state as its windows drive it, with a score, a playlist, a
 // tracker song and settings of its own, and its files in `dir`.
 struct Program {
     TempDir dir;
     std::unique_ptr<Engine> engine_ptr = std::make_unique<Engine>(uint64_t{3});
     Engine& engine = *engine_ptr;
-    RecordingPlayerView player_view;
+    QuietPlayerView player_view;
     Player player{engine, player_view, AdvanceLoading::Inline};
     QuietPlaylistView playlist_view;
     PlaylistCommands playlist{engine, playlist_view};
@@ -130,7 +115,7 @@ std::string tracker_message(const tracker::FileStatus& status) { return status.o
 std::vector<Reader> readers()
 {
     const auto score = [](Program& p, const std::string& path) {
-        return p.player.LoadYMFile(path) ? std::string() : p.player_view.last;
+        return p.player.LoadYMFile(path) ? std::string() : p.player_view.last_message;
     };
     const auto playlist = [](Program& p, const std::string& path) {
         return p.playlist.read_playlist_file(path).value_or("");

@@ -1,7 +1,8 @@
 #pragma once
-// A player without a person: messages go nowhere, every question is answered
-// no and no file is ever chosen. A test that wants to see the messages
-// overrides message().
+// A player view without a person: every question answered No, every dialog
+// cancelled, the last message and load warning kept (nothing printed).
+// Shared by the tests and the fuzz targets.
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +13,17 @@ namespace korvel::test {
 
 class QuietPlayerView : public PlayerView {
 public:
-    void message(std::string_view, std::string_view) override {}
+    void message(std::string_view, std::string_view text) override { last_message.assign(text); }
+    void load_warning(std::string_view text) override { last_warning.assign(text); }
     bool ask(std::string_view, std::string_view) override { return false; }
     std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
     std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
     {
         return std::nullopt;
     }
+
+    std::string last_message;
+    std::string last_warning;
 };
 
 }  // namespace korvel::test
