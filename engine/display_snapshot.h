@@ -32,6 +32,8 @@ struct DisplaySnapshot {
     int32_t position = 0;
     int32_t frame_count = 0;
     int32_t loop_frame = 0;
+    int32_t subsong = 0;
+    int32_t subsong_count = 1;
     // Records per second: the position, length and loop frame count records.
     uint32_t record_rate = 50;
     bool remaining_time = false;

@@ -62,6 +62,8 @@ void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
     s.machine = p.machine;
     s.position = p.position;
     s.frame_count = p.frame_count;
+    s.subsong = p.subsong;
+    s.subsong_count = p.subsong_count;
     s.loop_frame = p.loop_frame;
     s.record_rate = p.record_rate;
     s.remaining_time = p.remaining_time;

@@ -104,6 +104,10 @@ public:
     // `position` and the chip is left sounding that frame. Returns false,
     // changing nothing, while a score plays or is paused.
     bool seek_and_hold(int32_t position);
+    // Starts subsong `subsong` (0 .. count-1) of the loaded song at its
+    // step 0, its length and loop as its source gives them; the run state
+    // stays. False, changing nothing, for a subsong the song does not have.
+    bool select_subsong(int32_t subsong);
 
     // The machine buttons: the machine shown and the chip clock it selects,
     // also while a score plays.

@@ -64,6 +64,8 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     chip.hook.tracker_mode = 0;
     ps.frame_count = s.frame_count;
     ps.loop_frame = s.loop_frame;
+    ps.subsong = source->info().first_subsong;
+    ps.subsong_count = source->info().subsong_count;
     if (s.machine)
         ps.machine = *s.machine;
     chip.state.chip_clock = s.chip_clock;

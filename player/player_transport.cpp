@@ -171,4 +171,27 @@ bool Player::seek_and_hold(int32_t position)
     return true;
 }
 
+bool Player::select_subsong(int32_t subsong)
+{
+    Lock lock(engine_.mutex);
+    PlayerState& ps = engine_.player;
+    if (!loaded_ || subsong < 0 || subsong >= ps.subsong_count)
+        return false;
+    Chip& chip = engine_.chip;
+    chip.reset();
+    pending_count_ = 0;
+    source_->start(subsong, chip);
+    const SongInfo& info = source_->info();
+    ps.subsong = subsong;
+    ps.frame_count = info.length;
+    ps.loop_frame = info.loop_step;
+    ps.position = 0;
+    record_due_ = kRecordLength;
+    if (chip.playing == PlayState::Stopped)
+        chip.reset();
+    ps.refresh_after_load = true;
+    schedule_record_locked();
+    return true;
+}
+
 }  // namespace korvel

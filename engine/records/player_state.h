@@ -46,6 +46,9 @@ struct PlayerState {
     int32_t stream_position = 0;   // offset of the next record to apply
     int32_t frame_count = 0;       // N
     int32_t loop_frame = 0;
+    // The subsong playing, of subsong_count (1 for a YM file).
+    int32_t subsong = 0;
+    int32_t subsong_count = 1;
     int32_t machine = 0;           // Machine; selects the chip clock
     uint8_t frame_rate_byte = 50;  // kept with the score and in the own file
     // Records applied per second: the YM5!/YM6! player rate, else 50. The

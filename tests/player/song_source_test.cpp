@@ -57,6 +57,7 @@ public:
     void start(int32_t subsong, Chip& chip) override
     {
         started_subsong = subsong;
+        info_.length = 6 + subsong;   // each subsong a step longer
         restart_at(0, chip);
     }
     void advance(Chip& chip, TimedWrites& later) override
@@ -119,6 +120,29 @@ TEST_F(ProgramSourceTest, StartsAtItsFirstSubsongAndLoopsAtItsLoopStep)
     render(6);
     EXPECT_EQ(ps().position, 2) << "after its six steps the song goes on at its loop step";
     EXPECT_EQ(ProgramSource::restarts, (std::vector<int32_t>{2}));
+}
+
+TEST_F(ProgramSourceTest, ASubsongStartsAtItsStepZeroWithItsOwnLength)
+{
+    EXPECT_EQ(ps().subsong, 2);
+    EXPECT_EQ(ps().subsong_count, 3);
+    ASSERT_TRUE(player->play());
+    render(3);
+    EXPECT_TRUE(player->select_subsong(0));
+    EXPECT_EQ(ProgramSource::started_subsong, 0);
+    EXPECT_EQ(ps().subsong, 0);
+    EXPECT_EQ(ps().position, 0);
+    EXPECT_EQ(ps().frame_count, 6);
+    EXPECT_EQ(chip().playing, PlayState::Playing) << "the run state stays";
+    render(2);
+    EXPECT_EQ(ps().position, 2);
+    EXPECT_FALSE(player->select_subsong(3));
+    EXPECT_FALSE(player->select_subsong(-1));
+    EXPECT_EQ(ps().subsong, 0);
+    DisplaySnapshot shot;
+    engine.take_display_snapshot(shot, false);
+    EXPECT_EQ(shot.subsong, 0);
+    EXPECT_EQ(shot.subsong_count, 3);
 }
 
 TEST_F(ProgramSourceTest, ASeekRestartsItAtTheStep)
