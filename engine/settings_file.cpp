@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "engine/output_setups.h"
+#include "chip/output_setups.h"
 
 namespace korvel {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "tests/support/output_setting.h"
 #include "chip/chip.h"
+#include "tests/support/output_setting.h"
 
 namespace korvel::test {
 
@@ -15,7 +15,7 @@ protected:
     Chip chip{ChipSettings{}, 12345};
     ChipState& st = chip.state;
 
-    ChipTest() { use_classic_stage(engine); }
+    ChipTest() { use_classic_stage(chip); }
 
     void set_clock(uint32_t clock)
     {

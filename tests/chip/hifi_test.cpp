@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/engine.h"
+#include "chip/chip.h"
 #include "tests/support/measure.h"
 #include "tests/support/output_setting.h"
 
@@ -23,15 +23,16 @@ const OutputCase kSetups[] = {
     {"44100 Hz Ox8", 44100, 12, 5},
 };
 
-// An engine as the program starts it: the hi-fi stage is the default.
+// A chip as the program starts it: the hi-fi stage and exact timing.
 class Hifi : public ::testing::Test {
 protected:
-    Engine engine{12345};
-    Chip& chip = engine.chip;
+    Hifi() { chip.set_exact_timing(true); }
+
+    Chip chip{ChipSettings{}, 12345};
 
     void set_output(const OutputCase& s)
     {
-        set_output_setting(engine, s.rate, s.code, s.skip);
+        set_output_setting(chip, s.rate, s.code, s.skip);
         chip.Reset_Ym2149();
     }
     void tone(int ch, uint16_t period, uint8_t volume)
@@ -82,14 +83,6 @@ double ac_rms(const std::vector<int16_t>& s, size_t from, size_t to)
     for (size_t i = from; i < to; ++i)
         sum += (s[i] - m) * (s[i] - m);
     return std::sqrt(sum / double(to - from));
-}
-
-TEST(HifiDefaults, TheProgramStartsWithTheHifiStageAndExactTiming)
-{
-    Engine engine{1};
-    EXPECT_EQ(engine.chip.options.output_stage, OutputStage::HiFi);
-    EXPECT_TRUE(engine.chip.options.exact_timing);
-    EXPECT_FALSE(engine.classic_output());
 }
 
 TEST_F(Hifi, PeriodTwoEightyFourIsInTuneAndTheEnvelopeRampsInFullAtEverySetup)
@@ -252,14 +245,13 @@ TEST_F(Hifi, TheClassicStageIsOneOptionAway)
     // The same tone in both stages: the classic one negates the sum and walks
     // its DC ramp; the hi-fi one does neither.
     set_output(kSetups[0]);
-    engine.set_classic_output(true);
-    engine.set_exact_chip_timing(false);
+    use_classic_stage(chip);
     tone(0, 284, 15);
     chip.write(7, 0x3E);
     const std::vector<int16_t> classic = render(1);
     EXPECT_EQ(classic[0], -10581) << "the negated level before the ramp has moved";
     EXPECT_EQ(classic[1], -10580);
-    engine.set_classic_output(false);
+    chip.options.output_stage = OutputStage::HiFi;
     chip.Reset_Ym2149();
     tone(0, 284, 15);
     chip.write(7, 0x3E);

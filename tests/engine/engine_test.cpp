@@ -109,5 +109,13 @@ TEST(EngineFrame, RendersAFrameThenStepsTheMusicOnce)
     EXPECT_EQ(listener.samples_seen, (std::vector<int32_t>{882, 882})) << "after the whole frame, once per frame";
 }
 
+TEST(EngineStart, TheProgramStartsWithTheHifiStageAndExactTiming)
+{
+    Engine engine{1};
+    EXPECT_EQ(engine.chip.options.output_stage, OutputStage::HiFi);
+    EXPECT_TRUE(engine.chip.options.exact_timing);
+    EXPECT_FALSE(engine.classic_output());
+}
+
 }  // namespace
 }  // namespace korvel::test

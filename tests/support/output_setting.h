@@ -39,7 +39,15 @@ void set_output_setting(Engine& engine, int32_t rate, int32_t code, int32_t skip
 
 // The classic output stage and the classic timing: the sample-exact
 // behaviour that the tests of steps, sampling and the DC ramp check.
-inline void use_classic_stage(Engine& engine)
+inline void use_classic_stage(Chip& chip)
+{
+    chip.options.output_stage = OutputStage::Classic;
+    chip.set_exact_timing(false);
+}
+
+// The same through an engine, which keeps them in its settings too.
+template <class Engine>
+void use_classic_stage(Engine& engine)
 {
     engine.set_classic_output(true);
     engine.set_exact_chip_timing(false);
