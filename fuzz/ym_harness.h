@@ -106,6 +106,7 @@ private:
         for (uint64_t v : {uint64_t(song.samples.size()), uint64_t(song.blocks.size()),
                            uint64_t(song.instruments.size()), uint64_t(song.lines.size()), uint64_t(song.voices),
                            uint64_t(song.line_rate), uint64_t(song.line_count), uint64_t(song.frequency_shift),
+                           uint64_t(song.loop_block), uint64_t(song.loop_block_frame),
                            uint64_t(song.first_frame)})
             raw(v);
         s.append(reinterpret_cast<const char*>(song.samples.data()), song.samples.size());
