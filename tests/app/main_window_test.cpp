@@ -214,17 +214,26 @@ TEST_F(Shell, SoundTrackerShowsOnlyTheTrackerWindowAndSetsTheShape)
     EXPECT_EQ(reg(13), 8);
 }
 
-TEST_F(Shell, AboutWindowShowsAgainAndAgain)
+TEST_F(Shell, AboutWindowShowsAgainAndAgainAndEscClosesIt)
 {
     MainWindow& f = open_form();
-    for (int round = 0; round < 2; ++round) {
+    f.show();
+    for (int round = 0; round < 4; ++round) {
         f.show_about();
         EXPECT_TRUE(about->isVisible());
         EXPECT_TRUE(about->isEnabled());
-        about->close();
-        EXPECT_FALSE(about->isVisible());
-        EXPECT_FALSE(about->isEnabled());
+        if (round % 2) {
+            about->close();
+        } else {
+            // Esc with a modifier is not Esc.
+            QTest::keyClick(about.get(), Qt::Key_Escape, Qt::ShiftModifier);
+            EXPECT_TRUE(about->isVisible());
+            QTest::keyClick(about.get(), Qt::Key_Escape);
+        }
+        EXPECT_FALSE(about->isVisible()) << round;
+        EXPECT_FALSE(about->isEnabled()) << round;
     }
+    EXPECT_TRUE(f.isVisible());
 }
 
 TEST_F(Shell, MissingFileChosenInTheOpenDialogIsReported)
