@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_places.h"
 #include "audio/audio_output.h"
 #include "engine/display_snapshot.h"
 #include "engine/engine.h"
@@ -79,7 +80,7 @@ public:
     // Writes the settings file.
     ~MainWindow() override;
 
-    void set_other_windows(const OtherWindows& windows) { windows_ = windows; }
+    void set_other_windows(const OtherWindows& windows);
     // Loads the file named on the command line and plays it, a playlist
     // file as the playlist from its first readable entry; a file that
     // cannot be loaded is reported and the program goes on.
@@ -144,6 +145,8 @@ private:
     // main_window.cpp
     void build_menu();
     void show_window(QWidget* w);
+    // The same for the score information and playlist windows, at their places.
+    void show_placed(QWidget* w);
     // Shows a frequency setup's outcome on the menu and the clock-skip slider.
     void show_setup(const SetupResult& result);
     // A message of the sound output, on stderr and in a message box.
@@ -179,6 +182,7 @@ private:
     StartOptions options_;
     Dialogs& dialogs_;
     OtherWindows windows_;
+    std::unique_ptr<WindowPlaces> places_;
 
     QTimer* display_timer_ = nullptr;
     QTimer* fade_timer_ = nullptr;

@@ -122,6 +122,18 @@ bool Engine::exact_chip_timing()
     return chip.options.exact_timing;
 }
 
+void Engine::remember_window_place(PlacedWindow window, WindowPlace place)
+{
+    std::lock_guard lock(mutex);
+    settings.place(window) = place;
+}
+
+WindowPlace Engine::window_place(PlacedWindow window)
+{
+    std::lock_guard lock(mutex);
+    return settings.place(window);
+}
+
 void Engine::set_play_ym_effects(bool on)
 {
     std::lock_guard lock(mutex);

@@ -101,6 +101,9 @@ public:
     void set_classic_output(bool on);
     bool classic_output();
 
+    // A window's place on the screen, kept in the settings. Each takes the mutex.
+    void remember_window_place(PlacedWindow window, WindowPlace place);
+    WindowPlace window_place(PlacedWindow window);
 };
 
 }  // namespace korvel
