@@ -82,7 +82,6 @@ private:
         raw(p.remaining_time);
         raw(p.frame_rate_byte);
         raw(p.refresh_after_load);
-        raw(p.seek_enabled);
         raw(p.load_count);
         raw(p.names_in_playlist);
         for (const std::string* t : {&p.song_name, &p.author, &p.converter_name, &p.format_tag, &p.file_name,

@@ -78,7 +78,14 @@ void TrackBar::paintEvent(QPaintEvent*)
 
 void TrackBar::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) setPosition(position_at(e->position()));
+    if (e->button() != Qt::LeftButton) return;
+    held_ = true;
+    setPosition(position_at(e->position()));
+}
+
+void TrackBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) held_ = false;
 }
 
 void TrackBar::mouseMoveEvent(QMouseEvent* e)
