@@ -34,6 +34,7 @@
 #include "ui/dialogs.h"
 #include "ui/displays.h"
 #include "ui/layout.h"
+#include "ui/panel.h"
 
 class QAction;
 class QActionGroup;
@@ -159,6 +160,10 @@ private:
     void draw_channel_labels(Panel* p);
     void read_back();
     void draw_zeros();
+    // The numbers of the five register panels (two each: a level or
+    // divider, and a period); all 0 show zeros.
+    using RegisterTexts = std::array<std::array<int, 2>, 5>;
+    void draw_register_texts(const RegisterTexts& values);
 
     // side_panel.cpp
     void build_side_panel(QWidget* client);
@@ -193,6 +198,11 @@ private:
     Controls slider_controls_;
     Controls mixer_controls_;
     std::array<ProgressBar*, 4> level_bars_{};
+    // What the display tick last drew (it draws only what changed).
+    std::array<DrawnValues, 5> register_texts_drawn_;
+    DrawnValues scope_drawn_;
+    DrawnValues time_drawn_;
+    std::array<int, 4> shown_times_{-1, -1, -1, -1};   // position, length, remaining, rate of the texts
 
     // The left column and the oscilloscope.
     Controls side_controls_;

@@ -170,9 +170,13 @@ void MainWindow::apply_snapshot(bool tick)
     // While the user holds the bar, it stays where the user put it.
     if (!seek_bar_->held()) seek_bar_->setPosition(s.position);
     syncing_ = false;
-    time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
-    length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
-    draw_time_panel();
+    const std::array<int, 4> times = {s.position, s.frame_count, s.remaining_time, static_cast<int>(s.record_rate)};
+    if (times != shown_times_) {
+        shown_times_ = times;
+        time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
+        length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
+    }
+    if (on_screen(time_box_) && time_drawn_.changed(time_box_, times)) draw_time_panel();
     if (windows_.displays) windows_.displays->refresh(s, tick);
 }
 

@@ -64,6 +64,9 @@ protected:
         displays.add(playlist_window.get());
         main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(), nullptr,
                                         &displays, playlist_window.get(), {}});
+        // Shown, as the program shows it: the display draws only what can be seen.
+        main_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main_window.get()));
     }
 
     void close()
