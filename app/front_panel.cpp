@@ -120,7 +120,10 @@ void MainWindow::on_register_slider(int row, int value)
 {
     const RegisterSlider& s = kSliders[row];
     auto draw = [&](int shown) {
-        CanvasPainter c(channel_controls_.get<Panel>(s.box));
+        // Unseen, the next tick that can be seen draws it.
+        Panel* box = channel_controls_.get<Panel>(s.box);
+        if (!on_screen(box)) return;
+        CanvasPainter c(box);
         text_out(c, s.text_x, kValueY, zero_padded(shown, s.digits));
     };
     // The shape is written before its text is drawn; the others after.

@@ -30,6 +30,7 @@ void TrackBar::setPosition(int position)
 
 void TrackBar::setRange(int min, int max)
 {
+    if (min == min_ && std::max(min, max) == max_) return;
     min_ = min;
     max_ = std::max(min, max);
     update();
