@@ -159,7 +159,7 @@ bool AudioOutput::fill_one_frame()
         engine_.chip.render_settings.samples_per_frame > kMaxSamplesPerFrame)
         return false;
     engine_.render_next_frame_locked(s.sample_area + at);
-    ++frames_rendered_;
+    frames_rendered_.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
