@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "player/load_error.h"
@@ -216,6 +217,11 @@ std::vector<std::vector<uint8_t>> rebuilt_headers(std::span<const uint8_t> a)
 
 UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file)
 {
+    // liblhasa converts the members' time stamps through the C library's
+    // time zone state, which it does not guard: one archive at a time (the
+    // window thread and the player's loader thread both unpack).
+    static std::mutex library;
+    const std::lock_guard lock(library);
     bool header_read = false;
     try {
         return unpack_member(archive, file, header_read);
