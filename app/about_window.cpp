@@ -1,6 +1,7 @@
 #include "app/about_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "ui/layout.h"
 #include "ui/look.h"
@@ -64,6 +65,15 @@ void AboutWindow::draw_text(Panel* p)
         c.setFont(panel_font(line.pixels));
         text_out(c, line.x, line.y, QString::fromUtf8(line.text));
     }
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    Backdrop::keyPressEvent(e);
 }
 
 void AboutWindow::closeEvent(QCloseEvent* e)

@@ -1,6 +1,6 @@
 #pragma once
 // The About window: a text on one panel. Created hidden and disabled;
-// "&About" shows it, its close box disables and hides it again.
+// "&About" shows it, its close box or Esc disables and hides it again.
 
 #include "ui/backdrop.h"
 
@@ -19,6 +19,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void draw_text(Panel* p);

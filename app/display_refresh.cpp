@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 
 #include "app/main_window.h"
 #include "ui/controls.h"
@@ -36,9 +37,22 @@ void MainWindow::on_display_tick()
 
 void MainWindow::draw_oscilloscope()
 {
-    CanvasPainter c(scope_);
     const int h = scope_->height() - 4;
     const int mid = h / 2 + 2;
+    const int n = snapshot_.frame_samples;
+    const int16_t* frame = snapshot_.frame;
+    auto sample = [&](int index) { return n > 0 ? frame[std::min(index, n - 1)] / 704 : 0; };
+    QPoint trace[394];
+    trace[0] = QPoint(4, mid + sample(0));
+    for (int j = 0; j <= 392; ++j) trace[j + 1] = QPoint(6 + j, mid + sample((2 * j * n + 393) / 786));
+    // Drawn only where it can be seen and when the picture changes (a
+    // silent chip draws the same flat line every tick).
+    std::array<int, 396> picture;
+    picture[0] = grid_colour_;
+    picture[1] = trace_colour_;
+    for (size_t i = 0; i < 394; ++i) picture[i + 2] = trace[i].y();
+    if (!on_screen(scope_) || !scope_drawn_.changed(scope_, picture)) return;
+    CanvasPainter c(scope_);
     const QRect screen(QPoint(2, 2), QPoint(399, h + 1));
     c.fillRect(screen, kBlack);
     // A loud frame swings past the screen: what lies outside it is never
@@ -53,12 +67,6 @@ void MainWindow::draw_oscilloscope()
         const int x = 11 * k + 2;
         c.drawLine(x, 2, x, h);
     }
-    const int n = snapshot_.frame_samples;
-    const int16_t* frame = snapshot_.frame;
-    auto sample = [&](int index) { return n > 0 ? frame[std::min(index, n - 1)] / 704 : 0; };
-    QPoint trace[394];
-    trace[0] = QPoint(4, mid + sample(0));
-    for (int j = 0; j <= 392; ++j) trace[j + 1] = QPoint(6 + j, mid + sample((2 * j * n + 393) / 786));
     c.setPen(green(trace_colour_));
     c.drawPolyline(trace, 394);
 }

@@ -120,7 +120,10 @@ void MainWindow::on_register_slider(int row, int value)
 {
     const RegisterSlider& s = kSliders[row];
     auto draw = [&](int shown) {
-        CanvasPainter c(channel_controls_.get<Panel>(s.box));
+        // Unseen, the next tick that can be seen draws it.
+        Panel* box = channel_controls_.get<Panel>(s.box);
+        if (!on_screen(box)) return;
+        CanvasPainter c(box);
         text_out(c, s.text_x, kValueY, zero_padded(shown, s.digits));
     };
     // The shape is written before its text is drawn; the others after.
@@ -142,20 +145,13 @@ void MainWindow::read_back()
     // The texts follow the chip even where a slider did not move. Tone
     // periods above 4094 are clamped by their sliders; their text shows the
     // period as the chip holds it.
-    for (int channel = 0; channel < 3; ++channel) {
-        CanvasPainter c(channel_controls_.get<Panel>(channel));
-        text_out(c, 14, kValueY, zero_padded(r[8 + channel] & 15, 2));
-        text_out(c, 42, kValueY, zero_padded((r[2 * channel + 1] * 256 + r[2 * channel]) & 0xFFF, 4));
-    }
-    {
-        CanvasPainter c(channel_controls_.get<Panel>(3));
-        text_out(c, 13, kValueY, zero_padded(r[6] & 0x1F, 2));
-    }
-    {
-        CanvasPainter c(channel_controls_.get<Panel>(4));
-        text_out(c, 14, kValueY, zero_padded(r[13] & 15, 2));
-        text_out(c, 40, kValueY, zero_padded(r[12] * 256 + r[11], 5));
-    }
+    draw_register_texts({{
+        {r[8] & 15, (r[1] * 256 + r[0]) & 0xFFF},
+        {r[9] & 15, (r[3] * 256 + r[2]) & 0xFFF},
+        {r[10] & 15, (r[5] * 256 + r[4]) & 0xFFF},
+        {r[6] & 0x1F, 0},
+        {r[13] & 15, r[12] * 256 + r[11]},
+    }});
     for (int i = 0; i < 9; ++i) {
         const MixerButton& b = kMixer[i];
         const bool bit_set = (r[b.reg] & b.bit) != 0;
@@ -167,20 +163,27 @@ void MainWindow::read_back()
     level_bars_[3]->setPosition((r[8] & 15) + (r[9] & 15) + (r[10] & 15));
 }
 
-void MainWindow::draw_zeros()
+void MainWindow::draw_zeros() { draw_register_texts({}); }
+
+void MainWindow::draw_register_texts(const RegisterTexts& values)
 {
-    for (int channel = 0; channel < 3; ++channel) {
-        CanvasPainter c(channel_controls_.get<Panel>(channel));
-        text_out(c, 42, kValueY, QStringLiteral("0000"));
-        text_out(c, 14, kValueY, QStringLiteral("00"));
+    // Per panel: where the two numbers stand and their digits (none: no
+    // second number).
+    struct TextPlace {
+        int x, digits;
+    };
+    static constexpr TextPlace kPlaces[5][2] = {
+        {{14, 2}, {42, 4}}, {{14, 2}, {42, 4}}, {{14, 2}, {42, 4}}, {{13, 2}, {0, 0}}, {{14, 2}, {40, 5}},
+    };
+    for (size_t p = 0; p < values.size(); ++p) {
+        Panel* panel = channel_controls_.get<Panel>(static_cast<int>(p));
+        // Drawn only where it can be seen and has changed.
+        if (!on_screen(panel) || !register_texts_drawn_[p].changed(panel, values[p])) continue;
+        CanvasPainter c(panel);
+        for (size_t k = 0; k < 2; ++k)
+            if (kPlaces[p][k].digits)
+                text_out(c, kPlaces[p][k].x, kValueY, zero_padded(values[p][k], kPlaces[p][k].digits));
     }
-    {
-        CanvasPainter c(channel_controls_.get<Panel>(3));
-        text_out(c, 13, kValueY, QStringLiteral("00"));
-    }
-    CanvasPainter c(channel_controls_.get<Panel>(4));
-    text_out(c, 40, kValueY, QStringLiteral("00000"));
-    text_out(c, 14, kValueY, QStringLiteral("00"));
 }
 
 }  // namespace korvel::ui

@@ -85,6 +85,7 @@ MainWindow::MainWindow(LiveSession& session, StartOptions options, Dialogs& dial
     fade_timer_->setInterval(20);
     connect(fade_timer_, &QTimer::timeout, this, &MainWindow::on_fade_tick);
 
+    places_ = std::make_unique<WindowPlaces>(engine_, *this);
     build_menu();
     auto* client = new Backdrop(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -195,9 +196,23 @@ void MainWindow::show_tracker()
     write_register_now(engine_, 13, 8);
 }
 
-void MainWindow::show_score_info() { show_window(windows_.score_info); }
+void MainWindow::set_other_windows(const OtherWindows& windows)
+{
+    windows_ = windows;
+    places_->set_windows(windows_.score_info, windows_.playlist);
+}
 
-void MainWindow::show_playlist() { show_window(windows_.playlist); }
+void MainWindow::show_placed(QWidget* w)
+{
+    if (!w) return;
+    w->setEnabled(true);
+    places_->show(w);
+    w->raise();
+}
+
+void MainWindow::show_score_info() { show_placed(windows_.score_info); }
+
+void MainWindow::show_playlist() { show_placed(windows_.playlist); }
 
 void MainWindow::show_about()
 {

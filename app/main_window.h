@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_places.h"
 #include "audio/audio_output.h"
 #include "engine/display_snapshot.h"
 #include "engine/engine.h"
@@ -33,6 +34,7 @@
 #include "ui/dialogs.h"
 #include "ui/displays.h"
 #include "ui/layout.h"
+#include "ui/panel.h"
 
 class QAction;
 class QActionGroup;
@@ -79,7 +81,7 @@ public:
     // Writes the settings file.
     ~MainWindow() override;
 
-    void set_other_windows(const OtherWindows& windows) { windows_ = windows; }
+    void set_other_windows(const OtherWindows& windows);
     // Loads the file named on the command line and plays it, a playlist
     // file as the playlist from its first readable entry; a file that
     // cannot be loaded is reported and the program goes on.
@@ -144,6 +146,8 @@ private:
     // main_window.cpp
     void build_menu();
     void show_window(QWidget* w);
+    // The same for the score information and playlist windows, at their places.
+    void show_placed(QWidget* w);
     // Shows a frequency setup's outcome on the menu and the clock-skip slider.
     void show_setup(const SetupResult& result);
     // A message of the sound output, on stderr and in a message box.
@@ -156,6 +160,10 @@ private:
     void draw_channel_labels(Panel* p);
     void read_back();
     void draw_zeros();
+    // The numbers of the five register panels (two each: a level or
+    // divider, and a period); all 0 show zeros.
+    using RegisterTexts = std::array<std::array<int, 2>, 5>;
+    void draw_register_texts(const RegisterTexts& values);
 
     // side_panel.cpp
     void build_side_panel(QWidget* client);
@@ -179,6 +187,7 @@ private:
     StartOptions options_;
     Dialogs& dialogs_;
     OtherWindows windows_;
+    std::unique_ptr<WindowPlaces> places_;
 
     QTimer* display_timer_ = nullptr;
     QTimer* fade_timer_ = nullptr;
@@ -189,6 +198,11 @@ private:
     Controls slider_controls_;
     Controls mixer_controls_;
     std::array<ProgressBar*, 4> level_bars_{};
+    // What the display tick last drew (it draws only what changed).
+    std::array<DrawnValues, 5> register_texts_drawn_;
+    DrawnValues scope_drawn_;
+    DrawnValues time_drawn_;
+    std::array<int, 4> shown_times_{-1, -1, -1, -1};   // position, length, remaining, rate of the texts
 
     // The left column and the oscilloscope.
     Controls side_controls_;

@@ -153,7 +153,6 @@ void MainWindow::apply_snapshot(bool tick)
         shown_load_ = s.load_count;
         format_label_->setCaption(QString::fromLatin1(("YM:" + s.format_tag).c_str()));
     }
-    seek_bar_->setEnabled(s.seek_enabled);
     // The transport shows the run state, also when a command did not start
     // (nothing readable to play) or the player stopped on its own.
     (s.playing == PlayState::Playing  ? play_button_
@@ -168,11 +167,16 @@ void MainWindow::apply_snapshot(bool tick)
     }
     syncing_ = true;
     if (tick) seek_bar_->setMax(s.frame_count);
-    seek_bar_->setPosition(s.position);
+    // While the user holds the bar, it stays where the user put it.
+    if (!seek_bar_->held()) seek_bar_->setPosition(s.position);
     syncing_ = false;
-    time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
-    length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
-    draw_time_panel();
+    const std::array<int, 4> times = {s.position, s.frame_count, s.remaining_time, static_cast<int>(s.record_rate)};
+    if (times != shown_times_) {
+        shown_times_ = times;
+        time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
+        length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
+    }
+    if (on_screen(time_box_) && time_drawn_.changed(time_box_, times)) draw_time_panel();
     if (windows_.displays) windows_.displays->refresh(s, tick);
 }
 

@@ -146,7 +146,13 @@ bool AudioOutput::fill_one_frame()
     h.length_bytes = static_cast<uint32_t>(2 * length);
     h.loops = 0;
     active_->prepare(h);
-    active_->queue(h);
+    if (!active_->queue(h)) {
+        // Refused (a device gone or full): the slot keeps its frame and is
+        // offered again at the next pass. Left not done, it would stop the
+        // ring for good.
+        h.flags |= kWaveDone;
+        return false;
+    }
 
     s.ring_index += 1;
     if (s.ring_index >= engine_.settings.buffer_count || s.ring_index >= kBufferRecordCount)
@@ -159,7 +165,7 @@ bool AudioOutput::fill_one_frame()
         engine_.chip.render_settings.samples_per_frame > kMaxSamplesPerFrame)
         return false;
     engine_.render_next_frame_locked(s.sample_area + at);
-    ++frames_rendered_;
+    frames_rendered_.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 

@@ -148,8 +148,8 @@ public:
     const AudioOutputState& state() const { return *state_; }
     // The frame rendered last: the slot at ring_index. Engine mutex held.
     std::span<const int16_t> last_frame() const;
-    // Frames rendered since construction. Engine mutex held.
-    uint64_t frames_rendered() const { return frames_rendered_; }
+    // Frames rendered since construction; any thread.
+    uint64_t frames_rendered() const { return frames_rendered_.load(std::memory_order_relaxed); }
 
     // Window thread: whether sound goes to the null device.
     bool silent() const { return active_ == &null_device_; }
@@ -181,7 +181,7 @@ private:
     bool sound_running_ = false;
     uint32_t thread_starts_ = 0;
     uint32_t device_opens_ = 0;
-    uint64_t frames_rendered_ = 0;   // under engine mutex
+    std::atomic<uint64_t> frames_rendered_{0};   // written by the sound thread, read by any
     std::atomic<int64_t> longest_pass_ns_{0};
 };
 

@@ -219,7 +219,7 @@ int cmd_info(ArgReader& args)
             continue;
         }
         try {
-            const LoadedScore s = read_score(files[i]);
+            const LoadedScore s = read_score(files[i], ScoreDetail::Described);
             if (i > 0)
                 std::printf("\n");
             print_info(files[i], s);

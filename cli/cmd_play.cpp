@@ -27,9 +27,10 @@ const char* const kPlayHelp =
     "usage: korvel-cli play FILE... [options]\n\n"
     "Plays the score files one after the other, as a playlist in Normal mode\n"
     "(after the last the first comes again), through the sound device. The\n"
-    "time runs on one line; q or Ctrl+C quits. A file that cannot be read is\n"
-    "reported and skipped. A playlist (.pls, .m3u, .m3u8) among the files\n"
-    "stands for its entries, in its order.\n\n"
+    "time runs on one line; the left and right arrow keys seek 5 seconds back\n"
+    "and on; q or Ctrl+C quits. A file that cannot be read is reported and\n"
+    "skipped. A playlist (.pls, .m3u, .m3u8) among the files stands for its\n"
+    "entries, in its order.\n\n"
     "  --repeats N        extra plays of each entry before the next (0..99; default\n"
     "                     the counts a playlist holds, 0 for files named here)\n"
     "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
@@ -95,6 +96,35 @@ private:
     sigset_t set_;
     struct sigaction old_[NSIG] {};
 };
+
+// The keys of the player, read a byte at a time: q, and the arrow keys as
+// their terminal sequences (ESC [ C, or ESC O C in application mode).
+enum class Key { None, Quit, Back, On };
+
+class KeyReader {
+public:
+    Key feed(char c)
+    {
+        switch (state_) {
+        case 1:
+            state_ = c == '[' || c == 'O' ? 2 : 0;
+            return Key::None;
+        case 2:
+            state_ = 0;
+            return c == 'C' ? Key::On : c == 'D' ? Key::Back : Key::None;
+        default:
+            if (c == '\033')
+                state_ = 1;
+            return c == 'q' || c == 'Q' ? Key::Quit : Key::None;
+        }
+    }
+
+private:
+    int state_ = 0;
+};
+
+// Seconds an arrow key seeks.
+constexpr int32_t kSeekSeconds = 5;
 
 struct Status {
     bool playing = false;
@@ -210,6 +240,7 @@ int cmd_play(ArgReader& args)
     say(start.setup->notice);
 
     KeyMode keys;
+    KeyReader key_reader;
     const bool tty = isatty(STDERR_FILENO) != 0;
     bool input_open = true;
     int status = 0;
@@ -241,10 +272,17 @@ int cmd_play(ArgReader& args)
         if (input_open && (fds[1].revents & (POLLIN | POLLHUP))) {
             char c = 0;
             const ssize_t n = read(STDIN_FILENO, &c, 1);
-            if (n <= 0)
+            if (n <= 0) {
                 input_open = false;   // end of input: only a signal quits now
-            else if (c == 'q' || c == 'Q')
+                continue;
+            }
+            const Key key = key_reader.feed(c);
+            if (key == Key::Quit)
                 break;
+            if (key == Key::Back || key == Key::On) {
+                const int32_t step = kSeekSeconds * static_cast<int32_t>(player.score_times().record_rate);
+                player.seek_by(key == Key::On ? step : -step);
+            }
         }
     }
     session.audio().stop();

@@ -37,7 +37,6 @@ struct DisplaySnapshot {
     // Records per second: the position, length and loop frame count records.
     uint32_t record_rate = 50;
     bool remaining_time = false;
-    bool seek_enabled = true;
     // Loads so far; the names, the tag and names_in_playlist belong to the
     // latest of them.
     uint32_t load_count = 0;

@@ -30,9 +30,27 @@ void Engine::set_output_locked(const ChipSettings& output)
     chip.set_output(output);
 }
 
+// The fades last 3 ms of the 20 ms frame at every rate.
+void Engine::fade_output_locked(int16_t* out, int32_t samples)
+{
+    const int32_t n = std::max(samples * 3 / 20, 1);
+    if (samples > 0 && output_fade.in)
+        for (int32_t i = 0; i < n && i < samples; ++i)
+            out[i] = static_cast<int16_t>(out[i] * i / n);
+    if (samples > 0 && output_fade.out)
+        for (int32_t i = 0; i < n && i < samples; ++i) {
+            int16_t& s = out[samples - 1 - i];
+            s = static_cast<int16_t>(s * i / n);
+        }
+    output_fade.in = output_fade.out;
+    output_fade.out = false;
+}
+
 int Engine::render_next_frame_locked(int16_t* out)
 {
     chip.render_frame(out);
+    if (output_fade.in || output_fade.out)
+        fade_output_locked(out, chip.render_settings.samples_per_frame);
     // In tracker mode the score view follows the play line (score follow).
     if (chip.hook.tracker_mode != 0)
         score_follow_step(tracker, chip, tracker.state.scroll_position);
@@ -67,7 +85,6 @@ void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
     s.loop_frame = p.loop_frame;
     s.record_rate = p.record_rate;
     s.remaining_time = p.remaining_time;
-    s.seek_enabled = p.seek_enabled;
     if (s.load_count != p.load_count) {
         s.load_count = p.load_count;
         s.format_tag = p.format_tag;
@@ -120,6 +137,18 @@ bool Engine::exact_chip_timing()
 {
     std::lock_guard lock(mutex);
     return chip.options.exact_timing;
+}
+
+void Engine::remember_window_place(PlacedWindow window, WindowPlace place)
+{
+    std::lock_guard lock(mutex);
+    settings.place(window) = place;
+}
+
+WindowPlace Engine::window_place(PlacedWindow window)
+{
+    std::lock_guard lock(mutex);
+    return settings.place(window);
 }
 
 void Engine::set_play_ym_effects(bool on)

@@ -60,6 +60,15 @@ public:
     PlayerState player;
     PlaylistState playlist;
 
+    // A short fade of the output around a jump in the music (a seek while a
+    // score plays): `out` fades the frame about to be rendered out over its
+    // last few milliseconds, `in` fades it in over its first. The frame after
+    // a fade out fades in. Mutex held.
+    struct OutputFade {
+        bool out = false;
+        bool in = false;
+    } output_fade;
+
     // Called by the sound thread after each frame. Set it before the thread
     // starts, or through set_frame_listener.
     FrameListener* frame_listener = nullptr;
@@ -101,6 +110,12 @@ public:
     void set_classic_output(bool on);
     bool classic_output();
 
+    // A window's place on the screen, kept in the settings. Each takes the mutex.
+    void remember_window_place(PlacedWindow window, WindowPlace place);
+    WindowPlace window_place(PlacedWindow window);
+
+private:
+    void fade_output_locked(int16_t* out, int32_t samples);
 };
 
 }  // namespace korvel

@@ -19,6 +19,17 @@
 
 namespace korvel {
 
+// Where a window stood on the screen (its frame's top left corner); unknown
+// until the window has been shown once.
+struct WindowPlace {
+    bool known = false;
+    int32_t x = 0, y = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+
+// The windows whose places are kept.
+enum class PlacedWindow { ScoreInformation, Playlist };
+
 struct Settings : ChipSettings {
     int32_t buffer_count = 30;          // 3..127
     int32_t score_dim_level = 2;        // 0..3
@@ -34,6 +45,11 @@ struct Settings : ChipSettings {
     bool play_ym_effects = true;
     // The classic output stage instead of the hi-fi one (ChipOptions::output_stage).
     bool classic_output = false;
+    // Section "Windows", written "x,y" (empty while unknown).
+    WindowPlace score_info_place;
+    WindowPlace playlist_place;
+
+    WindowPlace& place(PlacedWindow w) { return w == PlacedWindow::Playlist ? playlist_place : score_info_place; }
 };
 
 // The clock-skip and buffer ranges of the main window's sliders; stored

@@ -14,7 +14,7 @@ namespace korvel {
 
 namespace {
 
-enum class Kind { Int, Text, Flag };
+enum class Kind { Int, Text, Flag, Place };
 
 struct KeyRow {
     const char* section;
@@ -23,10 +23,11 @@ struct KeyRow {
     int32_t Settings::*int_field = nullptr;
     std::string Settings::*text_field = nullptr;
     bool Settings::*flag_field = nullptr;   // written 1 or 0; any other number reads as 1
+    WindowPlace Settings::*place_field = nullptr;   // "x,y"
 };
 
 // The keys, in the order they are read and written: the thirteen of the
-// settings file, then the chip's two options.
+// settings file, then the chip's two options and the windows' places.
 const KeyRow kKeys[] = {
     {"AudioSettings", "SampleRate", Kind::Int, &Settings::sample_rate},
     {"AudioSettings", "OverSamples", Kind::Int, &Settings::oversampling_code},
@@ -44,6 +45,8 @@ const KeyRow kKeys[] = {
     {"AudioSettings", "Exact Chip Timing", Kind::Flag, nullptr, nullptr, &Settings::exact_chip_timing},
     {"AudioSettings", "Play YM Effects", Kind::Flag, nullptr, nullptr, &Settings::play_ym_effects},
     {"AudioSettings", "Classic Output", Kind::Flag, nullptr, nullptr, &Settings::classic_output},
+    {"Windows", "Score Information", Kind::Place, nullptr, nullptr, nullptr, &Settings::score_info_place},
+    {"Windows", "Playlist", Kind::Place, nullptr, nullptr, nullptr, &Settings::playlist_place},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -214,9 +217,25 @@ bool find_value(const std::vector<std::string_view>& lines, const char* section,
     return false;
 }
 
+// "x,y": two numbers and a comma, blanks allowed around each.
+bool parse_place(std::string_view v, WindowPlace& out)
+{
+    const size_t comma = v.find(',');
+    if (comma == std::string_view::npos) return false;
+    WindowPlace p;
+    if (!parse_int(trim(v.substr(0, comma)), p.x) || !parse_int(trim(v.substr(comma + 1)), p.y)) return false;
+    p.known = true;
+    out = p;
+    return true;
+}
+
 std::string value_text(const KeyRow& row, const Settings& s)
 {
     if (row.kind == Kind::Int) return std::to_string(s.*row.int_field);
+    if (row.kind == Kind::Place) {
+        const WindowPlace& p = s.*row.place_field;
+        return p.known ? std::to_string(p.x) + "," + std::to_string(p.y) : std::string();
+    }
     if (row.kind == Kind::Flag) return s.*row.flag_field ? "1" : "0";
     const std::string& v = s.*row.text_field;
     // A line break cannot be stored in a key line; such a folder is forgotten.
@@ -253,6 +272,8 @@ Settings parse_settings(std::string_view text, std::string* note)
         } else if (row.kind == Kind::Flag) {
             int32_t n = 0;
             if (parse_int(v, n)) s.*row.flag_field = n != 0;
+        } else if (row.kind == Kind::Place) {
+            parse_place(v, s.*row.place_field);
         } else {
             s.*row.text_field = std::string(v);
         }

@@ -82,7 +82,6 @@ private:
         raw(p.remaining_time);
         raw(p.frame_rate_byte);
         raw(p.refresh_after_load);
-        raw(p.seek_enabled);
         raw(p.load_count);
         raw(p.names_in_playlist);
         for (const std::string* t : {&p.song_name, &p.author, &p.converter_name, &p.format_tag, &p.file_name,
@@ -106,6 +105,7 @@ private:
         for (uint64_t v : {uint64_t(song.samples.size()), uint64_t(song.blocks.size()),
                            uint64_t(song.instruments.size()), uint64_t(song.lines.size()), uint64_t(song.voices),
                            uint64_t(song.line_rate), uint64_t(song.line_count), uint64_t(song.frequency_shift),
+                           uint64_t(song.loop_block), uint64_t(song.loop_block_frame),
                            uint64_t(song.first_frame)})
             raw(v);
         s.append(reinterpret_cast<const char*>(song.samples.data()), song.samples.size());

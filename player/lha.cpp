@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "player/load_error.h"
@@ -55,6 +56,23 @@ struct MemoryInput {
 
 constexpr LHAInputStreamType kMemoryStream = {&MemoryInput::read, &MemoryInput::skip, &MemoryInput::close};
 
+// The packed data of one member, read from the archive after its header.
+struct PackedInput {
+    MemoryInput* input;
+    size_t left;
+
+    static size_t read(void* buf, size_t len, void* handle)
+    {
+        auto* p = static_cast<PackedInput*>(handle);
+        const auto n = static_cast<size_t>(MemoryInput::read(p->input, buf, std::min(len, p->left)));
+        p->left -= n;
+        return n;
+    }
+};
+
+struct DecoderDeleter {
+    void operator()(LHADecoder* d) const { lha_decoder_free(d); }
+};
 struct StreamDeleter {
     void operator()(LHAInputStream* s) const { lha_input_stream_free(s); }
 };
@@ -114,23 +132,31 @@ UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& 
         refuse(file, "the packed archive unpacks to " + std::to_string(expected) +
                          " bytes, more than a score file can hold (" + std::to_string(kMaxUnpackedBytes) + ")",
                LoadProblem::DamagedArchive);
-    // Grows as the data arrives: the header's length is not trusted for an
-    // allocation before it is confirmed.
-    out.data.reserve(std::min<size_t>(expected, size_t{1} << 24));
-    std::array<uint8_t, 65536> chunk;
-    for (;;) {
-        const size_t n = lha_reader_read(reader.get(), chunk.data(), chunk.size());
+    // The reader has read the header and stands at the packed data; the
+    // decoder is driven here, so that the CRC-16 it keeps of what it
+    // unpacks is the one checked.
+    LHADecoderType* type = lha_decoder_for_name(header->compress_method);
+    if (!type)
+        refuse(file, std::string("the packed archive uses the unknown method ") + header->compress_method,
+               LoadProblem::DamagedArchive);
+    PackedInput packed{&input, std::min(header->compressed_length, archive.size() - input.at)};
+    std::unique_ptr<LHADecoder, DecoderDeleter> decoder(
+        lha_decoder_new(type, &PackedInput::read, &packed, expected));
+    if (!decoder)
+        refuse(file, "could not open the packed archive", LoadProblem::DamagedArchive);
+    out.data.resize(expected);
+    size_t got = 0;
+    while (got < expected) {
+        const size_t n = lha_decoder_read(decoder.get(), out.data.data() + got, expected - got);
         if (n == 0)
             break;
-        out.data.insert(out.data.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-        if (out.data.size() > expected)
-            break;
+        got += n;
     }
-    if (out.data.size() != expected)
-        refuse(file, "the packed archive is damaged: it unpacks to " + std::to_string(out.data.size()) +
+    if (got != expected)
+        refuse(file, "the packed archive is damaged: it unpacks to " + std::to_string(got) +
                          " bytes where its header says " + std::to_string(expected),
                LoadProblem::DamagedArchive);
-    const uint16_t crc = lha_crc16(out.data);
+    const uint16_t crc = lha_decoder_get_crc(decoder.get());
     if (crc != header->crc) {
         char text[96];
         std::snprintf(text, sizeof text, "the packed archive is damaged: CRC-16 %04X where its header says %04X",
@@ -191,6 +217,11 @@ std::vector<std::vector<uint8_t>> rebuilt_headers(std::span<const uint8_t> a)
 
 UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file)
 {
+    // liblhasa converts the members' time stamps through the C library's
+    // time zone state, which it does not guard: one archive at a time (the
+    // window thread and the player's loader thread both unpack).
+    static std::mutex library;
+    const std::lock_guard lock(library);
     bool header_read = false;
     try {
         return unpack_member(archive, file, header_read);

@@ -98,11 +98,19 @@ public:
     void pause();
     void next();
     void previous();
-    // The user moved the main seek bar (disabled while playing).
+    // The user moved the main seek bar (or pressed a seek key): a stopped
+    // player moves to `position` and stays silent; a paused one keeps it for
+    // the next Play; a playing one jumps there when the frame being rendered
+    // ends, the chip replayed to the frame as Play replays it, the sound
+    // fading out and in again across a few milliseconds. Only the last of
+    // several moves within a frame counts.
     void seek(int32_t position);
+    // seek() by `records` from the position, or from the target of a jump
+    // still to come (keys pressed faster than the frames).
+    void seek_by(int32_t records);
     // The score information window's seek bar: a stopped player moves to
-    // `position` and the chip is left sounding that frame. Returns false,
-    // changing nothing, while a score plays or is paused.
+    // `position` and the chip is left sounding that frame; a playing one
+    // seeks as seek() does. Returns false, changing nothing, while paused.
     bool seek_and_hold(int32_t position);
     // Starts subsong `subsong` (0 .. count-1) of the loaded song at its
     // step 0, its length and loop as its source gives them; the run state
@@ -176,6 +184,10 @@ private:
     bool score_loaded_locked() const { return loaded_; }
     // Starts the loaded score at the position (playing := 1).
     void start_locked();
+    // A seek while playing: asks for the fade and the jump at the frame's end.
+    void request_seek_locked(int32_t position);
+    // The jump itself, from after_frame; false when there was none to make.
+    bool run_pending_seek_locked();
     bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
     // Reports what was mended to read `score`, one line each.
     void report_warnings(const LoadedScore& score, const std::string& path);
@@ -224,6 +236,7 @@ private:
     uint64_t (*seed_source_)();
     AdvanceLoading loading_;
     Advance advance_;                       // engine mutex
+    int32_t pending_seek_ = -1;             // engine mutex; -1: none
     // Time of the next record from the start of the frame being rendered, and
     // of the record being applied (0 between records), in frame units: a
     // frame is record_rate * kFrameUnits, a record 50 * kFrameUnits. Engine mutex.

@@ -58,6 +58,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     std::unique_ptr<SongSource> source = format.make_source(s, ps, mixer_);
     format_ = s.format;   // for copy_score: none for a score built in memory
     loaded_ = s.stream_length > 0 || s.format != nullptr;
+    pending_seek_ = -1;
 
     ps.file_name = ps.display_name = file_name_of(path);
     ps.path = path;

@@ -110,6 +110,9 @@ void Player::record_tick()
 
 void Player::after_frame()
 {
+    // A seek while playing jumps at the frame's end, in place of its records.
+    if (run_pending_seek_locked())
+        return;
     // The records at the frame's end, and any the rendering did not reach.
     if (records_run_locked()) {
         apply_records_due_locked(frame_length(engine_.player.record_rate));

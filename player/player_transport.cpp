@@ -2,6 +2,7 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <utility>
 
 
 #include "player/player_detail.h"
@@ -46,12 +47,32 @@ void Player::start_locked()
 {
     Chip& chip = engine_.chip;
     advance_.pending = false;
+    pending_seek_ = -1;
     chip.reset();
     restart_source_locked(engine_.player.position);
     chip.playing = PlayState::Playing;
-    engine_.player.seek_enabled = false;
     record_due_ = kRecordLength;
     schedule_record_locked();
+}
+
+void Player::request_seek_locked(int32_t position)
+{
+    if (engine_.chip.hook.tracker_mode != 0 || advance_.pending || !score_loaded_locked())
+        return;
+    pending_seek_ = std::clamp(position, 0, std::max(engine_.player.frame_count, 0));
+    engine_.output_fade.out = true;
+}
+
+bool Player::run_pending_seek_locked()
+{
+    if (pending_seek_ < 0)
+        return false;
+    const int32_t target = std::exchange(pending_seek_, -1);
+    if (!records_run_locked())
+        return false;
+    engine_.player.position = target;
+    start_locked();
+    return true;
 }
 
 bool Player::play()
@@ -84,8 +105,8 @@ void Player::stop()
     }
     clear_synth_locked();
     advance_.pending = false;
+    pending_seek_ = -1;
     chip.playing = PlayState::Stopped;
-    engine_.player.seek_enabled = true;
     engine_.player.stream_position = 0;
     set_position_locked(0);
     restart_source_locked(engine_.player.position);
@@ -102,8 +123,8 @@ void Player::pause()
     }
     clear_synth_locked();
     advance_.pending = false;
+    pending_seek_ = -1;
     chip.playing = PlayState::Paused;
-    engine_.player.seek_enabled = true;
     chip.reset();
 }
 
@@ -156,13 +177,29 @@ void Player::seek(int32_t position)
 {
     Lock lock(engine_.mutex);
     if (engine_.chip.playing == PlayState::Playing)
-        return;   // the bar is disabled while playing
-    set_position_locked(position);
+        request_seek_locked(position);
+    else
+        set_position_locked(position);
+}
+
+void Player::seek_by(int32_t records)
+{
+    Lock lock(engine_.mutex);
+    const int64_t from = pending_seek_ >= 0 ? pending_seek_ : engine_.player.position;
+    const auto to = static_cast<int32_t>(std::clamp<int64_t>(from + records, 0, std::max(engine_.player.frame_count, 0)));
+    if (engine_.chip.playing == PlayState::Playing)
+        request_seek_locked(to);
+    else
+        set_position_locked(to);
 }
 
 bool Player::seek_and_hold(int32_t position)
 {
     Lock lock(engine_.mutex);
+    if (engine_.chip.playing == PlayState::Playing) {
+        request_seek_locked(position);
+        return true;
+    }
     if (engine_.chip.playing != PlayState::Stopped)
         return false;
     set_position_locked(position);   // replays to the position and silences the chip

@@ -57,7 +57,9 @@ void SampleMixer::seek(int64_t frame, int32_t samples)
     weight_factor_ = (uint64_t{256} << 26) / ticks_ + 1;
     next_frame_ = frame;
     const uint64_t at = static_cast<uint64_t>(std::max<int64_t>(frame, 0)) * per_frame;
-    if (song.kind == SampleSongKind::Mix)
+    if (song.kind == SampleSongKind::Mix && song.loop_block >= 0 && frame == song.loop_block_frame)
+        start_block(static_cast<size_t>(song.loop_block));   // the loop starts with the block, not before it
+    else if (song.kind == SampleSongKind::Mix)
         seek_mix(at);
     else
         seek_tracker(at);
@@ -84,6 +86,15 @@ void SampleMixer::seek_mix(uint64_t tick)
         }
         tick -= whole;
     }
+}
+
+void SampleMixer::start_block(size_t block)
+{
+    block_ = block;
+    play_ = 0;
+    time_in_play_ = 0;
+    finished_ = false;
+    enter_block_play();
 }
 
 // The position within the block follows from the time into the play.
@@ -119,6 +130,9 @@ void SampleMixer::render_mix(int16_t* out, int32_t samples)
             time_in_play_ -= play_ticks_;
             if (++play_ >= song.blocks[block_].plays) {
                 play_ = 0;
+                // The looping block plays again until the player loops.
+                if (static_cast<int64_t>(block_) == song.loop_block)
+                    continue;
                 if (++block_ >= song.blocks.size()) {
                     finished_ = true;
                     break;

@@ -12,7 +12,8 @@
 // player's position is not the frame it expects (a load, seek, loop, stop
 // or cut), so it follows the transport without being told. A seek computes
 // the state at the frame's first sample exactly as playing from the start
-// would have left it.
+// would have left it, except at the loop frame of a song with a looping
+// block, which starts with that block as the loop does.
 //
 // Levels: a full-scale sample plays at about the level of the chip's three
 // channels at full volume; the voices of a tracker song share that range.
@@ -73,6 +74,7 @@ private:
 
     uint64_t block_ticks(const MixBlock& b) const;
     void seek_mix(uint64_t tick);
+    void start_block(size_t block);
     void enter_block_play();
     void render_mix(int16_t* out, int32_t samples);
 

@@ -71,32 +71,54 @@ void load_mix(std::span<const uint8_t> f, const std::string& name, LoadedScore& 
     SampleSong& song = out.sample_song;
     song.kind = SampleSongKind::Mix;
     uint64_t total = 0;
+    uint32_t cut_blocks = 0;
+    std::string first_cut;
     for (uint32_t k = 0; k < block_count; ++k) {
         const size_t b = kMixHeaderSize + size_t(k) * kMixBlockSize;
         MixBlock block;
         block.start = be32(f, b);
         block.length = be32(f, b + 4);
-        block.plays = std::max<uint32_t>(be16(f, b + 8), 1);
+        const uint32_t plays = be16(f, b + 8);
+        const bool loops = plays == kMixLoopForever;
+        block.plays = loops ? 1 : std::max<uint32_t>(plays, 1);
         block.rate = be16(f, b + 10);
         const std::string which = "sample block " + std::to_string(k + 1) + " of " + std::to_string(block_count);
         if (block.rate == 0)
             refuse(name, which + " plays at 0 samples per second");
-        if (block.start > sample_bytes || block.length > sample_bytes - block.start)
+        if (block.length > 0 && block.start >= sample_bytes)
             refuse(name, which + " (" + std::to_string(block.length) + " samples from " +
-                             std::to_string(block.start) + ") runs past the " + std::to_string(sample_bytes) +
+                             std::to_string(block.start) + ") starts past the " + std::to_string(sample_bytes) +
                              " bytes of sample data");
+        if (block.length > sample_bytes - std::min(block.start, sample_bytes)) {
+            // Less than the block is missing: a cut tail, played as far as it goes.
+            if (cut_blocks++ == 0)
+                first_cut = which + " runs " + std::to_string(block.length - (sample_bytes - block.start)) +
+                            " samples past the " + std::to_string(sample_bytes) + " bytes of sample data";
+            block.length = sample_bytes - block.start;
+        }
         if (block.length == 0)
             continue;   // lasts no time
         const uint64_t units = block_units(block);
         if (units > kMaxSongUnits || block.plays * units > kMaxSongUnits - total)
             refuse(name, "the song lasts more than " + std::to_string(kMaxSampleSongSeconds / 3600) + " hours");
+        if (loops) {
+            song.loop_block = static_cast<int32_t>(song.blocks.size());
+            song.loop_block_frame = static_cast<int64_t>(total / kUnitsPerFrame);
+        }
         total += block.plays * units;
         song.blocks.push_back(block);
+        if (loops)
+            break;   // the blocks after it are never reached
     }
+    if (cut_blocks > 0)
+        out.warnings.push_back(first_cut + (cut_blocks > 1 ? " (and " + std::to_string(cut_blocks - 1) +
+                                                                 " more blocks)"
+                                                           : std::string()) +
+                               ": cut to the data");
     song.samples.reserve(sample_bytes);
     append_samples(song.samples, f.subspan(at, sample_bytes), is_signed);
     out.frame_count = frames_of(total);
-    out.loop_frame = 0;
+    out.loop_frame = song.loop_block >= 0 ? static_cast<int32_t>(song.loop_block_frame) : 0;
 }
 
 void load_tracker(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)

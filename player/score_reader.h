@@ -19,6 +19,12 @@ namespace korvel {
 
 struct SongFormat;
 
+// How much of a score a reader builds.
+enum class ScoreDetail {
+    Playable,    // everything, the register stream included
+    Described,   // what `info` shows: a YM file's register stream stays empty
+};
+
 // A score read from a file, ready to be swapped into the PlayerState.
 struct LoadedScore {
     std::vector<uint8_t> stream;
@@ -51,6 +57,8 @@ struct LoadedScore {
     // The row of the format table that read it; none for a score built in
     // memory (played as a register stream).
     const SongFormat* format = nullptr;
+    // What the reader was asked to build (set before it reads).
+    ScoreDetail detail = ScoreDetail::Playable;
     // What was mended to read the file, one line each ("recovered a damaged
     // archive header", a short register tail), for info and stderr.
     std::vector<std::string> warnings;
@@ -76,11 +84,14 @@ struct RegisterMatrix {
     }
 };
 
+
 // Reads, unpacks and converts a score file; throws LoadError naming `path`.
-LoadedScore read_score(const std::string& path);
+// Described refuses exactly the files Playable refuses.
+LoadedScore read_score(const std::string& path, ScoreDetail detail = ScoreDetail::Playable);
 
 // The same for bytes already in memory; `name` is used in messages.
-LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name);
+LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name,
+                        ScoreDetail detail = ScoreDetail::Playable);
 
 // The register matrix of an unpacked YM file (not an own file), with the
 // header fields filled into `out`; throws LoadError naming `name`. Register
@@ -95,7 +106,8 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> file, const std::string&
 // hold 255 (each write restarts the envelope), and an empty record N after
 // the last frame. Under the YM2! rules a frame whose register-13 byte is not
 // 255 writes register 11 as stored, 12 as 0 and 13 as 10, one whose byte is
-// 255 none of the three; register 10 keeps its low five bits.
+// 255 none of the three; register 10 keeps its low five bits. The same walk
+// surveys the effects into out.effects (by out.effect_layout and out.drums).
 void convert_matrix(const RegisterMatrix& m, LoadedScore& out);
 
 // Three zero-terminated names (song, author, converter) from offset `at`;

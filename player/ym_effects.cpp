@@ -92,47 +92,94 @@ FrameEffects decode_frame_effects(EffectLayout layout, const uint8_t (&r)[16], c
     return fx;
 }
 
-EffectSurvey survey_effects(const RegisterMatrix& m, EffectLayout layout, const DrumBank& drums, bool ym2)
+namespace {
+
+// Counts a frame at `hz` into a frame count and a frequency range.
+void count_frame(uint32_t& frames, uint32_t& lo, uint32_t& hi, uint32_t hz)
 {
-    EffectSurvey out;
-    EffectUse uses[5][3] = {};
-    auto count = [](uint32_t& frames, uint32_t& lo, uint32_t& hi, uint32_t hz) {
-        lo = frames == 0 ? hz : std::min(lo, hz);
-        hi = frames == 0 ? hz : std::max(hi, hz);
-        ++frames;
-    };
-    uint8_t regs[16] = {};
-    for (uint32_t f = 0; f < m.frames; ++f) {
-        for (int r = 0; r < m.registers; ++r)
-            regs[r] = m.at(f, r);
-        if (ym2) {
-            if ((regs[10] & 0x80) && regs[12] != 0) {
-                out.ym2_drums[regs[10] & 0x7F] = true;
-                count(out.ym2_drum_frames, out.ym2_min_hz, out.ym2_max_hz, kYm2DrumClock / regs[12]);
-            } else if (regs[10] & 0x80) {
-                ++out.ignored_frames;
-            }
-            continue;
+    lo = frames == 0 ? hz : std::min(lo, hz);
+    hi = frames == 0 ? hz : std::max(hi, hz);
+    ++frames;
+}
+
+}  // namespace
+
+EffectSurveyor::EffectSurveyor(EffectLayout layout, const DrumBank& drums, bool ym2)
+    : layout_(layout), drums_(drums), ym2_(ym2)
+{
+    static constexpr uint8_t kYm2[] = {10, 12};
+    // Codes, timers, and the volumes that hold the effects' parameters.
+    static constexpr uint8_t kTimers[] = {1, 3, 6, 8, 9, 10, 14, 15};
+    std::span<const uint8_t> regs;
+    if (ym2_)
+        regs = kYm2;
+    else if (layout_ != EffectLayout::None)
+        regs = kTimers;
+    std::copy(regs.begin(), regs.end(), registers_);
+    register_count_ = regs.size();
+    code_bits_ = layout_ == EffectLayout::Ym6 ? 0xF0 : 0x30;
+}
+
+void EffectSurveyor::frame(const uint8_t (&regs)[16])
+{
+    if (ym2_) {
+        if ((regs[10] & 0x80) && regs[12] != 0) {
+            survey_.ym2_drums[regs[10] & 0x7F] = true;
+            count_frame(survey_.ym2_drum_frames, survey_.ym2_min_hz, survey_.ym2_max_hz, kYm2DrumClock / regs[12]);
+        } else if (regs[10] & 0x80) {
+            ++survey_.ignored_frames;
         }
-        bool ignored = false;
-        const FrameEffects fx = decode_frame_effects(layout, regs, drums, &ignored);
-        out.ignored_frames += ignored;
-        bool seen[5][3] = {};
-        for (const TimerEffect& t : fx.slot) {
-            if (t.kind == EffectKind::None || seen[int(t.kind)][t.voice])
-                continue;
-            seen[int(t.kind)][t.voice] = true;
-            EffectUse& u = uses[int(t.kind)][t.voice];
-            u.kind = t.kind;
-            u.voice = t.voice;
-            count(u.frames, u.min_hz, u.max_hz, kEffectTimerClock / t.timer_cycles);
-        }
+        return;
     }
-    for (const auto& kind : uses)
+    // Most frames carry no effect code at all.
+    if (layout_ == EffectLayout::None || ((regs[1] | regs[3]) & code_bits_) == 0)
+        return;
+    bool ignored = false;
+    const FrameEffects fx = decode_frame_effects(layout_, regs, drums_, &ignored);
+    survey_.ignored_frames += ignored;
+    bool seen[5][3] = {};
+    for (const TimerEffect& t : fx.slot) {
+        if (t.kind == EffectKind::None || seen[int(t.kind)][t.voice])
+            continue;
+        seen[int(t.kind)][t.voice] = true;
+        EffectUse& u = uses_[int(t.kind)][t.voice];
+        u.kind = t.kind;
+        u.voice = t.voice;
+        count_frame(u.frames, u.min_hz, u.max_hz, kEffectTimerClock / t.timer_cycles);
+    }
+}
+
+EffectSurvey EffectSurveyor::finish() const
+{
+    EffectSurvey out = survey_;
+    for (const auto& kind : uses_)
         for (const EffectUse& u : kind)
             if (u.frames)
                 out.uses.push_back(u);
     return out;
+}
+
+EffectSurvey survey_effects(const RegisterMatrix& m, EffectLayout layout, const DrumBank& drums, bool ym2)
+{
+    EffectSurveyor surveyor(layout, drums, ym2);
+    const std::span<const uint8_t> wanted = surveyor.registers();
+    if (wanted.empty())
+        return surveyor.finish();
+    // Where register r of frame f lies: first[r] + f * step, as in RegisterMatrix::at.
+    size_t first[16] = {};
+    for (const uint8_t r : wanted)
+        first[r] = m.interleaved ? size_t(r) * m.frames : size_t(r);
+    const size_t step = m.interleaved ? 1 : size_t(m.registers);
+    const size_t size = m.data.size();
+    uint8_t regs[16] = {};
+    for (uint32_t f = 0; f < m.frames; ++f) {
+        for (const uint8_t r : wanted) {
+            const size_t i = first[r] + size_t(f) * step;
+            regs[r] = r < m.registers && i < size ? m.data[i] : 0;
+        }
+        surveyor.frame(regs);
+    }
+    return surveyor.finish();
 }
 
 const char* effect_name(EffectKind kind)

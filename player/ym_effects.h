@@ -39,6 +39,30 @@ void add_drum_sample(DrumBank& bank, std::span<const uint8_t> stored);
 FrameEffects decode_frame_effects(EffectLayout layout, const uint8_t (&regs)[16], const DrumBank& drums,
                                   bool* ignored = nullptr);
 
+// Surveys a file frame by frame, in whichever walk over its registers the
+// reader makes (the conversion's, or survey_effects when nothing is converted).
+class EffectSurveyor {
+public:
+    EffectSurveyor(EffectLayout layout, const DrumBank& drums, bool ym2);
+    // The registers frame() reads; empty when the layout carries no effects.
+    std::span<const uint8_t> registers() const { return {registers_, register_count_}; }
+    // One frame; only the bytes of registers() need be set.
+    void frame(const uint8_t (&regs)[16]);
+    EffectSurvey finish() const;
+
+private:
+    EffectLayout layout_;
+    const DrumBank& drums_;
+    bool ym2_;
+    uint8_t code_bits_ = 0;   // bits of registers 1 and 3 that hold effect codes
+    uint8_t registers_[8] = {};
+    size_t register_count_ = 0;
+    EffectSurvey survey_;
+    EffectUse uses_[5][3] = {};
+};
+
+// The survey of a whole matrix on its own, reading only the registers that
+// carry effects.
 EffectSurvey survey_effects(const RegisterMatrix& m, EffectLayout layout, const DrumBank& drums, bool ym2);
 
 // Display name of an effect kind: "SID", "digidrum", "Sinus-SID", "sync-buzzer".

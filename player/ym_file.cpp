@@ -291,9 +291,17 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
     const size_t step = m.interleaved ? 1 : size_t(m.registers);
     int32_t cache[kRegisterCount];
     std::fill(std::begin(cache), std::end(cache), -1);
+    EffectSurveyor surveyor(out.effect_layout, out.drums, m.ym2_rules);
+    const std::span<const uint8_t> surveyed = surveyor.registers();
+    uint8_t raw[kRegisterCount] = {};
     size_t w = 0;
     for (uint32_t f = 0; f < n; ++f) {
         const size_t at = size_t(f) * step;
+        if (!surveyed.empty()) {
+            for (const uint8_t r : surveyed)
+                raw[r] = r < m.registers ? base[r][at] : 0;
+            surveyor.frame(raw);
+        }
         const size_t mask_at = w;
         w += 2;
         unsigned mask = 0;
@@ -342,6 +350,7 @@ void convert_matrix(const RegisterMatrix& m, LoadedScore& out)
     s[w++] = 0;
     out.stream.resize(w);
     out.stream_length = static_cast<int32_t>(w);
+    out.effects = surveyor.finish();
 }
 
 bool is_own_file(std::span<const uint8_t> file) { return file.size() >= 4 && layout_of(file) == Layout::Own; }
@@ -349,13 +358,16 @@ bool is_own_file(std::span<const uint8_t> file) { return file.size() >= 4 && lay
 void read_ym_file(std::span<const uint8_t> file, const std::string& name, LoadedScore& out)
 {
     const RegisterMatrix m = parse_ym_header(file, name, out);
-    convert_matrix(m, out);
-    out.effects = survey_effects(m, out.effect_layout, out.drums, m.ym2_rules);
+    if (out.detail == ScoreDetail::Described)
+        out.effects = survey_effects(m, out.effect_layout, out.drums, m.ym2_rules);
+    else
+        convert_matrix(m, out);   // surveys the effects too
 }
 
-LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
+LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name, ScoreDetail detail)
 {
     LoadedScore out;
+    out.detail = detail;
     std::vector<uint8_t> unpacked;
     std::span<const uint8_t> file = bytes;
     if (looks_like_lha(bytes)) {
@@ -376,10 +388,10 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name)
     return out;
 }
 
-LoadedScore read_score(const std::string& path)
+LoadedScore read_score(const std::string& path, ScoreDetail detail)
 {
     const std::vector<uint8_t> bytes = read_or_refuse(path);
-    return parse_score(bytes, path);
+    return parse_score(bytes, path, detail);
 }
 
 }  // namespace korvel

@@ -143,10 +143,9 @@ std::vector<PlaylistRow> scroll_playlist(const PlaylistState& pl, int row_count)
     return rows;
 }
 
-bool click_row(PlaylistState& pl, int32_t y)
+bool click_row(PlaylistState& pl, int32_t row)
 {
-    const int32_t r = (y - 2) / 12 - 6;
-    const int32_t entry = pl.playlist_index + r;
+    const int32_t entry = pl.playlist_index - 6 + row;
     if (entry < 0 || entry >= pl.playlist_count)
         return false;
     pl.playlist_index = entry;

@@ -54,9 +54,10 @@ std::string without_extension(std::string_view path);
 // `scroll_playlist`: rows for entries playlist_index - 6 + i, i = 0..count-1
 // (13 rows for the redraw, 14 for the paint event).
 std::vector<PlaylistRow> scroll_playlist(const PlaylistState& pl, int row_count = 13);
-// A click at `y` pixels below the top of the list area: the entry in that
-// row becomes current if there is one; returns whether it did.
-bool click_row(PlaylistState& pl, int32_t y);
+// A click on row `row` of scroll_playlist's rows: the entry it shows
+// becomes current if there is one; returns whether it did. The window finds
+// the row from where it drew the rows.
+bool click_row(PlaylistState& pl, int32_t row);
 
 // The .pls image of entries 0..count-1.
 std::vector<uint8_t> encode_playlist(const PlaylistState& pl);

@@ -224,10 +224,10 @@ void select_playlist_entry(Engine& engine, int32_t index)
 
 void PlaylistCommands::set_current(int32_t index) { select_playlist_entry(engine_, index); }
 
-int32_t PlaylistCommands::click(int32_t y)
+int32_t PlaylistCommands::click_row(int32_t row)
 {
     Lock lock(engine_.mutex);
-    return click_row(engine_.playlist, y) ? engine_.playlist.playlist_index : -1;
+    return korvel::click_row(engine_.playlist, row) ? engine_.playlist.playlist_index : -1;
 }
 
 int32_t PlaylistCommands::play_mode()

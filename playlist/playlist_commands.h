@@ -70,10 +70,10 @@ public:
     void set_play_mode(int32_t mode);
     // The scroll bar: entry `index` (clamped to the list) becomes current.
     void set_current(int32_t index);
-    // A click `y` pixels below the top of the list area: the entry made
-    // current, or -1 when the click fell below the last entry (a double
-    // click then loads that entry through the player).
-    int32_t click(int32_t y);
+    // A click on row `row` of the rows scroll_playlist gives (the current
+    // entry's is 6): the entry made current, or -1 when the row shows none
+    // (a double click then loads that entry through the player).
+    int32_t click_row(int32_t row);
     // The play mode (PlayMode).
     int32_t play_mode();
 

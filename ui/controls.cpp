@@ -30,6 +30,7 @@ void TrackBar::setPosition(int position)
 
 void TrackBar::setRange(int min, int max)
 {
+    if (min == min_ && std::max(min, max) == max_) return;
     min_ = min;
     max_ = std::max(min, max);
     update();
@@ -78,7 +79,14 @@ void TrackBar::paintEvent(QPaintEvent*)
 
 void TrackBar::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) setPosition(position_at(e->position()));
+    if (e->button() != Qt::LeftButton) return;
+    held_ = true;
+    setPosition(position_at(e->position()));
+}
+
+void TrackBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) held_ = false;
 }
 
 void TrackBar::mouseMoveEvent(QMouseEvent* e)

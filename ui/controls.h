@@ -30,11 +30,15 @@ public:
     // minimum is at the top and Up moves towards it.
     void setInverted(bool inverted);
     bool inverted() const { return inverted_; }
+    // True while the user holds the thumb with the mouse: what the program
+    // shows then should not move it.
+    bool held() const { return held_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -47,6 +51,7 @@ private:
     int max_ = 10;
     int position_ = 0;
     bool inverted_ = false;
+    bool held_ = false;
 };
 
 enum class Glyph {

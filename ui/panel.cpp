@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QWindow>
+#include <algorithm>
 
 #include "ui/look.h"
 
@@ -99,6 +101,7 @@ void Panel::draw_bevel(QPainter& p, QRect& r, Bevel b) const
 
 void Panel::repaint_canvas()
 {
+    ++generation_;
     if (canvas_.size() != size()) canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     dirty_ = false;
     {
@@ -118,6 +121,26 @@ void Panel::repaint_canvas()
         OnPaint(this);
         painting_ = false;
     }
+}
+
+bool on_screen(const QWidget* w)
+{
+    if (!w || !w->isVisible()) return false;
+    const QWidget* top = w->window();
+    if (top->isMinimized()) return false;
+    const QWindow* handle = top->windowHandle();
+    return handle && handle->isExposed();
+}
+
+bool DrawnValues::changed(const Panel* panel, std::span<const int> values)
+{
+    const uint32_t generation = panel->canvas_generation();
+    if (drawn_ && generation == generation_ && std::equal(values.begin(), values.end(), values_.begin(), values_.end()))
+        return false;
+    drawn_ = true;
+    generation_ = generation;
+    values_.assign(values.begin(), values.end());
+    return true;
 }
 
 CanvasPainter::CanvasPainter(Panel* panel) : QPainter(&panel->Canvas()), panel_(panel)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace korvel::ui {
 
@@ -46,6 +48,10 @@ public:
     // Copies the Canvas to the screen after drawing on it outside OnPaint.
     void present();
 
+    // Counts the repaints of the Canvas; each wipes what timers and
+    // handlers drew on it.
+    uint32_t canvas_generation() const { return generation_; }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -56,6 +62,7 @@ private:
     void draw_bevel(QPainter& p, QRect& r, Bevel b) const;
 
     QImage canvas_;
+    uint32_t generation_ = 0;
     bool dirty_ = true;
     bool painting_ = false;
     QColor color_;
@@ -64,6 +71,24 @@ private:
     Bevel outer_ = Bevel::None;
     Bevel inner_ = Bevel::Lowered;
     int bevel_width_ = 1;
+};
+
+// True while `w` can be seen: shown, its window not minimised and exposed on
+// the screen (a window the window system reports as covered whole is not).
+bool on_screen(const QWidget* w);
+
+// What a display tick last drew on a panel, so that it draws again only
+// when that changes or the panel has repainted itself since.
+class DrawnValues {
+public:
+    // True, and `values` remembered, when they or the panel's canvas differ
+    // from the last time.
+    bool changed(const Panel* panel, std::span<const int> values);
+
+private:
+    bool drawn_ = false;
+    uint32_t generation_ = 0;
+    std::vector<int> values_;
 };
 
 // A painter on a panel's Canvas, set up with the panel's font, its font

@@ -63,11 +63,9 @@ struct PlayerState {
     // Set by a load; the display refresh shows the new caption, ranges and
     // labels, then clears it.
     bool refresh_after_load = false;
-    // What the windows show beside the numbers: whether the main seek bar
-    // may be moved (not while a score plays), the number of loads so far,
+    // What the windows show beside the numbers: the number of loads so far,
     // and whether the latest load came from a playlist (its window then
     // shows the names).
-    bool seek_enabled = true;
     uint32_t load_count = 0;
     bool names_in_playlist = false;
 

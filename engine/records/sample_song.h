@@ -18,6 +18,10 @@
 //
 // A block plays `length` samples from `start` at `rate` samples per second,
 // `plays` times in a row (0 counts as once); the blocks follow each other.
+// `plays` 0xFFFF repeats the block for ever: the song lasts until its first
+// play ends and loops to the block's start; blocks after it are never heard.
+// A block that runs past the sample data, but starts within it, is cut to
+// the data with a warning.
 //
 // "YMT1" and "YMT2", a sample tracker of 1 to 8 voices:
 //
@@ -50,6 +54,9 @@ namespace korvel {
 
 enum class SampleSongKind : uint8_t { None, Mix, Tracker };
 
+// The `plays` value of a block that repeats for ever.
+inline constexpr uint32_t kMixLoopForever = 0xFFFF;
+
 struct MixBlock {
     uint32_t start = 0;    // first sample in SampleSong::samples
     uint32_t length = 0;   // samples, at least 1
@@ -80,6 +87,10 @@ struct SampleSong {
     uint32_t line_rate = 0;                   // Tracker: lines per second
     uint32_t line_count = 0;                  // Tracker
     uint32_t frequency_shift = 0;             // Tracker: frequencies times 2^shift
+    // Mix: the block that repeats for ever, and the song's frame its first
+    // play starts in (the loop frame); -1 when no block loops.
+    int32_t loop_block = -1;
+    int64_t loop_block_frame = 0;
     // Frames cut from the start by the score information window; frame f of
     // the score plays the song's frame f + first_frame.
     int64_t first_frame = 0;

@@ -105,7 +105,7 @@ void ScoreInfoWindow::take_times(const Player::ScoreTimes& t)
     length_text_ = QString::fromLatin1(record_time_text(frame_count_, record_rate_).c_str());
     syncing_ = true;
     seek_bar_->setMax(std::max(frame_count_, 0));
-    seek_bar_->setPosition(position_);
+    if (!seek_bar_->held()) seek_bar_->setPosition(position_);
     syncing_ = false;
 }
 
@@ -113,8 +113,8 @@ void ScoreInfoWindow::take_times(const Player::ScoreTimes& t)
 
 void ScoreInfoWindow::on_seek_bar_moved(int position)
 {
-    // Positions the player reports are only shown; while a score plays or
-    // is paused nothing else changes.
+    // Positions the player reports are only shown; while a score is paused
+    // nothing else changes.
     if (syncing_ || !player_.seek_and_hold(position)) return;
     const Player::ScoreTimes t = player_.score_times();
     position_ = t.position;

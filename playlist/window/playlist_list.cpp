@@ -30,6 +30,8 @@ constexpr int kTextLeft = 4;
 
 void PlaylistWindow::draw_rows(const std::vector<PlaylistRow>& rows, int top)
 {
+    rows_top_ = top;
+    rows_drawn_ = static_cast<int>(rows.size());
     CanvasPainter c(list_);
     for (size_t i = 0; i < rows.size(); ++i) {
         const PlaylistRow& row = rows[i];
@@ -68,22 +70,29 @@ void PlaylistWindow::on_scroll_bar_moved(int value)
 
 // ---- Clicks ------------------------------------------------------------------------------
 
+int32_t PlaylistWindow::click_at(int y)
+{
+    if (y < rows_top_) return -1;
+    const int row = (y - rows_top_) / kRowPitch;
+    return row < rows_drawn_ ? commands_->click_row(row) : -1;
+}
+
 void PlaylistWindow::click_list(int y)
 {
-    commands_->click(y);
+    click_at(y);
     redraw_list();
 }
 
 void PlaylistWindow::double_click_list(int y)
 {
-    if (commands_->click(y) >= 0) player_.load_current_entry();
+    if (click_at(y) >= 0) player_.load_current_entry();
     redraw_list();
 }
 
 void PlaylistWindow::list_pressed(QMouseEvent* e)
 {
     const QPoint at = e->position().toPoint();
-    last_press_ = {true, at, e->timestamp(), commands_->click(at.y())};
+    last_press_ = {true, at, e->timestamp(), click_at(at.y())};
     redraw_list();
 }
 

@@ -70,7 +70,8 @@ public:
     void redraw_list();
     // The play mode text and its pressed button.
     void draw_play_mode();
-    // A click and a double click `y` pixels below the top of the list.
+    // A click and a double click `y` pixels below the top of the list: on
+    // the row drawn there.
     void click_list(int y);
     void double_click_list(int y);
 
@@ -111,6 +112,9 @@ protected:
 
 private:
     void draw_rows(const std::vector<PlaylistRow>& rows, int top);
+    // The entry made current by a click `y` pixels below the top of the
+    // list, on the rows as last drawn; -1 when no entry is drawn there.
+    int32_t click_at(int y);
     void draw_list_face();
     void on_scroll_bar_moved(int value);
     void mode_text(int32_t mode, bool with_blanks);
@@ -132,6 +136,10 @@ private:
 
     bool syncing_ = false;
     uint32_t shown_load_ = 0;
+    // Where the rows stand as last drawn (the redraw and the paint event
+    // place them differently).
+    int rows_top_ = kRedrawTop;
+    int rows_drawn_ = 0;
 
     // The press that may begin a double click: where, when, and the entry
     // it made current (-1: none). A double click loads that entry, not the

@@ -291,6 +291,54 @@ TEST_F(FrontPanel, OscilloscopeDrawsTheLastFrameOnItsGrid)
     EXPECT_GT(bottom, mid + 5) << "and below the middle";
 }
 
+// A tick draws only what changed, and nothing while the window is
+// minimised: marks put on the canvases stay until their display changes.
+TEST_F(FrontPanel, TheDisplayDrawsOnlyWhatChangedAndOnlyWhenSeen)
+{
+    MainWindow& f = open_form();
+    f.audio().stop();   // this test renders the frames itself
+    Panel* scope = f.panel(QStringLiteral("VexaPanel1"));
+    Panel* channel_a = f.panel(QStringLiteral("VexaPanel2"));
+    Panel* times = f.panel(QStringLiteral("VexaPanel11"));
+    const QColor mark(255, 0, 255);
+    auto put_marks = [&] {
+        for (Panel* p : {scope, channel_a}) p->Canvas().setPixel(p == scope ? 100 : 20, p == scope ? 30 : 97, mark.rgb());
+        times->Canvas().setPixel(10, 6, mark.rgb());
+    };
+    auto marked = [&](Panel* p) {
+        return p == times ? QColor(p->Canvas().pixel(10, 6)) == mark
+                          : QColor(p->Canvas().pixel(p == scope ? 100 : 20, p == scope ? 30 : 97)) == mark;
+    };
+    f.on_display_tick();
+    put_marks();
+    f.on_display_tick();
+    EXPECT_TRUE(marked(scope)) << "a silent chip: the same picture is not drawn again";
+    EXPECT_TRUE(marked(channel_a));
+    EXPECT_TRUE(marked(times));
+
+    set_reg(8, 9);   // channel A's volume: its numbers change, and the trace
+    set_reg(7, 0x3E);
+    set_reg(0, 0x40);
+    {
+        std::lock_guard lock(engine->mutex);
+        int16_t frame[kMaxSamplesPerFrame];
+        for (int i = 0; i < 5; ++i) engine->render_next_frame_locked(frame);
+    }
+    f.showMinimized();
+    QCoreApplication::processEvents();
+    f.on_display_tick();
+    EXPECT_TRUE(marked(channel_a)) << "minimised: nothing is drawn";
+    EXPECT_TRUE(marked(scope));
+
+    f.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    put_marks();
+    f.on_display_tick();
+    EXPECT_FALSE(marked(channel_a)) << "seen again: what changed is drawn";
+    EXPECT_TRUE(shows_text(channel_a, 14, 95, QStringLiteral("09")));
+    EXPECT_TRUE(marked(times)) << "the time did not change";
+}
+
 TEST_F(FrontPanel, LoudFramesLeaveNothingOutsideTheOscilloscopeScreen)
 {
     MainWindow& f = open_form();

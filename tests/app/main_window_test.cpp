@@ -214,17 +214,94 @@ TEST_F(Shell, SoundTrackerShowsOnlyTheTrackerWindowAndSetsTheShape)
     EXPECT_EQ(reg(13), 8);
 }
 
-TEST_F(Shell, AboutWindowShowsAgainAndAgain)
+TEST_F(Shell, AboutWindowShowsAgainAndAgainAndEscClosesIt)
 {
     MainWindow& f = open_form();
-    for (int round = 0; round < 2; ++round) {
+    f.show();
+    for (int round = 0; round < 4; ++round) {
         f.show_about();
         EXPECT_TRUE(about->isVisible());
         EXPECT_TRUE(about->isEnabled());
-        about->close();
-        EXPECT_FALSE(about->isVisible());
-        EXPECT_FALSE(about->isEnabled());
+        if (round % 2) {
+            about->close();
+        } else {
+            // Esc with a modifier is not Esc.
+            QTest::keyClick(about.get(), Qt::Key_Escape, Qt::ShiftModifier);
+            EXPECT_TRUE(about->isVisible());
+            QTest::keyClick(about.get(), Qt::Key_Escape);
+        }
+        EXPECT_FALSE(about->isVisible()) << round;
+        EXPECT_FALSE(about->isEnabled()) << round;
     }
+    EXPECT_TRUE(f.isVisible());
+}
+
+// The x on the seek bar where a press lands on `frame`.
+int seek_x(TrackBar* bar, int frame)
+{
+    const int usable = bar->width() - 6;
+    return 3 + int(double(frame) * usable / bar->Max() + 0.5);
+}
+
+// The registers as a playing score has them now.
+std::array<uint8_t, 16> registers_of(Engine& engine)
+{
+    std::lock_guard lock(engine.mutex);
+    std::array<uint8_t, 16> r{};
+    std::copy(std::begin(engine.chip.state.registers), std::begin(engine.chip.state.registers) + 16, r.begin());
+    return r;
+}
+
+// Clicking and dragging the seek bar while a score plays: the music jumps
+// at the end of the frame and plays on from the target, the chip holding
+// what a seek while paused and Play give at the same frame; while the bar
+// is held, the display leaves its thumb where the user put it.
+TEST_F(Shell, TheSeekBarMovesAPlayingScore)
+{
+    const std::string path = dir.write("loop-tune.ym", looping_ym3b());
+    MainWindow& f = open_form();
+    f.audio().stop();   // the frames come from this test
+    dialogs.open_answer = QString::fromStdString(path);
+    f.load_score();
+    f.on_display_tick();
+    TrackBar* seek = f.trackbar(QStringLiteral("TrackBar1"));
+    f.button(QStringLiteral("SpeedButton15"))->click();   // Play
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    auto play_frames = [&](int n) {
+        for (int i = 0; i < n; ++i) engine->render_next_frame(frame.data());
+    };
+    play_frames(10);
+    f.on_display_tick();
+    EXPECT_EQ(seek->Position(), 10);
+
+    QTest::mouseClick(seek, Qt::LeftButton, {}, QPoint(seek_x(seek, 400), seek->height() / 2));
+    const int target = seek->Position();
+    EXPECT_NEAR(target, 400, 3);
+    play_frames(1);
+    const std::array<uint8_t, 16> jumped = registers_of(*engine);
+    play_frames(5);
+    f.on_display_tick();
+    EXPECT_EQ(seek->Position(), target + 5) << "plays on from the target";
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+    }
+
+    // Held: the thumb stays; let go: it follows the music again.
+    QTest::mousePress(seek, Qt::LeftButton, {}, QPoint(seek_x(seek, 100), seek->height() / 2));
+    const int held_at = seek->Position();
+    play_frames(4);
+    f.on_display_tick();
+    EXPECT_EQ(seek->Position(), held_at);
+    QTest::mouseRelease(seek, Qt::LeftButton, {}, QPoint(seek_x(seek, 100), seek->height() / 2));
+    f.on_display_tick();
+    EXPECT_EQ(seek->Position(), held_at + 3) << "jumped after the first frame, three more since";
+
+    // The same frame reached from a pause.
+    f.button(QStringLiteral("SpeedButton18"))->click();   // Pause
+    seek->setPosition(target);
+    f.button(QStringLiteral("SpeedButton15"))->click();   // Play
+    EXPECT_EQ(registers_of(*engine), jumped);
 }
 
 TEST_F(Shell, MissingFileChosenInTheOpenDialogIsReported)
@@ -260,7 +337,7 @@ TEST_F(Shell, LoadedScorePlaysPausesAndStops)
     EXPECT_GT(seek->Max(), 0);
 
     f.button(QStringLiteral("SpeedButton15"))->click();   // Play
-    EXPECT_FALSE(seek->isEnabled());
+    EXPECT_TRUE(seek->isEnabled()) << "the bar seeks while playing";
     {
         std::lock_guard lock(engine->mutex);
         EXPECT_EQ(engine->tracker.state.instrument_edit, 1) << "Play switches the instrument editor on";

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -96,6 +97,9 @@ protected:
         playlist = std::make_unique<ShellWindow>(QStringLiteral("Playlist"), QSize(569, 286));
         tracker = std::make_unique<ShellWindow>(QStringLiteral("Tracker"), QSize(640, 480));
         form->set_other_windows({about.get(), score_info.get(), playlist.get(), tracker.get(), nullptr, nullptr, {}});
+        // Shown, as the program shows it: the display draws only what can be seen.
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return *form;
     }
 

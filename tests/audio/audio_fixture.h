@@ -33,6 +33,7 @@ public:
     int done_per_collect = INT_MAX;
     bool record = true;            // keep a copy of every queued buffer
     int collect_delay_ms = 0;      // a slow device: collect_done takes this long
+    int refuse_queues = 0;         // the next this many queue calls fail
 
     int opens = 0;
     int closes = 0;
@@ -74,6 +75,10 @@ public:
         Call call(*this);
         if (!open_ || !(h.flags & kWavePrepared) || (h.flags & kWaveInQueue))
             return false;
+        if (refuse_queues > 0) {
+            --refuse_queues;
+            return false;
+        }
         if (record)
             queued.push_back({h.data, std::vector<int16_t>(h.data, h.data + h.length_bytes / 2)});
         h.flags = (h.flags & ~kWaveDone) | kWaveInQueue;

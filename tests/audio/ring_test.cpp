@@ -86,6 +86,20 @@ TEST_F(RingTest, PassEndsAtTheFirstBufferTheDeviceStillHolds)
     expect_frames_in_order();
 }
 
+// A buffer the device refuses ends the pass; the next pass offers the same
+// frame again, and the ring goes on in order instead of stopping for good.
+TEST_F(RingTest, ARefusedBufferIsOfferedAgainAtTheNextPass)
+{
+    start(22050, 5);
+    EXPECT_EQ(output.fill_ring(), 5);
+    device.refuse_queues = 1;
+    EXPECT_EQ(output.fill_ring(), 0) << "the music does not advance past a refused buffer";
+    EXPECT_EQ(listener.calls, 5);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(output.fill_ring(), 5) << "pass " << pass;
+    EXPECT_EQ(slots_from(0), (std::vector<int>{1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0}));
+    expect_frames_in_order();
+}
+
 TEST_F(RingTest, BufferCountChangeGoesOnAtSlotZeroWithTheNextFrame)
 {
     start(11025, 5);

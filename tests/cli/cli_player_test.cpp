@@ -240,6 +240,25 @@ TEST_F(CliPlayer, PlayRunsTheListUntilQ)
     EXPECT_NE(r.output.find("none of the files could be played"), std::string::npos) << r.output;
 }
 
+// Three presses of the right arrow key, then one of the left: 10 s on, as
+// the time on the last line shows (with the second and a half played).
+TEST_F(CliPlayer, PlayArrowKeysSeekFiveSeconds)
+{
+    HeaderOptions o;
+    o.song = "Long";
+    const std::string long_tune = write("long.ym", make_ym56(korvel_test_matrix(9000), o));
+    const CliResult r = run_shell("(sleep 0.5; printf '\\033[C\\033[C\\033[C'; sleep 0.5; printf '\\033[D'; sleep 0.5; printf q) "
+                                  "| SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + (dir / "sound.raw").string() + " " +
+                                  KORVEL_CLI + " play " + long_tune + " 2>&1");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const size_t at = r.output.rfind("Long");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string time = r.output.substr(r.output.find("  ", at) + 2, 8);   // MM:SS:FF
+    const int seconds = std::stoi(time.substr(0, 2)) * 60 + std::stoi(time.substr(3, 2));
+    EXPECT_GE(seconds, 10) << r.output;
+    EXPECT_LT(seconds, 14) << r.output;
+}
+
 TEST_F(CliPlayer, PlayTakesPlaylistsForTheirEntries)
 {
     // Relative entries count from the list's folder; a missing one stays in

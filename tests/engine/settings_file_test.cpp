@@ -33,7 +33,10 @@ const char kFullDefaults[] =
     "Tracker=\n"
     "Instruments Bank=\n"
     "Instrument=\n"
-    "Sample=\n";
+    "Sample=\n"
+    "[Windows]\n"
+    "Score Information=\n"
+    "Playlist=\n";
 
 std::string read_file(const std::string& path)
 {
@@ -131,6 +134,33 @@ TEST(SettingsFile, ChipOptionsReadAsNumbersAndKeepTheirDefaultsOtherwise)
     }
 }
 
+TEST(SettingsFile, WindowPlacesAreTwoNumbersOrUnknown)
+{
+    struct Case {
+        const char* value;
+        WindowPlace place;
+    };
+    const Case cases[] = {
+        {"640,120", {true, 640, 120}},
+        {" -1280 , 40 ", {true, -1280, 40}},
+        {"", {}},
+        {"640", {}},
+        {"640,", {}},
+        {"a,b", {}},
+        {"1,2,3", {}},
+    };
+    for (const Case& c : cases) {
+        const Settings s = parse_settings(std::string("[Windows]\nPlaylist=") + c.value + "\n");
+        EXPECT_EQ(s.playlist_place, c.place) << c.value;
+        EXPECT_FALSE(s.score_info_place.known) << c.value;
+    }
+    Settings s;
+    s.score_info_place = {true, -7, 1200};
+    const Settings r = parse_settings(update_settings_text("", s));
+    EXPECT_EQ(r.score_info_place, s.score_info_place);
+    EXPECT_FALSE(r.playlist_place.known);
+}
+
 TEST(SettingsFile, WritesEveryKeyInOrderIntoAnEmptyFile)
 {
     EXPECT_EQ(update_settings_text("", Settings()), kFullDefaults);
@@ -175,7 +205,10 @@ TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
         "Instrument=\r\n"
         "[Tracker Init]\r\n"
         "Score Windows Dim=2\r\n"
-        "Instruments Windows Dim=2\r\n";
+        "Instruments Windows Dim=2\r\n"
+        "[Windows]\r\n"
+        "Score Information=\r\n"
+        "Playlist=\r\n";
     EXPECT_EQ(update_settings_text(old_text, s), expected);
 }
 

@@ -57,7 +57,6 @@ TEST(DisplaySnapshot, CopiesTheNamesOnceALoadAndTakesTheShowingOnATick)
     EXPECT_TRUE(player.play());
     engine->take_display_snapshot(s, false);
     EXPECT_EQ(s.playing, PlayState::Playing);
-    EXPECT_FALSE(s.seek_enabled);
 }
 
 // The rendered sound of a small YM5! score (korvel_test_matrix, 300 frames,

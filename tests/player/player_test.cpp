@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -128,7 +131,6 @@ TEST_F(Transport, WithoutPlaylistTheScoreLoopsForEverFromItsLoopFrame)
 {
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 30, 10)));
     EXPECT_TRUE(player->play());
-    EXPECT_FALSE(ps().seek_enabled);
     steps(29);
     EXPECT_EQ(ps().position, 29);
     steps(1);   // frame 30 = N: back to the loop frame
@@ -156,7 +158,6 @@ TEST_F(Transport, PauseResumesWhereItWasAndStopStartsAgainAtZero)
     steps(40);
     player->pause();
     EXPECT_EQ(chip().playing, PlayState::Paused);
-    EXPECT_TRUE(ps().seek_enabled);
     EXPECT_EQ(chip().state.registers[7], 0xFF);   // silent
     steps(10);
     EXPECT_EQ(ps().position, 40);
@@ -166,14 +167,13 @@ TEST_F(Transport, PauseResumesWhereItWasAndStopStartsAgainAtZero)
     player->stop();
     EXPECT_EQ(chip().playing, PlayState::Stopped);
     EXPECT_EQ(ps().position, 0);
-    EXPECT_TRUE(ps().seek_enabled);
     EXPECT_EQ(chip().state.registers[7], 0xFF);
     player->play();
     steps(2);
     EXPECT_EQ(ps().position, 2);
 }
 
-TEST_F(Transport, SeekWhileStoppedReplaysSilentlyAndIsIgnoredWhilePlaying)
+TEST_F(Transport, SeekWhileStoppedReplaysSilentlyAndWhilePausedOnlyMovesThePosition)
 {
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 100)));
     player->seek(60);
@@ -183,8 +183,155 @@ TEST_F(Transport, SeekWhileStoppedReplaysSilentlyAndIsIgnoredWhilePlaying)
     player->seek(1000);
     EXPECT_EQ(ps().position, 100);
     player->play();
-    player->seek(3);
-    EXPECT_EQ(ps().position, 100);
+    steps(1);
+    player->pause();
+    player->seek(30);
+    EXPECT_EQ(ps().position, 30);
+    EXPECT_EQ(chip().state.registers[7], 0xFF) << "silent";
+    EXPECT_FALSE(player->seek_and_hold(40)) << "the score information window's bar waits for Play";
+    EXPECT_EQ(ps().position, 30);
+    player->play();
+    steps(1);
+    EXPECT_EQ(ps().position, 31);
+}
+
+// The registers a playing player jumps to: those Play gives from a pause
+// at the same frame.
+std::array<uint8_t, 16> registers_after_paused_seek(Player& player, Engine& engine, int32_t frame)
+{
+    player.pause();
+    player.seek(frame);
+    player.play();
+    std::lock_guard lock(engine.mutex);
+    std::array<uint8_t, 16> r{};
+    std::copy(std::begin(engine.chip.state.registers), std::begin(engine.chip.state.registers) + 16, r.begin());
+    return r;
+}
+
+TEST_F(Transport, SeekWhilePlayingJumpsAtTheFramesEndAndPlaysOnFromThere)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 300, 100)));
+    player->play();
+    steps(10);
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        int32_t target;
+    };
+    const Case cases[] = {
+        {"main seek bar", [&] { player->seek(200); }, 200},
+        {"score information window", [&] { EXPECT_TRUE(player->seek_and_hold(120)); }, 120},
+        {"several moves in a frame: the last", [&] { player->seek(50); player->seek(250); player->seek(77); }, 77},
+        {"keys faster than the frames add up",
+         [&] {
+             player->seek(10);
+             player->seek_by(100);
+             player->seek_by(100);
+             player->seek_by(-50);
+         },
+         160},
+        {"back to the start", [&] { player->seek(-5); }, 0},
+        {"past the end: the loop", [&] { player->seek(1000); }, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = ps().position;
+        c.move();
+        EXPECT_EQ(ps().position, before) << "nothing moves before the frame ends";
+        steps(1);
+        const bool at_end = c.target == 300;
+        EXPECT_EQ(ps().position, c.target);
+        const std::array<uint8_t, 16> jumped = [&] {
+            std::array<uint8_t, 16> r{};
+            std::copy(std::begin(chip().state.registers), std::begin(chip().state.registers) + 16, r.begin());
+            return r;
+        }();
+        steps(3);
+        EXPECT_EQ(ps().position, at_end ? 102 : c.target + 3) << "plays on from the target";
+        EXPECT_EQ(chip().playing, PlayState::Playing);
+        const int32_t now = ps().position;
+        EXPECT_EQ(registers_after_paused_seek(*player, engine, c.target), jumped);
+        player->seek(now);   // back where it was
+        steps(1);
+    }
+}
+
+TEST_F(Transport, ASeekWhilePlayingIsDroppedByStopPauseALoadOrATrackerScore)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 300)));
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        PlayState state;
+        int32_t position;
+    } cases[] = {
+        {"stop", [&] { player->stop(); }, PlayState::Stopped, 0},
+        {"pause", [&] { player->pause(); }, PlayState::Paused, 10},
+        {"a load", [&] { ASSERT_TRUE(player->LoadYMFile(tune("u.ym", 300))); }, PlayState::Playing, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->stop();
+        player->play();
+        steps(10);
+        player->seek(200);
+        c.between();
+        steps(1);
+        EXPECT_EQ(chip().playing, c.state);
+        EXPECT_EQ(ps().position, c.position);
+    }
+    player->stop();
+    player->play();
+    chip().hook.tracker_mode = 1;
+    player->seek(200);
+    chip().hook.tracker_mode = 0;
+    steps(1);
+    EXPECT_EQ(ps().position, 1) << "the tracker's run is no score's";
+}
+
+// The jump is heard as a few milliseconds down to silence and up again:
+// no step in the sound, and past the fade the frame a paused seek plays.
+TEST_F(Transport, ASeekWhilePlayingFadesOutAndIn)
+{
+    engine.frame_listener = player.get();
+    ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 300)));
+    auto frames = [&](int n) {
+        std::vector<int16_t> out;
+        std::vector<int16_t> frame(kMaxSamplesPerFrame);
+        for (int i = 0; i < n; ++i) {
+            const int k = engine.render_next_frame(frame.data());
+            out.insert(out.end(), frame.begin(), frame.begin() + k);
+        }
+        return out;
+    };
+    player->play();
+    frames(10);
+    player->seek(200);
+    const std::vector<int16_t> s = frames(2);
+    const size_t n = s.size() / 2, fade = n * 3 / 20;
+    EXPECT_EQ(ps().position, 201);
+    EXPECT_EQ(s[n - 1], 0);
+    EXPECT_EQ(s[n], 0);
+    player->pause();
+    player->seek(200);
+    player->play();
+    const std::vector<int16_t> reference = frames(1);
+    ASSERT_EQ(reference.size(), n);
+    // The output stage's memory of the sound before the jump shifts the
+    // level a little (a decaying offset); the tone is the reference's.
+    const int32_t offset = 3000;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t heard = s[n + i], played = reference[i];
+        if (i < fade) {
+            ASSERT_LE(std::abs(heard), (std::abs(played) + offset) * int32_t(i) / int32_t(fade)) << i;
+        } else {
+            ASSERT_LE(std::abs(heard - played), offset) << i;
+        }
+    }
+    // The frame before the jump fades out the same way, down to its end.
+    for (size_t i = 0; i < fade; ++i)
+        ASSERT_LE(std::abs(int32_t{s[n - 1 - i]}), 32767 * int32_t(i) / int32_t(fade)) << i;
+    engine.frame_listener = nullptr;
 }
 
 TEST_F(Transport, PlaylistEntryWithTwoRepeatsPlaysThreeTimes)
@@ -399,7 +546,6 @@ TEST_F(Transport, WithNothingLoadedPlayAndPreviousLeaveTheChipAlone)
     EXPECT_FALSE(player->play());
     player->previous();
     EXPECT_EQ(chip().playing, PlayState::Stopped);
-    EXPECT_TRUE(ps().seek_enabled);
     for (unsigned r = 0; r < 14; ++r)
         EXPECT_EQ(chip().state.registers[r], before.registers[r]) << "register " << r;
     EXPECT_TRUE(view.messages.empty());
@@ -416,7 +562,6 @@ TEST_F(Transport, LoadAndPlayPlaysTheFileItselfAlsoWithAPlaylist)
     EXPECT_EQ(ps().display_name, "dropped.ym");
     EXPECT_EQ(chip().playing, PlayState::Playing);
     EXPECT_EQ(ps().position, 0);
-    EXPECT_FALSE(ps().seek_enabled);
     steps(3);
     EXPECT_EQ(ps().position, 3);
 

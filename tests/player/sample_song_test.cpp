@@ -202,6 +202,32 @@ TEST_F(SampleSongs, SeekingGivesTheFrameThatPlayingThroughGives)
     }
 }
 
+// A block that repeats for ever (plays 0xFFFF) ends the song's first pass
+// and is its loop: the loop starts with the block itself, and the blocks
+// after it are never heard.
+TEST_F(SampleSongs, AMixBlockPlayedForEverLoopsFromItsStart)
+{
+    std::vector<int8_t> samples(8, 100);
+    samples.insert(samples.end(), 8, -60);
+    samples.insert(samples.end(), 8, 30);
+    // 501 plays of 1 ms (25.05 frames), the looping block of 2 ms, then one
+    // that follows it.
+    const Bytes file = test::make_mix1(samples, {{0, 8, 501, 8000}, {8, 8, 0xFFFF, 4000}, {16, 8, 1, 8000}});
+    const std::vector<int16_t> first = play(file, 26);
+    EXPECT_EQ(ps().frame_count, 26);
+    EXPECT_EQ(ps().loop_frame, 25);
+    EXPECT_EQ(ps().position, 25) << "looped";
+    const int16_t high = 100 * 124, low = -60 * 124;
+    // Frame 25 of the first pass: the end of the first block, then the loop.
+    const auto frame25 = first.begin() + std::ptrdiff_t(25 * spf());
+    EXPECT_EQ(*frame25, high);
+    EXPECT_EQ(first.back(), low);
+    // Every later pass starts with the looping block and holds nothing else.
+    const std::vector<int16_t> later = render(5);
+    EXPECT_TRUE(std::all_of(later.begin(), later.end(), [&](int16_t v) { return v == low; }));
+    EXPECT_EQ(ps().position, 25);
+}
+
 TEST_F(SampleSongs, PauseResumesStopSilencesAndTheTrackerWindowTakesTheChip)
 {
     const std::vector<int16_t> through = play(two_rate_mix(), 12);
@@ -276,8 +302,16 @@ TEST(SampleSongFiles, LengthLoopNamesAndLayout)
         int32_t frames, loop;
         SampleSongKind kind;
     };
+    const std::vector<int8_t> second_of_samples = test::square_wave(8, 1000);
     const Case cases[] = {
         {"two rates", two_rate_mix(), "MIX1", 125, 0, SampleSongKind::Mix},
+        // 0.5 s, then a second played for ever: its first play ends the song.
+        {"last block for ever",
+         test::make_mix1(test::square_wave(8, 500), {{0, 4000, 1, 8000}, {0, 4000, 0xFFFF, 4000}}), "MIX1", 75, 25,
+         SampleSongKind::Mix},
+        // The second half second stops 3 samples short: cut to 4000 samples.
+        {"block 3 bytes short", test::make_mix1(second_of_samples, {{0, 4000, 1, 8000}, {4000, 4003, 1, 8000}}),
+         "MIX1", 50, 0, SampleSongKind::Mix},
         // 441 samples at 44100 per second: 1/100 s, played 0 times counts as once.
         {"zero plays and a third of a frame",
          test::make_mix1(test::square_wave(2, 300), {{0, 441, 0, 44100}, {100, 0, 3, 8000}}), "MIX1", 1, 0,
@@ -296,10 +330,16 @@ TEST(SampleSongFiles, LengthLoopNamesAndLayout)
         EXPECT_FALSE(s.song_name.empty());
         EXPECT_EQ(s.author, "Me");
     }
+    // Only the cut block is reported, once.
+    EXPECT_TRUE(parse_score(cases[1].file, "f").warnings.empty());
+    const LoadedScore cut = parse_score(cases[2].file, "c");
+    EXPECT_EQ(cut.warnings, std::vector<std::string>{
+                                "sample block 2 of 2 runs 3 samples past the 8000 bytes of sample data: cut to the data"});
+    EXPECT_EQ(cut.sample_song.blocks[1].length, 4000u);
     // Blocks that last no time are left out; the tracker's samples keep
     // their order, empty ones included.
-    EXPECT_EQ(parse_score(cases[1].file, "z").sample_song.blocks.size(), 1u);
-    const SampleSong t = parse_score(cases[2].file, "t").sample_song;
+    EXPECT_EQ(parse_score(cases[3].file, "z").sample_song.blocks.size(), 1u);
+    const SampleSong t = parse_score(cases[4].file, "t").sample_song;
     ASSERT_EQ(t.instruments.size(), 2u);
     EXPECT_EQ(t.instruments[1].length, 0u);
     EXPECT_EQ(t.voices, 3);
@@ -331,8 +371,8 @@ TEST(SampleSongFiles, RefusedFilesNameTheFileAndTheProblem)
     };
     const Case cases[] = {
         {"MIX1 header cut", {'M', 'I', 'X', '1', 'L'}, "too short for the MIX1 header", LoadProblem::BadHeader},
-        {"block past the samples", test::make_mix1(eight, {{4, 5, 1, 8000}}),
-         "sample block 1 of 1 (5 samples from 4) runs past the 8 bytes", LoadProblem::BadHeader},
+        {"block after the samples", test::make_mix1(eight, {{0, 8, 1, 8000}, {8, 5, 1, 8000}}),
+         "sample block 2 of 2 (5 samples from 8) starts past the 8 bytes", LoadProblem::BadHeader},
         {"block at rate 0", test::make_mix1(eight, {{0, 8, 1, 8000}, {0, 8, 1, 0}}),
          "sample block 2 of 2 plays at 0 samples per second", LoadProblem::BadHeader},
         {"blocks past the end", nine_blocks_announced, "9 sample blocks of 12 bytes run past the end",

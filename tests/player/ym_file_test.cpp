@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include "player/load_error.h"
 #include "player/register_stream.h"
@@ -156,6 +157,81 @@ TEST(YmLayouts, EveryLayoutGivesItsCountsNamesClockAndStream)
         EXPECT_EQ(s.registers_per_frame, c.matrix.regs);
         expect_stream_matches(s, c.matrix);
     }
+}
+
+// A YM6! whose frames ask for a SID on voice A, a digidrum on voice B, and,
+// now and then, a timer effect with no count (registers 14 and 15).
+Matrix effect_matrix(int frames)
+{
+    Matrix m = test::korvel_test_matrix(frames);
+    for (int f = 0; f < frames; ++f) {
+        m.at(f, 1) = uint8_t(f % 3 ? 0x10 : 0x00);   // SID on A
+        m.at(f, 6) = 0x40;                          // predivisor 10
+        m.at(f, 14) = uint8_t(20 + f);
+        m.at(f, 3) = uint8_t(f % 5 ? 0x60 : 0x00);   // digidrum on B
+        m.at(f, 8) = 0x2F;                          // predivisor 4; SID level 15
+        m.at(f, 9) = uint8_t(f % 2);                 // drum 0 or 1
+        m.at(f, 15) = uint8_t(f % 7 ? 50 : 0);
+    }
+    return m;
+}
+
+// What `info` reads, without the register stream, is what loading reads.
+TEST(YmLayouts, DescribedScoresSayWhatPlayableOnesSay)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const LayoutCase& c : layout_cases())
+        files.emplace_back(c.name, c.file);
+    Matrix ym2_drums = test::korvel_test_matrix(45, 14);
+    for (int f = 0; f < 45; f += 4) {
+        ym2_drums.at(f, 10) = uint8_t(0x80 | f);
+        ym2_drums.at(f, 12) = uint8_t(f % 8 ? 100 : 0);
+    }
+    files.emplace_back("YM2 drums", test::make_ym2(ym2_drums, "YM2!"));
+    HeaderOptions drums;
+    drums.digidrums = {Bytes(10, 0x80), Bytes(3, 0x7F)};
+    const Bytes effects = test::make_ym56(effect_matrix(70), drums, "YM6!");
+    files.emplace_back("YM6 effects", effects);
+    Bytes cut = effects;
+    cut.resize(cut.size() - 4 - 75);   // the end mark, register 15 and 5 bytes of 14
+    files.emplace_back("YM6 effects, registers 14 and 15 short", cut);
+    drums.interleaved = false;
+    files.emplace_back("YM6 effects frame by frame", test::make_ym56(effect_matrix(70), drums, "YM6!"));
+    files.emplace_back("MIX1", test::make_mix1(test::square_wave(8, 10), {{0, 80, 2, 8000}}));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        const LoadedScore p = parse_score(file, "f");
+        const LoadedScore d = parse_score(file, "f", ScoreDetail::Described);
+        if (p.sample_song.kind == SampleSongKind::None) {
+            EXPECT_TRUE(d.stream.empty());
+        }
+        EXPECT_EQ(d.format_tag, p.format_tag);
+        EXPECT_EQ(d.frame_count, p.frame_count);
+        EXPECT_EQ(d.loop_frame, p.loop_frame);
+        EXPECT_EQ(d.chip_clock, p.chip_clock);
+        EXPECT_EQ(d.song_name + d.author + d.converter_name, p.song_name + p.author + p.converter_name);
+        EXPECT_EQ(d.registers_per_frame, p.registers_per_frame);
+        EXPECT_EQ(d.warnings, p.warnings);
+        EXPECT_EQ(d.drums.levels, p.drums.levels);
+        EXPECT_EQ(d.effects.ignored_frames, p.effects.ignored_frames);
+        EXPECT_EQ(d.effects.ym2_drum_frames, p.effects.ym2_drum_frames);
+        EXPECT_EQ(d.effects.ym2_drums, p.effects.ym2_drums);
+        EXPECT_EQ(d.effects.ym2_min_hz, p.effects.ym2_min_hz);
+        ASSERT_EQ(d.effects.uses.size(), p.effects.uses.size());
+        for (size_t i = 0; i < d.effects.uses.size(); ++i) {
+            const EffectUse &a = d.effects.uses[i], &b = p.effects.uses[i];
+            EXPECT_EQ(std::tie(a.kind, a.voice, a.frames, a.min_hz, a.max_hz),
+                      std::tie(b.kind, b.voice, b.frames, b.min_hz, b.max_hz));
+        }
+    }
+    // The survey itself, from the built frames.
+    const LoadedScore e = parse_score(effects, "e", ScoreDetail::Described);
+    ASSERT_EQ(e.effects.uses.size(), 2u);
+    EXPECT_EQ(e.effects.uses[0].kind, EffectKind::Sid);
+    EXPECT_EQ(e.effects.uses[0].frames, 46u);
+    EXPECT_EQ(e.effects.uses[1].kind, EffectKind::Digidrum);
+    EXPECT_EQ(e.effects.uses[1].voice, 1);
+    EXPECT_GT(e.effects.ignored_frames, 0u);
 }
 
 TEST(YmLayouts, RecordZeroCarriesEveryRegisterButAShape255)

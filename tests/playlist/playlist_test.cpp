@@ -157,16 +157,18 @@ TEST_F(Playlist, ExtensionsOfAnyLengthAreHidden)
     }
 }
 
-TEST_F(Playlist, ClickSelectsTheRowUnderThePointer)
+TEST_F(Playlist, ClickSelectsTheEntryTheRowShows)
 {
     ASSERT_TRUE(insert_entries(pl, numbered(0, 10)));
     pl.playlist_index = 4;
-    // Row r = ((y - 2) div 12) - 6: the current entry's row is 6.
-    EXPECT_TRUE(click_row(pl, 2 + 12 * 8 + 5));   // two below
+    // The current entry's row is 6.
+    EXPECT_TRUE(click_row(pl, 8));   // two below
     EXPECT_EQ(pl.playlist_index, 6);
-    EXPECT_FALSE(click_row(pl, 2 + 12 * 12));   // entry 12: none
+    EXPECT_FALSE(click_row(pl, 12));   // entry 12: none
     EXPECT_EQ(pl.playlist_index, 6);
-    EXPECT_TRUE(click_row(pl, 2));
+    EXPECT_TRUE(click_row(pl, 0));
+    EXPECT_EQ(pl.playlist_index, 0);
+    EXPECT_FALSE(click_row(pl, 5));   // entry -1: none
     EXPECT_EQ(pl.playlist_index, 0);
 }
 

@@ -26,8 +26,8 @@ std::vector<std::string> named_entries(int n)
 QString row_text(const std::string& path) { return QString::fromStdString(without_extension(path)); }
 
 int row_top(int row) { return ui::PlaylistWindow::kRedrawTop + ui::PlaylistWindow::kRowPitch * row; }
-// A pointer height that lands on `row` (0..12).
-int click_y(int row) { return 2 + ui::PlaylistWindow::kRowPitch * row + 5; }
+// A pointer height in the middle of `row` (0..12) as the redraw draws it.
+int click_y(int row) { return row_top(row) + ui::PlaylistWindow::kRowPitch / 2; }
 
 QImage list_canvas(ui::PlaylistWindow& f) { return static_cast<Panel*>(f.list())->Canvas(); }
 
@@ -414,6 +414,55 @@ TEST_F(PlaylistWindow, ClicksAndTheScrollBarChooseTheCurrentEntry)
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(playlist_window->list(), &wheel);
         EXPECT_EQ(playlist_index(), want) << notches;
+    }
+}
+
+// Every pixel row of the list takes a click to the entry drawn there, on the
+// rows as the redraw draws them and as a paint event draws them 3 pixels
+// higher: found on the pixels of a grab, by the current entry's red row and
+// the names above and below it.
+TEST_F(PlaylistWindow, ClicksLandOnTheRowDrawnUnderThePointer)
+{
+    open();
+    playlist_window->show();
+    const std::vector<std::string> paths = named_entries(20);
+    const int32_t current = 10;
+    auto* list = static_cast<Panel*>(playlist_window->list());
+    const int pitch = ui::PlaylistWindow::kRowPitch;
+    // The first and last pixel rows of the red row.
+    auto red_rows = [](const QImage& img) {
+        int top = 0;
+        while (top < img.height() && !pixel_is(img, 400, top, ui::PlaylistWindow::kCurrentRow)) ++top;
+        int bottom = top;
+        while (bottom < img.height() && pixel_is(img, 400, bottom, ui::PlaylistWindow::kCurrentRow)) ++bottom;
+        return std::pair{top, bottom};
+    };
+    for (const bool painted : {false, true}) {
+        SCOPED_TRACE(painted ? "after a paint event" : "after the redraw");
+        auto draw = [&] {
+            set_playlist(paths, current);
+            if (painted) list->Invalidate();
+            return list->grab().toImage();
+        };
+        draw();
+        const auto [top, bottom] = red_rows(draw());
+        ASSERT_EQ(bottom - top, pitch) << "the red row";
+        EXPECT_EQ(top, (painted ? ui::PlaylistWindow::kPaintTop : ui::PlaylistWindow::kRedrawTop) + 6 * pitch);
+        // Six rows above the current one; six below it, or seven (the paint
+        // event's fourteenth row).
+        const int rows_above = 6, rows_below = painted ? 7 : 6;
+        for (int k = -rows_above; k <= rows_below; ++k) {
+            if (k != 0) {
+                EXPECT_TRUE(shows_text(list, 4, top + k * pitch, row_text(paths[size_t(current + k)]))) << "row " << k;
+            }
+        }
+        for (int y = 0; y < list->height(); ++y) {
+            ASSERT_EQ(red_rows(draw()).first, top);
+            QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(100, y));
+            const int k = y >= top ? (y - top) / pitch : -((top - y + pitch - 1) / pitch);
+            const bool on_a_row = k >= -rows_above && k <= rows_below;
+            ASSERT_EQ(playlist_index(), on_a_row ? current + k : current) << "y " << y;
+        }
     }
 }
 

@@ -165,6 +165,47 @@ TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
     EXPECT_EQ(score_info_window->seek_bar()->Position(), 1500);
 }
 
+// Playing: a click on this window's bar moves the music there at the end of
+// the frame, and it plays on from the target, the chip holding what a pause,
+// a seek and Play give at the same frame.
+TEST_F(ScoreInfo, SeekBarMovesAPlayingScore)
+{
+    const std::string path = intro();   // 2400 frames, loop 240
+    open();
+    main_window->audio().stop();   // the frames come from this test
+    ASSERT_TRUE(load(path));
+    main_window->player().play();
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    auto play_frames = [&](int n) {
+        for (int i = 0; i < n; ++i) engine->render_next_frame(frame.data());
+    };
+    auto registers = [&] {
+        std::lock_guard lock(engine->mutex);
+        return std::vector<uint8_t>(std::begin(engine->chip.state.registers), std::begin(engine->chip.state.registers) + 16);
+    };
+    play_frames(20);
+    tick();
+    TrackBar* bar = score_info_window->seek_bar();
+    EXPECT_EQ(bar->Position(), 20);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3 + (bar->width() - 6) * 3 / 4, bar->height() / 2));
+    const int target = bar->Position();
+    EXPECT_NEAR(target, 1800, 5);
+    play_frames(1);
+    const std::vector<uint8_t> jumped = registers();
+    play_frames(10);
+    tick();
+    EXPECT_EQ(player_state().position, target + 10);
+    EXPECT_EQ(bar->Position(), target + 10);
+    EXPECT_EQ(main_window->trackbar(QStringLiteral("TrackBar1"))->Position(), target + 10);
+    EXPECT_EQ(score_info_window->position_label()->text(),
+              QString::fromStdString(position_time_text(target + 10, 2400, false, 50)));
+
+    main_window->player().pause();
+    main_window->player().seek(target);
+    main_window->player().play();
+    EXPECT_EQ(registers(), jumped);
+}
+
 TEST_F(ScoreInfo, TimesOfA200HzScoreFollowItsRateInBothWindows)
 {
     // 1000 records at 200 Hz: 5 s, looping from record 400 (2 s in).

@@ -39,17 +39,20 @@ protected:
     }
     void TearDown() override { close(); }
 
-    // The main window, then the About, score information and playlist windows.
+    // The main window, then the About, score information and playlist
+    // windows, on the settings the last close() saved.
     void open()
     {
         device = std::make_unique<SdlWaveDevice>();
         prompts = std::make_unique<WindowPrompts>(dialogs);
         SessionOptions session_options;
         session_options.noise_seed = 1;
-        session = std::make_unique<LiveSession>(Settings(), *device, *prompts, *prompts, session_options);
-        engine = &session->engine();
         StartOptions options;
         options.settings_path = dir.path() + "/" + kSettingsFileName;
+        Settings stored;
+        load_settings_file(options.settings_path, stored);
+        session = std::make_unique<LiveSession>(stored, *device, *prompts, *prompts, session_options);
+        engine = &session->engine();
         main_window = std::make_unique<MainWindow>(*session, options, dialogs);
         prompts->set_parent(main_window.get());
         // Ticks come from the tests, not from the clock.
@@ -61,6 +64,9 @@ protected:
         displays.add(playlist_window.get());
         main_window->set_other_windows({about_window.get(), score_info_window.get(), playlist_window.get(), nullptr,
                                         &displays, playlist_window.get(), {}});
+        // Shown, as the program shows it: the display draws only what can be seen.
+        main_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main_window.get()));
     }
 
     void close()

@@ -131,7 +131,9 @@ void EditorFunctions::draw_labels()
 void EditorFunctions::refresh(const DisplaySnapshot& s, bool)
 {
     const TrackerView& v = s.tracker;
-    {
+    const int values[9] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow, v.block_state,
+                           v.bar_size,   v.key_jump,        v.octave,       v.sound_speed};
+    if (values_drawn_.changed(panel_, values)) {
         CanvasPainter c(panel_);
         c.setPen(kBrightGreen);
         for (int k = 0; k < 9; ++k) text_out(c, k == 8 ? kSpeedValueX : kValueX, row_y(k), value_text(k, v));

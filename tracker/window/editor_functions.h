@@ -9,6 +9,7 @@
 
 #include "tracker/window/panel_group.h"
 #include "ui/layout.h"
+#include "ui/panel.h"
 
 namespace korvel::ui {
 
@@ -42,6 +43,7 @@ private:
     Controls controls_;
     Panel* panel_ = nullptr;
     SpeedButton* mode_buttons_[4] = {};
+    DrawnValues values_drawn_;   // what the last refresh drew
 };
 
 }  // namespace korvel::ui

@@ -44,7 +44,8 @@ void Meters::refresh(const DisplaySnapshot& s, bool tick)
 {
     const uint8_t* r = s.registers;
     for (int c = 0; c < 3; ++c) level_bars_[static_cast<size_t>(c)]->setPosition(std::min<int>(r[8 + c], 15));
-    {
+    const int diagnostic[2] = {r[1] * 256 + r[0], s.tracker.wave_player_byte};
+    if (diagnostic_drawn_.changed(diagnostic_, diagnostic)) {
         CanvasPainter c(diagnostic_);
         c.setPen(kBrightGreen);
         text_out(c, 8, 8, QString::number(r[1] * 256 + r[0]).leftJustified(5, QLatin1Char(' ')));
@@ -52,7 +53,7 @@ void Meters::refresh(const DisplaySnapshot& s, bool tick)
     }
     if (!tick) return;
     shown_ = spectrum_.refresh(s.registers);
-    draw_spectrum();
+    if (spectrum_drawn_.changed(spectrum_panel_, shown_)) draw_spectrum();
 }
 
 void Meters::draw_spectrum()

@@ -9,6 +9,7 @@
 #include "tracker/window/panel_group.h"
 #include "tracker/window/spectrum.h"
 #include "ui/layout.h"
+#include "ui/panel.h"
 
 namespace korvel::ui {
 
@@ -40,6 +41,9 @@ private:
     Panel* diagnostic_ = nullptr;
     Spectrum spectrum_;
     std::array<int, kSpectrumBands> shown_{};
+    // What the last ticks drew (drawn again only when it changes).
+    DrawnValues diagnostic_drawn_;
+    DrawnValues spectrum_drawn_;
 };
 
 }  // namespace korvel::ui

@@ -143,7 +143,8 @@ void TrackerWindow::toggle_compact_layout()
 
 void TrackerWindow::refresh(const DisplaySnapshot& snapshot, bool tick)
 {
-    if (!isVisible()) return;
+    // Nothing is drawn that cannot be seen (hidden, minimised or covered).
+    if (!on_screen(this)) return;
     refresh_groups(snapshot, tick);
 }
 

@@ -89,9 +89,10 @@ void TransportPanel::refresh(const DisplaySnapshot& s, bool)
     const bool playing = s.playing == PlayState::Playing;
     const int64_t line = playing ? v.play_line : v.cursor_line;
     const int64_t frames_per_line = v.line_speed + 1;
-    position_text_ = QString::fromStdString(tracker_time_text(line * frames_per_line));
-    length_text_ = QString::fromStdString(tracker_time_text((int64_t{v.score_length} - 1) * frames_per_line));
-    {
+    const int times[3] = {static_cast<int>(line), static_cast<int>(frames_per_line), v.score_length};
+    if (times_drawn_.changed(panel_, times)) {
+        position_text_ = QString::fromStdString(tracker_time_text(line * frames_per_line));
+        length_text_ = QString::fromStdString(tracker_time_text((int64_t{v.score_length} - 1) * frames_per_line));
         CanvasPainter c(panel_);
         c.setPen(kBrightGreen);
         text_out(c, kValueX, position_row(), position_text_);

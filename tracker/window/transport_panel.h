@@ -7,6 +7,7 @@
 
 #include "tracker/window/panel_group.h"
 #include "ui/layout.h"
+#include "ui/panel.h"
 
 namespace korvel::ui {
 
@@ -45,6 +46,7 @@ private:
     SpeedButton* stop_button_ = nullptr;
     SpeedButton* idle_button_ = nullptr;
     QString position_text_, length_text_;
+    DrawnValues times_drawn_;   // the line, frames a line and length the texts show
 };
 
 }  // namespace korvel::ui
