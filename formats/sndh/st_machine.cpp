@@ -156,7 +156,7 @@ bool StMachine::start(std::span<const uint8_t> image, int subtune, uint32_t rate
     step_start_ = 0;
     update_interrupts();
     calling_init_ = true;
-    call(kLoadAddress, uint32_t(subtune), kInitBudget);
+    call(kLoadAddress, uint32_t(subtune), init_budget_);
     // Init runs until it returns to the idle loop (or is stopped).
     while (!dead_ && in_call_)
         run_until(now() + kFrameCycles);
@@ -268,7 +268,7 @@ void StMachine::run_until(uint64_t target)
             events(t);
         if (play_due_ && in_idle_ && !in_call_) {
             play_due_ = false;
-            call(play_address_, 0, kPlayBudget);
+            call(play_address_, 0, play_budget_);
         }
         cpu_.step();
         if (service_address_)
@@ -287,8 +287,8 @@ void StMachine::run_until(uint64_t target)
         }
         if (in_call_ && !in_idle_ && now() - call_start_ > call_budget_) {
             const m68k::Registers r = cpu_.registers();
-            stop("the driver did not return within %u s of processor time (running at $%06x)",
-                 unsigned(call_budget_ / kCpuClock), (r.pc - 4) & 0xffffff);
+            stop("the driver did not return within %.3g s of processor time (running at $%06x)",
+                 double(call_budget_) / kCpuClock, (r.pc - 4) & 0xffffff);
         }
     }
 }

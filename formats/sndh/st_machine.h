@@ -34,6 +34,13 @@ public:
     static constexpr uint64_t kPlayBudget = kCpuClock;               // 1 s
 
     explicit StMachine(uint32_t ram_bytes = kMaxRam);
+    // Processor time allowed to init and to each play call (a fuzzer's
+    // shorter budgets); kInitBudget and kPlayBudget unless set.
+    void set_budgets(uint64_t init_cycles, uint64_t play_cycles)
+    {
+        init_budget_ = init_cycles;
+        play_budget_ = play_cycles;
+    }
     StMachine(const StMachine&) = delete;
     StMachine& operator=(const StMachine&) = delete;
 
@@ -113,6 +120,8 @@ private:
     bool play_due_ = false;
     uint64_t call_start_ = 0;
     uint64_t call_budget_ = 0;
+    uint64_t init_budget_ = kInitBudget;
+    uint64_t play_budget_ = kPlayBudget;
     bool calling_init_ = false;
     uint32_t service_address_ = 0;
 
