@@ -27,6 +27,21 @@ SndhSource::SndhSource(std::shared_ptr<const SndhFile> file, int32_t first, uint
     subsong_ = first >= 0 && first < count ? first : file_->default_subtune;
     info_ = sndh_song_info(*file_, subsong_, default_seconds_);
     info_.first_subsong = subsong_;
+    snapshots_.reserve(kSnapshots);
+    for (size_t i = 0; i < kSnapshots; ++i)
+        snapshots_.emplace_back(kSnapshotRoom);
+}
+
+void SndhSource::after_step()
+{
+    silent_steps_ = machine_->audible() ? 0 : silent_steps_ + 1;
+    const uint64_t interval = uint64_t(kSnapshotSeconds) * file_->rate;
+    const uint64_t step = machine_->steps();
+    if (step % interval == 0 && step / interval < snapshots_.size()) {
+        StMachine::Snapshot& s = snapshots_[size_t(step / interval)];
+        if (!s.taken())
+            machine_->save(s);
+    }
 }
 
 void SndhSource::describe(int32_t subsong)
@@ -50,6 +65,8 @@ void SndhSource::start(int32_t subsong, Chip& chip)
 {
     describe(subsong);
     silent_steps_ = 0;
+    for (StMachine::Snapshot& s : snapshots_)
+        s.forget();
     machine_->start(file_->image, subsong_ + 1, file_->rate);
     write_chip(chip);
 }
@@ -57,16 +74,25 @@ void SndhSource::start(int32_t subsong, Chip& chip)
 void SndhSource::advance(Chip&, TimedWrites& later)
 {
     machine_->run_step(&later);
-    silent_steps_ = machine_->audible() ? 0 : silent_steps_ + 1;
+    after_step();
 }
 
 void SndhSource::restart_at(int32_t step, Chip& chip)
 {
     silent_steps_ = 0;
-    machine_->start(file_->image, subsong_ + 1, file_->rate);
-    for (int32_t i = 0; i < step && !machine_->stopped(); ++i) {
+    // From the latest snapshot at or before the step, else from the start.
+    const uint64_t interval = uint64_t(kSnapshotSeconds) * file_->rate;
+    const uint64_t target = uint64_t(std::max(step, 0));
+    size_t k = std::min<uint64_t>(target / interval, snapshots_.size() - 1) + 1;
+    while (k > 0 && !snapshots_[k - 1].taken())
+        --k;
+    if (k > 0)
+        machine_->load(snapshots_[k - 1]);
+    else
+        machine_->start(file_->image, subsong_ + 1, file_->rate);
+    while (machine_->steps() < target && !machine_->stopped()) {
         machine_->run_step(nullptr);
-        silent_steps_ = machine_->audible() ? 0 : silent_steps_ + 1;
+        after_step();
     }
     write_chip(chip);
 }

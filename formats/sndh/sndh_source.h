@@ -10,6 +10,7 @@
 // memory is taken when the source is built.
 
 #include <memory>
+#include <vector>
 
 #include "formats/sndh/sndh_file.h"
 #include "formats/sndh/st_machine.h"
@@ -20,6 +21,11 @@ namespace korvel::sndh {
 // Three minutes, for a subtune the file gives no length.
 inline constexpr uint32_t kDefaultSeconds = 180;
 inline constexpr uint32_t kSilenceSeconds = 10;
+// Seeks resume from snapshots taken every 10 s of a subtune as it plays or
+// replays, of a driver whose memory stays within 512 KiB.
+inline constexpr uint32_t kSnapshotSeconds = 10;
+inline constexpr size_t kSnapshots = 60;
+inline constexpr size_t kSnapshotRoom = 512u << 10;
 
 class SndhSource : public SongSource {
 public:
@@ -39,6 +45,7 @@ public:
 private:
     void describe(int32_t subsong);
     void write_chip(Chip& chip) const;
+    void after_step();
 
     std::shared_ptr<const SndhFile> file_;
     std::unique_ptr<StMachine> machine_;
@@ -46,6 +53,8 @@ private:
     uint32_t default_seconds_;
     int32_t subsong_ = 0;
     uint32_t silent_steps_ = 0;
+    // Snapshot k resumes step k * kSnapshotSeconds * rate of the subtune playing.
+    std::vector<StMachine::Snapshot> snapshots_;
 };
 
 // What a subtune says of itself, before it plays.

@@ -58,6 +58,44 @@ bool user(FunctionCode fc) { return fc == FunctionCode::user_data || fc == Funct
 
 }  // namespace
 
+struct StMachine::Snapshot::StateCopy {
+    StMachine::State state;
+};
+
+StMachine::Snapshot::Snapshot(size_t room) : state_(std::make_unique<StateCopy>()) { ram_.reserve(room); }
+StMachine::Snapshot::Snapshot(Snapshot&&) noexcept = default;
+StMachine::Snapshot::~Snapshot() = default;
+
+bool StMachine::save(Snapshot& into) const
+{
+    if (s_.dead_ || !s_.in_idle_ || s_.in_call_ || s_.play_due_ || cpu_.state() != m68k::RunState::stopped ||
+        s_.high_water_ > into.ram_.capacity())
+        return false;
+    into.ram_.assign(ram_.begin(), ram_.begin() + s_.high_water_);
+    into.registers_ = cpu_.registers();
+    into.state_->state = s_;
+    into.now_ = now();
+    into.taken_ = true;
+    return true;
+}
+
+void StMachine::load(const Snapshot& from)
+{
+    const uint32_t used = uint32_t(from.ram_.size());
+    std::copy(from.ram_.begin(), from.ram_.end(), ram_.begin());
+    if (s_.high_water_ > used)
+        std::fill(ram_.begin() + used, ram_.begin() + s_.high_water_, 0);
+    s_ = from.state_->state;
+    // The processor waited in the idle loop: it goes back to its STOP.
+    m68k::Registers r = from.registers_;
+    r.pc = kIdle + 4;
+    r.prefetch[0] = kStubCode[0];
+    r.prefetch[1] = kStubCode[1];
+    cpu_.set_registers(r);
+    s_.skipped_ = from.now_ - cpu_.clock();
+    update_interrupts();
+}
+
 StMachine::StMachine(uint32_t ram_bytes)
     : ram_(std::clamp<uint32_t>(ram_bytes, 0x80000, kMaxRam)), ram_size_(uint32_t(ram_.size())), cpu_(*this)
 {
@@ -75,6 +113,7 @@ void StMachine::wr16(uint32_t a, uint16_t v)
     if (a + 1 < ram_size_) {
         ram_[a] = uint8_t(v >> 8);
         ram_[a + 1] = uint8_t(v);
+        s_.high_water_ = std::max(s_.high_water_, a + 2);
     }
 }
 void StMachine::wr32(uint32_t a, uint32_t v)
@@ -85,7 +124,8 @@ void StMachine::wr32(uint32_t a, uint32_t v)
 
 void StMachine::reset_memory()
 {
-    std::fill(ram_.begin(), ram_.end(), 0);
+    // Nothing above the highest address written has left zero.
+    std::fill(ram_.begin(), ram_.begin() + std::max(s_.high_water_, kSystemEnd), 0);
     for (uint32_t v = 0; v < 256; ++v)
         wr32(v * 4, v < 64 ? kFaults + 2 * v : kReturn);
     wr32(0, kLoadAddress);
@@ -120,50 +160,51 @@ void StMachine::reset_memory()
 
 bool StMachine::start(std::span<const uint8_t> image, int subtune, uint32_t rate)
 {
-    dead_ = false;
-    problem_[0] = 0;
+    s_.dead_ = false;
+    s_.problem_[0] = 0;
     reset_memory();
-    mfp_.reset();
-    mfp_.set_vector_base(0x48);  // vectors from $100, software end of interrupt
-    std::fill(std::begin(ym_), std::end(ym_), 0);
-    ym_[7] = 0xff;
-    latch_ = 0;
-    std::fill(std::begin(dma_regs_), std::end(dma_regs_), 0);
-    std::fill(std::begin(video_regs_), std::end(video_regs_), 0);
-    dma_started_ = false;
-    dma_next_ = UINT64_MAX;
-    refused_calls_ = 0;
-    last_refused_ = 0;
-    steps_ = 0;
-    rate_ = std::clamp<uint32_t>(rate, 1, 1000);
+    s_.mfp_.reset();
+    s_.mfp_.set_vector_base(0x48);  // vectors from $100, software end of interrupt
+    std::fill(std::begin(s_.ym_), std::end(s_.ym_), 0);
+    s_.ym_[7] = 0xff;
+    s_.latch_ = 0;
+    std::fill(std::begin(s_.dma_regs_), std::end(s_.dma_regs_), 0);
+    std::fill(std::begin(s_.video_regs_), std::end(s_.video_regs_), 0);
+    s_.dma_started_ = false;
+    s_.dma_next_ = UINT64_MAX;
+    s_.refused_calls_ = 0;
+    s_.last_refused_ = 0;
+    s_.steps_ = 0;
+    s_.rate_ = std::clamp<uint32_t>(rate, 1, 1000);
     sink_ = nullptr;
-    service_address_ = 0;
-    in_call_ = false;
-    play_due_ = false;
-    vbl_pending_ = false;
+    s_.service_address_ = 0;
+    s_.in_call_ = false;
+    s_.play_due_ = false;
+    s_.vbl_pending_ = false;
 
     if (image.size() < 16 || kLoadAddress + image.size() > ram_size_ - 0x8000) {
         stop("the program (%zu bytes) does not fit the machine's memory", image.size());
         return false;
     }
     std::memcpy(ram_.data() + kLoadAddress, image.data(), image.size());
-    play_address_ = kLoadAddress + 8;
+    s_.high_water_ = kLoadAddress + uint32_t(image.size());
+    s_.play_address_ = kLoadAddress + 8;
 
     cpu_.reset();
-    skipped_ = 0;
-    skipped_ = 0 - cpu_.clock();  // machine time starts at 0 after the reset sequence
-    next_vbl_ = kFrameCycles;
-    step_start_ = 0;
+    s_.skipped_ = 0;
+    s_.skipped_ = 0 - cpu_.clock();  // machine time starts at 0 after the reset sequence
+    s_.next_vbl_ = kFrameCycles;
+    s_.step_start_ = 0;
     update_interrupts();
-    calling_init_ = true;
+    s_.calling_init_ = true;
     call(kLoadAddress, uint32_t(subtune), init_budget_);
     // Init runs until it returns to the idle loop (or is stopped).
-    while (!dead_ && in_call_)
+    while (!s_.dead_ && s_.in_call_)
         run_until(now() + kFrameCycles);
-    calling_init_ = false;
+    s_.calling_init_ = false;
     // Play calls count from here.
-    step_start_ = now();
-    return !dead_;
+    s_.step_start_ = now();
+    return !s_.dead_;
 }
 
 void StMachine::call(uint32_t address, uint32_t d0, uint64_t budget)
@@ -176,10 +217,10 @@ void StMachine::call(uint32_t address, uint32_t d0, uint64_t budget)
     r.d[0] = d0;
     jump(r, kCallStub);
     cpu_.set_registers(r);
-    in_idle_ = false;
-    in_call_ = true;
-    call_start_ = now();
-    call_budget_ = budget;
+    s_.in_idle_ = false;
+    s_.in_call_ = true;
+    s_.call_start_ = now();
+    s_.call_budget_ = budget;
 }
 
 void StMachine::jump(m68k::Registers& r, uint32_t target)
@@ -194,109 +235,109 @@ void StMachine::jump(m68k::Registers& r, uint32_t target)
 
 void StMachine::stop(const char* format, ...)
 {
-    if (dead_)
+    if (s_.dead_)
         return;
-    dead_ = true;
+    s_.dead_ = true;
     char what[160];
     va_list args;
     va_start(args, format);
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
-    std::snprintf(problem_, sizeof problem_, "%s %s", calling_init_ ? "init:" : "play:", what);
+    std::snprintf(s_.problem_, sizeof s_.problem_, "%s %s", s_.calling_init_ ? "init:" : "play:", what);
     sink_ = nullptr;
 }
 
 void StMachine::run_step(TimedWrites* out)
 {
-    if (dead_)
+    if (s_.dead_)
         return;
     sink_ = out;
-    sounded_ = false;
+    s_.sounded_ = false;
     // Step n starts at n periods, to the cycle, whatever the rate.
-    const uint64_t begin = step_start_;
-    const uint64_t end = step_start_ + (uint64_t(steps_ + 1) * kCpuClock / rate_ - uint64_t(steps_) * kCpuClock / rate_);
-    if (in_call_) {
+    const uint64_t begin = s_.step_start_;
+    const uint64_t end = s_.step_start_ + (uint64_t(s_.steps_ + 1) * kCpuClock / s_.rate_ - uint64_t(s_.steps_) * kCpuClock / s_.rate_);
+    if (s_.in_call_) {
         // The last call is still running: this period's call is skipped.
     } else {
-        play_due_ = true;
+        s_.play_due_ = true;
     }
     run_until(end);
-    ++steps_;
-    step_start_ = end;
+    ++s_.steps_;
+    s_.step_start_ = end;
     (void)begin;
     // Audible: a channel's volume (or its envelope) on at the end, or a
     // volume written during the step.
-    const bool on = (ym_[8] & 0x1f) || (ym_[9] & 0x1f) || (ym_[10] & 0x1f);
-    audible_ = on || sounded_ || (dma_regs_[1] & 1);
+    const bool on = (s_.ym_[8] & 0x1f) || (s_.ym_[9] & 0x1f) || (s_.ym_[10] & 0x1f);
+    s_.audible_ = on || s_.sounded_ || (s_.dma_regs_[1] & 1);
     sink_ = nullptr;
 }
 
 void StMachine::update_interrupts()
 {
-    const int level = mfp_.requesting() ? 6 : vbl_pending_ ? 4 : 0;
+    const int level = s_.mfp_.requesting() ? 6 : s_.vbl_pending_ ? 4 : 0;
     cpu_.set_interrupt_level(level);
-    const uint64_t m = mfp_.next_event();
+    const uint64_t m = s_.mfp_.next_event();
     const uint64_t mfp_cycle = m == UINT64_MAX ? UINT64_MAX : (m * kCpuClock + Mfp::kClock - 1) / Mfp::kClock;
-    next_event_ = std::min({mfp_cycle, next_vbl_, dma_next_});
+    s_.next_event_ = std::min({mfp_cycle, s_.next_vbl_, s_.dma_next_});
 }
 
 void StMachine::events(uint64_t t)
 {
-    if (t >= next_vbl_) {
-        vbl_pending_ = true;
-        next_vbl_ += kFrameCycles;
+    if (t >= s_.next_vbl_) {
+        s_.vbl_pending_ = true;
+        s_.next_vbl_ += kFrameCycles;
     }
-    if (t >= dma_next_) {
+    if (t >= s_.dma_next_) {
         // The end of a DMA frame: timer A's event input, then the loop or the end.
-        mfp_.event(0);
-        if (dma_regs_[1] & 2)
-            dma_start(dma_next_);
+        s_.mfp_.event(0);
+        if (s_.dma_regs_[1] & 2)
+            dma_start(s_.dma_next_);
         else {
-            dma_regs_[1] &= uint8_t(~1);
-            dma_next_ = UINT64_MAX;
+            s_.dma_regs_[1] &= uint8_t(~1);
+            s_.dma_next_ = UINT64_MAX;
         }
     }
-    mfp_.run_to(mfp_time(t));
+    s_.mfp_.run_to(mfp_time(t));
     update_interrupts();
 }
 
 void StMachine::run_until(uint64_t target)
 {
-    while (!dead_ && now() < target) {
+    while (!s_.dead_ && now() < target) {
         const uint64_t t = now();
-        if (t >= next_event_)
+        if (t >= s_.next_event_)
             events(t);
-        if (play_due_ && in_idle_ && !in_call_) {
-            play_due_ = false;
-            call(play_address_, 0, play_budget_);
+        if (s_.play_due_ && s_.in_idle_ && !s_.in_call_) {
+            s_.play_due_ = false;
+            call(s_.play_address_, 0, play_budget_);
         }
         cpu_.step();
-        if (service_address_)
+        if (s_.service_address_)
             service();
-        if (in_idle_ && in_call_) {
-            in_call_ = false;
-            if (calling_init_)
+        if (s_.in_idle_ && s_.in_call_) {
+            s_.in_call_ = false;
+            if (s_.calling_init_)
                 return;
         }
-        if (cpu_.state() == m68k::RunState::stopped && !service_address_) {
-            const uint64_t to = std::min(next_event_, target);
-            if (to > now() && !(in_idle_ && (play_due_ || in_call_)))
-                skipped_ += to - now();
+        if (cpu_.state() == m68k::RunState::stopped && !s_.service_address_) {
+            const uint64_t to = std::min(s_.next_event_, target);
+            if (to > now() && !(s_.in_idle_ && (s_.play_due_ || s_.in_call_)))
+                s_.skipped_ += to - now();
         } else if (cpu_.state() == m68k::RunState::halted) {
-            stop("the processor halted: a fault while it was handling a fault (at $%06x)", fault_address_);
+            stop("the processor halted: a fault while it was handling a fault (at $%06x)", s_.fault_address_);
         }
-        if (in_call_ && !in_idle_ && now() - call_start_ > call_budget_) {
+        if (s_.in_call_ && !s_.in_idle_ && now() - s_.call_start_ > s_.call_budget_) {
             const m68k::Registers r = cpu_.registers();
             stop("the driver did not return within %.3g s of processor time (running at $%06x)",
-                 double(call_budget_) / kCpuClock, (r.pc - 4) & 0xffffff);
+                 double(s_.call_budget_) / kCpuClock, (r.pc - 4) & 0xffffff);
         }
     }
 }
 
 void StMachine::service()
 {
-    const uint32_t a = service_address_;
-    service_address_ = 0;
+    const uint32_t a = s_.service_address_;
+    s_.service_address_ = 0;
     if (a >= kFaults && a < kOsHeader) {
         fault_stub(a);
         return;
@@ -310,7 +351,7 @@ void StMachine::fault_stub(uint32_t address)
     const m68k::Registers r = cpu_.registers();
     if (v == 2 || v == 3) {
         // The group 0 frame: status word, access address, instruction, sr, pc.
-        stop("%s %s $%06x (pc near $%06x)", vector_name(v), fault_write_ ? "writing" : "reading",
+        stop("%s %s $%06x (pc near $%06x)", vector_name(v), s_.fault_write_ ? "writing" : "reading",
              rd32(r.ssp + 2) & 0xffffff, rd32(r.ssp + 10) & 0xffffff);
     } else {
         stop("%s (vector %u) at $%06x", vector_name(v), v, rd32(r.ssp + 2) & 0xffffff);
@@ -364,24 +405,24 @@ void StMachine::system_call(int which)
         switch (fn) {
         case 2: case 3: result = int32_t(rd32(0x44e)); break;  // Physbase, Logbase
         case 4: result = 0; break;                             // Getrez
-        case 26: mfp_.enable_channel(rd16(args + 2) & 15, false); result = 0; break;  // Jdisint
-        case 27: mfp_.enable_channel(rd16(args + 2) & 15, true); result = 0; break;   // Jenabint
+        case 26: s_.mfp_.enable_channel(rd16(args + 2) & 15, false); result = 0; break;  // Jdisint
+        case 27: s_.mfp_.enable_channel(rd16(args + 2) & 15, true); result = 0; break;   // Jenabint
         case 28: {  // Giaccess
             const uint16_t data = rd16(args + 2), reg = rd16(args + 4);
-            const uint8_t keep = latch_;
+            const uint8_t keep = s_.latch_;
             ym_select(uint8_t(reg & 15));
             if (reg & 0x80)
                 ym_write(uint8_t(data));
-            result = ym_[reg & 15];
-            latch_ = keep;
+            result = s_.ym_[reg & 15];
+            s_.latch_ = keep;
             break;
         }
         case 29: case 30: {  // Offgibit, Ongibit
             const uint8_t mask = uint8_t(rd16(args + 2));
-            const uint8_t keep = latch_;
+            const uint8_t keep = s_.latch_;
             ym_select(14);
-            ym_write(fn == 29 ? uint8_t(ym_[14] & mask) : uint8_t(ym_[14] | mask));
-            latch_ = keep;
+            ym_write(fn == 29 ? uint8_t(s_.ym_[14] & mask) : uint8_t(s_.ym_[14] | mask));
+            s_.latch_ = keep;
             result = 0;
             break;
         }
@@ -391,8 +432,8 @@ void StMachine::system_call(int which)
             const uint32_t vector = rd32(args + 8);
             static constexpr int kChannel[4] = {Mfp::kTimerA, Mfp::kTimerB, Mfp::kTimerC, Mfp::kTimerD};
             if (vector != 0 && vector != 0xffffffff)
-                wr32(uint32_t((mfp_.vector_base() & 0xf0) + kChannel[timer]) * 4, vector);
-            mfp_.set_timer(timer, control, data, mfp_time(t));
+                wr32(uint32_t((s_.mfp_.vector_base() & 0xf0) + kChannel[timer]) * 4, vector);
+            s_.mfp_.set_timer(timer, control, data, mfp_time(t));
             result = 0;
             break;
         }
@@ -409,8 +450,8 @@ void StMachine::system_call(int which)
         }
     }
     if (refused) {
-        ++refused_calls_;
-        last_refused_ = uint32_t(which) << 16 | fn;
+        ++s_.refused_calls_;
+        s_.last_refused_ = uint32_t(which) << 16 | fn;
     }
     r.d[0] = uint32_t(result);
     r.sr = sr;
@@ -427,12 +468,12 @@ void StMachine::system_call(int which)
 
 void StMachine::ym_write(uint8_t v)
 {
-    const uint8_t r = latch_;
-    ym_[r] = v & kYmMask[r];
+    const uint8_t r = s_.latch_;
+    s_.ym_[r] = v & kYmMask[r];
     if (r >= 8 && r <= 10 && (v & 0x1f))
-        sounded_ = true;
+        s_.sounded_ = true;
     if (sink_) {
-        const uint64_t since = device_now() - step_start_;
+        const uint64_t since = device_now() - s_.step_start_;
         sink_->at(int64_t(since * 1984500 / kCpuClock));
         sink_->select_register(r);
         sink_->write_register(v);
@@ -441,21 +482,21 @@ void StMachine::ym_write(uint8_t v)
 
 void StMachine::dma_start(uint64_t t)
 {
-    const uint8_t* d = dma_regs_;
+    const uint8_t* d = s_.dma_regs_;
     const uint32_t from = uint32_t(d[3]) << 16 | uint32_t(d[5]) << 8 | (d[7] & 0xfe);
     const uint32_t to = uint32_t(d[0xf]) << 16 | uint32_t(d[0x11]) << 8 | (d[0x13] & 0xfe);
-    dma_position_ = from;
-    dma_end_ = to;
-    dma_frame_start_ = t;
-    dma_started_ = true;
+    s_.dma_position_ = from;
+    s_.dma_end_ = to;
+    s_.dma_frame_start_ = t;
+    s_.dma_started_ = true;
     if (to <= from) {
-        dma_next_ = UINT64_MAX;
+        s_.dma_next_ = UINT64_MAX;
         return;
     }
     const bool mono = d[0x21] & 0x80;
     const uint64_t samples = (to - from) / (mono ? 1 : 2);
     const uint64_t length = std::max<uint64_t>(1, samples * kCpuClock / kDmaRates[d[0x21] & 3]);
-    dma_next_ = t + length;
+    s_.dma_next_ = t + length;
 }
 
 bool StMachine::io_mapped(uint32_t a) const
@@ -467,31 +508,31 @@ bool StMachine::io_mapped(uint32_t a) const
 uint8_t StMachine::io_read(uint32_t a)
 {
     if (a >= 0xff8800 && a < 0xff8900)
-        return (a & 1) ? 0xff : ym_[latch_];
+        return (a & 1) ? 0xff : s_.ym_[s_.latch_];
     if (a >= 0xfffa00 && a < 0xfffa40) {
         if (!(a & 1))
             return 0xff;
         const int index = int(a - 0xfffa01) / 2;
-        const uint8_t v = mfp_.read(index, mfp_time(device_now()));
+        const uint8_t v = s_.mfp_.read(index, mfp_time(device_now()));
         return index == 0 ? uint8_t(v & 0x7f) | 0x80 : v;  // GPIP7: a colour monitor
     }
     if (a >= 0xff8900 && a < 0xff8940) {
         const uint32_t i = a - 0xff8900;
         if (i >= 9 && i <= 0xd && (i & 1)) {
             // The frame address counter, where the sound has got to.
-            uint32_t pos = dma_position_;
-            if (dma_next_ != UINT64_MAX && (dma_regs_[1] & 1)) {
-                const bool mono = dma_regs_[0x21] & 0x80;
-                const uint64_t played = (device_now() - dma_frame_start_) * kDmaRates[dma_regs_[0x21] & 3] / kCpuClock;
-                pos = uint32_t(std::min<uint64_t>(dma_position_ + played * (mono ? 1 : 2), dma_end_));
+            uint32_t pos = s_.dma_position_;
+            if (s_.dma_next_ != UINT64_MAX && (s_.dma_regs_[1] & 1)) {
+                const bool mono = s_.dma_regs_[0x21] & 0x80;
+                const uint64_t played = (device_now() - s_.dma_frame_start_) * kDmaRates[s_.dma_regs_[0x21] & 3] / kCpuClock;
+                pos = uint32_t(std::min<uint64_t>(s_.dma_position_ + played * (mono ? 1 : 2), s_.dma_end_));
             }
             return uint8_t(pos >> (i == 9 ? 16 : i == 0xb ? 8 : 0));
         }
-        return dma_regs_[i];
+        return s_.dma_regs_[i];
     }
     if (a >= 0xfffc00 && a < 0xfffc08)
         return (a & 7) == 0 ? 0x02 : 0;  // keyboard and MIDI: ready to send, nothing received
-    return video_regs_[a - 0xff8000];
+    return s_.video_regs_[a - 0xff8000];
 }
 
 bool StMachine::io_write(uint32_t a, uint8_t v)
@@ -507,20 +548,20 @@ bool StMachine::io_write(uint32_t a, uint8_t v)
     }
     if (a >= 0xfffa00 && a < 0xfffa40) {
         if (a & 1) {
-            mfp_.write(int(a - 0xfffa01) / 2, v, mfp_time(device_now()));
+            s_.mfp_.write(int(a - 0xfffa01) / 2, v, mfp_time(device_now()));
             update_interrupts();
         }
         return true;
     }
     if (a >= 0xff8900 && a < 0xff8940) {
         const uint32_t i = a - 0xff8900;
-        const bool was_playing = dma_regs_[1] & 1;
-        dma_regs_[i] = v;
+        const bool was_playing = s_.dma_regs_[1] & 1;
+        s_.dma_regs_[i] = v;
         if (i == 1) {
             if ((v & 1) && !was_playing)
                 dma_start(device_now());
             else if (!(v & 1)) {
-                dma_next_ = UINT64_MAX;
+                s_.dma_next_ = UINT64_MAX;
             }
             update_interrupts();
         }
@@ -528,7 +569,7 @@ bool StMachine::io_write(uint32_t a, uint8_t v)
     }
     if (a >= 0xfffc00 && a < 0xfffc08)
         return true;
-    video_regs_[a - 0xff8000] = v;
+    s_.video_regs_[a - 0xff8000] = v;
     return true;
 }
 
@@ -536,7 +577,7 @@ bool StMachine::read_byte(uint32_t a, FunctionCode fc, uint8_t& v)
 {
     if (a < ram_size_) {
         if (user(fc) && a < 0x800)
-            return fault_address_ = a, fault_write_ = false, false;
+            return s_.fault_address_ = a, s_.fault_write_ = false, false;
         v = ram_[a];
         return true;
     }
@@ -544,8 +585,8 @@ bool StMachine::read_byte(uint32_t a, FunctionCode fc, uint8_t& v)
         v = io_read(a);
         return true;
     }
-    fault_address_ = a;
-    fault_write_ = false;
+    s_.fault_address_ = a;
+    s_.fault_write_ = false;
     return false;
 }
 
@@ -555,15 +596,15 @@ bool StMachine::read_word(uint32_t a, FunctionCode fc, uint16_t& v)
         v = uint16_t(ram_[a] << 8 | ram_[a + 1]);
         if (fc == FunctionCode::supervisor_program || fc == FunctionCode::user_program) {
             if (a >= kIdle && a < kCallStub + 2)
-                in_idle_ = true;
+                s_.in_idle_ = true;
             else if (a < kSystemEnd) {
                 if ((a == kGemdos || a == kBios || a == kXbios || (a >= kFaults && a < kOsHeader)) &&
-                    !service_address_)
-                    service_address_ = a;
+                    !s_.service_address_)
+                    s_.service_address_ = a;
                 if (a >= kCallStub + 2)
-                    in_idle_ = false;
+                    s_.in_idle_ = false;
             } else {
-                in_idle_ = false;
+                s_.in_idle_ = false;
             }
         }
         return true;
@@ -579,14 +620,15 @@ bool StMachine::write_byte(uint32_t a, FunctionCode fc, uint8_t v)
 {
     if (a < ram_size_) {
         if (a < 8 || (user(fc) && a < 0x800))
-            return fault_address_ = a, fault_write_ = true, false;
+            return s_.fault_address_ = a, s_.fault_write_ = true, false;
         ram_[a] = v;
+        s_.high_water_ = std::max(s_.high_water_, a + 1);
         return true;
     }
     if (!user(fc) && io_mapped(a))
         return io_write(a, v);
-    fault_address_ = a;
-    fault_write_ = true;
+    s_.fault_address_ = a;
+    s_.fault_write_ = true;
     return false;
 }
 
@@ -595,6 +637,7 @@ bool StMachine::write_word(uint32_t a, FunctionCode fc, uint16_t v)
     if (a + 1 < ram_size_ && a >= 8 && !(user(fc) && a < 0x800)) {
         ram_[a] = uint8_t(v >> 8);
         ram_[a + 1] = uint8_t(v);
+        s_.high_water_ = std::max(s_.high_water_, a + 2);
         return true;
     }
     return write_byte(a, fc, uint8_t(v >> 8)) && write_byte(a + 1, fc, uint8_t(v));
@@ -604,10 +647,10 @@ int StMachine::acknowledge_interrupt(int level)
 {
     int v = m68k::Bus::autovector;
     if (level == 6) {
-        const int mv = mfp_.acknowledge();
+        const int mv = s_.mfp_.acknowledge();
         v = mv < 0 ? m68k::Bus::spurious : mv;
     } else if (level == 4) {
-        vbl_pending_ = false;
+        s_.vbl_pending_ = false;
     }
     update_interrupts();
     return v;

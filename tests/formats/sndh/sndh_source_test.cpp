@@ -67,6 +67,33 @@ TEST(SndhSource, SeekLandsWherePlayingWould)
     EXPECT_EQ(played.machine().cycles(), sought.machine().cycles());
 }
 
+TEST(SndhSource, SeeksFromSnapshotsLandWhereAReplayDoes)
+{
+    // Timer A interrupts between the play calls keep the machine busy; the
+    // counter in memory and register 8 say where the song is.
+    const auto file = parsed(counting_song(""s));
+    ASSERT_TRUE(file);
+    sndh::SndhSource played(file), fresh(file);
+    Chip a, b;
+    auto later = std::make_unique<TimedWrites>();
+    played.start(0, a);
+    for (int i = 0; i < 1300; ++i) {
+        later->clear();
+        played.advance(a, *later);
+    }
+    // Back to 1234 from the snapshot at 1000, forward to 1299 from 1234.
+    for (int32_t step : {1234, 1299, 20}) {
+        SCOPED_TRACE(step);
+        played.restart_at(step, a);
+        fresh.start(0, b);
+        fresh.restart_at(step, b);
+        EXPECT_EQ(played.machine().steps(), uint64_t(step));
+        EXPECT_EQ(played.machine().chip_registers()[8], fresh.machine().chip_registers()[8]);
+        EXPECT_EQ(played.machine().chip_registers()[8], uint8_t((1 + step) & 0x1f));  // as the chip keeps it
+        EXPECT_NEAR(double(played.machine().cycles()), double(fresh.machine().cycles()), 64.0);
+    }
+}
+
 TEST(SndhSource, EndsAfterTenSecondsOfSilenceOrWhenStopped)
 {
     // A driver that never sounds; of no known length.
