@@ -475,6 +475,8 @@ int cmd_convert(ArgReader& args)
         if (ps.sample_song.kind != SampleSongKind::None)
             throw std::runtime_error(input + ": a song of samples (" + ps.format_tag +
                                      ") has no register stream to write");
+        if (ps.format_tag == "SNDH")
+            throw std::runtime_error(input + ": an SNDH file is a program and has no register stream to write");
         // The player loads inline: no other thread runs.
         if (ps.drums.count())
             lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");

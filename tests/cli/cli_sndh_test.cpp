@@ -76,5 +76,18 @@ TEST(CliSndh, ABrokenDriverIsRefusedByName)
     std::filesystem::remove_all(dir);
 }
 
+TEST(CliSndh, ConvertToAnOwnFileIsRefusedNotWrittenEmpty)
+{
+    const auto dir = temp_dir("cli-sndh-convert");
+    const auto path = dir / "tune.sndh";
+    write_file(path, build_sndh("TC50\0"s, {0x4e75}));
+    const CliResult r = run_cli("convert '" + path.string() + "' -o '" + (dir / "tune.ymk").string() + "'");
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.output.find("an SNDH file is a program and has no register stream to write"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "tune.ymk"));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace korvel::test
