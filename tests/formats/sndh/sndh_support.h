@@ -10,6 +10,7 @@
 
 namespace korvel::test {
 
+#ifdef KORVEL_FIXTURES_SNDH
 inline std::vector<uint8_t> read_sndh_fixture(const std::string& name)
 {
     std::ifstream in(std::string(KORVEL_FIXTURES_SNDH) + "/" + name, std::ios::binary);
@@ -17,6 +18,7 @@ inline std::vector<uint8_t> read_sndh_fixture(const std::string& name)
 }
 
 inline bool have_sndh_fixtures() { return std::filesystem::is_directory(KORVEL_FIXTURES_SNDH); }
+#endif
 
 // An SNDH file: the three branches (to init, exit and play at `code`,
 // `code` + 2 and `code` + 4 past the header), "SNDH", `tags` as given
