@@ -154,16 +154,25 @@ TEST(StMachine, FixturesPlay)
         const auto f = sndh::parse_sndh(test::read_sndh_fixture(file), problem);
         const int frames = int(std::min<uint32_t>(250, f->length_frames(0)));
         int audible = 0;
-        size_t most = 0;
+        size_t most = 0, most_volumes = 0;
         for (int i = 0; i < 250; ++i) {
             run.steps(1);
             audible += run.machine->audible();
             most = std::max(most, run.writes->writes().size());
+            size_t volumes = 0;
+            for (const TimedWrites::Write& w : run.writes->writes())
+                volumes += w.reg >= 8 && w.reg <= 10;
+            most_volumes = std::max(most_volumes, volumes);
         }
         EXPECT_FALSE(run.machine->stopped()) << run.machine->problem();
         EXPECT_GT(audible, frames * 9 / 10);
         EXPECT_EQ(run.writes->dropped(), 0u);
         EXPECT_GT(most, 8u);
+        // The timer driver's voices: volumes written by its timer interrupts
+        // several times within a replay period.
+        if (std::string(file).rfind("timers-", 0) == 0) {
+            EXPECT_GE(most_volumes, 6u);
+        }
     }
 }
 
