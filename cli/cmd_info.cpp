@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "export/export_score.h"
+#include "formats/sndh/sndh_source.h"
 #include "player/load_error.h"
 #include "player/score_reader.h"
 #include "player/time_text.h"
@@ -114,11 +115,34 @@ void print_sample_song(const SampleSong& song)
     }
 }
 
+// An SNDH file's replay and subtunes, each with its name and length.
+void print_sndh(const LoadedScore& s)
+{
+    const auto* f = static_cast<const sndh::SndhFile*>(s.program.get());
+    if (s.format_tag != "SNDH" || !f)
+        return;
+    std::printf("  replay       %s at %u Hz%s%s\n", f->timer == 'V' ? "the vertical blank" : (std::string("timer ") + f->timer).c_str(),
+                f->rate, f->flags.empty() ? "" : ", flags ", f->flags.c_str());
+    if (!f->year.empty())
+        std::printf("  year         %s\n", latin1_to_utf8(f->year).c_str());
+    std::printf("  subtunes     %zu, the first to play %d\n", f->subtunes.size(), f->default_subtune + 1);
+    for (size_t i = 0; i < f->subtunes.size(); ++i) {
+        const uint32_t frames = f->length_frames(i);
+        const uint32_t shown = frames ? frames : sndh::kDefaultSeconds * f->rate;
+        std::printf("  subtune %-4zu %s%s%s\n", i + 1, record_time_text(int32_t(shown), f->rate).c_str(),
+                    frames ? "" : " (not given: the default length)",
+                    f->subtunes[i].name.empty() ? "" : ("  " + latin1_to_utf8(f->subtunes[i].name)).c_str());
+    }
+}
+
 void print_info(const std::string& path, const LoadedScore& s)
 {
     std::printf("%s\n", path.c_str());
     if (s.packing.empty())
         std::printf("  format       %s, not packed\n", latin1_to_utf8(s.format_tag).c_str());
+    else if (s.packing.rfind("ICE!", 0) == 0)
+        std::printf("  format       %s, packed (%s, %zu bytes unpacked)\n", latin1_to_utf8(s.format_tag).c_str(),
+                    s.packing.c_str(), s.unpacked_size);
     else
         std::printf("  format       %s, packed (LHA %s, header level %d)\n", latin1_to_utf8(s.format_tag).c_str(),
                     s.packing.c_str(), s.lha_header_level);
@@ -150,6 +174,7 @@ void print_info(const std::string& path, const LoadedScore& s)
     const int64_t hundredths = int64_t{s.frame_count} * 100 / s.record_rate;
     std::printf("  duration     %s (%lld.%02lld s)\n", record_time_text(s.frame_count, s.record_rate).c_str(),
                 static_cast<long long>(hundredths / 100), static_cast<long long>(hundredths % 100));
+    print_sndh(s);
 }
 
 // The counts of the summary line over many files.

@@ -57,6 +57,11 @@ TEST(CliSndh, InfoAndRenderOfTheFixtures)
         ASSERT_EQ(render.exit_code, 0) << render.output;
         EXPECT_GT(rms(read_sound(out)), 300.0);
     }
+    const CliResult subtunes = run_cli("info '" + std::string(KORVEL_FIXTURES_SNDH) + "/subtunes-4-fun-school-3.sndh'");
+    EXPECT_NE(subtunes.output.find("  subtunes     4, the first to play 1\n"), std::string::npos) << subtunes.output;
+    EXPECT_NE(subtunes.output.find("  subtune 4    00:02:34\n"), std::string::npos) << subtunes.output;
+    const CliResult packed = run_cli("info '" + std::string(KORVEL_FIXTURES_SNDH) + "/ice-packed-tao-12.sndh'");
+    EXPECT_NE(packed.output.find("SNDH, packed (ICE! 2.4, 2440 bytes unpacked)"), std::string::npos) << packed.output;
     // The packed file plays as its unpacked twin does.
     EXPECT_EQ(read_sound(dir / "ice-packed-tao-12.sndh.wav").samples,
               read_sound(dir / "unpacked-tao-12.sndh.wav").samples);
