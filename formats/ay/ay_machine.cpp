@@ -76,6 +76,7 @@ void AyMachine::start(const AyFile& file, int song_index)
     ppi_a_seen_ = false;
     hardware_ = AyHardware::Spectrum;
     phase_ = Init;
+    after_ei_ = false;
     carry_ = 0;
     silent_ = 0;
     frame_ = 0;
@@ -117,23 +118,31 @@ void AyMachine::run_frame(AyFrame& frame)
                 silent_ += 4 * nops;
             break;
         }
-        now_ = t;
-        const uint32_t n = static_cast<uint32_t>(cpu_.step());
-        t += n;
-        if (phase_ != Waiting)
-            silent_ += n;
-        track_phase();
+        t += step(t);
     }
-    // A snapshot resumes between whole instructions.
-    while (stop_ == AyStop::None && cpu_.inside_instruction()) {
-        now_ = t;
-        t += static_cast<uint32_t>(cpu_.step());
-    }
+    // A snapshot resumes between whole instructions, and not in the one
+    // instruction after EI during which no interrupt is taken.
+    // A program of nothing but prefixes or EIs gives up after a while.
+    for (int extra = 0; extra < kMaxTailOpcodes && stop_ == AyStop::None && !at_clean_boundary(); ++extra)
+        t += step(t);
     frame_out_ = nullptr;
     carry_ = t > length ? t - length : 0;
     // A CPC found during this frame runs at its own rate from the next on.
     carry_ = std::min(carry_, frame_tstates() - 1);
     ++frame_;
+}
+
+uint32_t AyMachine::step(uint32_t t)
+{
+    now_ = t;
+    const bool prefixed = cpu_.inside_instruction();
+    const uint8_t opcode = (*memory_)[cpu_.pc()];
+    const uint32_t n = static_cast<uint32_t>(cpu_.step());
+    after_ei_ = opcode == 0xFB && !prefixed && !cpu_.inside_instruction();
+    if (phase_ != Waiting)
+        silent_ += n;
+    track_phase();
+    return n;
 }
 
 void AyMachine::track_phase()
@@ -286,6 +295,7 @@ void AyMachine::save(AySnapshot& s) const
     s.phase = phase_;
     s.carry = carry_, s.silent = silent_, s.frame = frame_;
     s.stop = stop_;
+    s.exact = at_clean_boundary();
 }
 
 void AyMachine::restore(const AySnapshot& s)
@@ -296,6 +306,7 @@ void AyMachine::restore(const AySnapshot& s)
     std::copy(std::begin(s.registers), std::end(s.registers), registers_);
     hardware_ = s.hardware;
     phase_ = static_cast<Phase>(s.phase);
+    after_ei_ = false;
     carry_ = s.carry, silent_ = s.silent, frame_ = s.frame;
     stop_ = s.stop;
 }

@@ -80,6 +80,10 @@ struct AySnapshot {
     uint64_t silent = 0;
     uint64_t frame = 0;
     AyStop stop = AyStop::None;
+    // False when taken inside an instruction or right after EI (only a
+    // program of endless prefixes or EIs stops there): then resuming may
+    // differ by a few T-states.
+    bool exact = true;
 };
 
 class AyMachine : private Z80Ports {
@@ -120,6 +124,10 @@ private:
     void emit(uint8_t target, uint8_t value, int tstate);
     void write_chip(uint8_t value, int tstate);
     void ppi_function(int tstate);
+    static constexpr int kMaxTailOpcodes = 256;
+    bool at_clean_boundary() const { return !after_ei_ && !cpu_.inside_instruction(); }
+    // Runs one opcode starting at T-state t of the frame; its T-states.
+    uint32_t step(uint32_t t);
     void track_phase();
     void stop(AyStop why, uint16_t address);
 
@@ -127,6 +135,7 @@ private:
     Z80 cpu_;
     AyFrame* frame_out_ = nullptr;
     uint32_t now_ = 0;   // T-state of the opcode running, in the frame
+    bool after_ei_ = false;   // the last opcode run was EI
     uint8_t latch_ = 0;
     uint8_t registers_[16] = {};
     uint8_t beeper_ = 0;
