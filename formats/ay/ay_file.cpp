@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
+
 namespace korvel::ay {
 
 namespace {
@@ -87,8 +89,8 @@ AyFile parse(std::span<const uint8_t> bytes)
              "\"; only Z80 programs (\"EMUL\") are played");
 
     AyFile file;
-    file.file_version = bytes[8];
-    file.player_version = bytes[9];
+    file.file_version = *in.u8(8);
+    file.player_version = *in.u8(9);
     auto header_text = [&](size_t at) {
         const auto p = in.pointer(at);
         const auto t = p ? in.text(*p) : std::nullopt;
@@ -96,8 +98,8 @@ AyFile parse(std::span<const uint8_t> bytes)
     };
     file.author = header_text(12);
     file.misc = header_text(14);
-    const int song_count = bytes[16] + 1;
-    file.first_song = bytes[17];
+    const int song_count = *in.u8(16) + 1;
+    file.first_song = *in.u8(17);
     if (file.first_song >= song_count) {
         file.warnings.push_back("the first song " + std::to_string(file.first_song + 1) + " is not among the " +
                                 std::to_string(song_count) + " songs; playing from song 1");
@@ -116,11 +118,11 @@ AyFile parse(std::span<const uint8_t> bytes)
         if (!in.has(data, kSongDataSize))
             fail(label + ": its data runs past the end of the file");
         for (int c = 0; c < 4; ++c)
-            song.channel_map[c] = bytes[data + c];
+            song.channel_map[c] = *in.u8(data + c);
         song.length_frames = *in.u16(data + 4);
         song.fade_frames = *in.u16(data + 6);
-        song.hi_reg = bytes[data + 8];
-        song.lo_reg = bytes[data + 9];
+        song.hi_reg = *in.u8(data + 8);
+        song.lo_reg = *in.u8(data + 9);
         const size_t points = need(in.pointer(data + 10), label + ": its start addresses lie outside the file");
         if (!in.has(points, kPointsSize))
             fail(label + ": its start addresses run past the end of the file");
@@ -141,16 +143,20 @@ AyFile parse(std::span<const uint8_t> bytes)
 
 std::optional<uint8_t> AyBytes::u8(size_t at) const
 {
-    if (!has(at, 1))
+    ByteReader in(bytes_, at);
+    uint8_t v = 0;
+    if (!in.u8(v))
         return std::nullopt;
-    return bytes_[at];
+    return v;
 }
 
 std::optional<uint16_t> AyBytes::u16(size_t at) const
 {
-    if (!has(at, 2))
+    ByteReader in(bytes_, at);
+    uint16_t v = 0;
+    if (!in.u16be(v))
         return std::nullopt;
-    return static_cast<uint16_t>(bytes_[at] << 8 | bytes_[at + 1]);
+    return v;
 }
 
 std::optional<size_t> AyBytes::pointer(size_t at) const
@@ -166,11 +172,13 @@ std::optional<size_t> AyBytes::pointer(size_t at) const
 
 std::optional<std::string> AyBytes::text(size_t at, size_t max) const
 {
-    if (at >= bytes_.size())
+    ByteReader in(bytes_, at);
+    if (in.left() == 0)
         return std::nullopt;
     std::string s;
-    for (size_t i = at; i < bytes_.size() && bytes_[i] != 0 && s.size() < max; ++i)
-        s.push_back(static_cast<char>(bytes_[i]));
+    uint8_t c = 0;
+    while (s.size() < max && in.u8(c) && c != 0)
+        s.push_back(static_cast<char>(c));
     return s;
 }
 

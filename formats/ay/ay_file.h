@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_reader.h"
+
 namespace korvel::ay {
 
 // A run of file bytes loaded at a Z80 address.
@@ -56,12 +58,13 @@ bool looks_like_ay(std::span<const uint8_t> bytes);
 // words without the file's name, into `problem`.
 std::optional<AyFile> parse_ay(std::span<const uint8_t> bytes, std::string& problem);
 
-// The bounds-checked reader every field of an AY file goes through.
+// The bounds-checked reader every field of an AY file goes through: the
+// program's byte reader, at an offset, with the format's relative pointers.
 class AyBytes {
 public:
     explicit AyBytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     size_t size() const { return bytes_.size(); }
-    bool has(size_t at, size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
+    bool has(size_t at, size_t count) const { return ByteReader(bytes_, at).left() >= count && at <= bytes_.size(); }
     std::optional<uint8_t> u8(size_t at) const;
     std::optional<uint16_t> u16(size_t at) const;
     // The offset a relative pointer at `at` points to, if inside the file.
