@@ -24,6 +24,7 @@
 #include "cli/player_view.h"
 #include "cli/quit_signals.h"
 #include "cli/render_to_file.h"
+#include "export/ay_export.h"
 #include "export/sound_export.h"
 #include "export/ym_export.h"
 #include "player/player.h"
@@ -67,7 +68,8 @@ const char* const kRenderHelp =
 
 const char* const kConvertHelp =
     "usage: korvel-cli convert FILE -o OUT.ymk\n"
-    "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n\n"
+    "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n"
+    "       korvel-cli convert TUNE.ay [--song N] -o OUT.ym|OUT.ymk\n\n"
     "Reads a score file (any YM layout, plain or LHA packed) and writes it as\n"
     "an own score file: header, names and register stream. Warns about what\n"
     "the own file cannot hold: digidrum samples, timer effects, a clock other\n"
@@ -80,12 +82,19 @@ const char* const kConvertHelp =
     "and comment come from the score, the loop frame is 0. Warns about what a\n"
     "register dump cannot hold: synth-wave and sample instruments, whose\n"
     "volume changes within a tick.\n\n"
+    "An AY file's song (the first the file names, or --song N counting from 1)\n"
+    "runs through its length on the Z80 and is written as the chip's registers\n"
+    "at the end of each 1/50 s frame: to OUT.ym an uncompressed YM6! file at the\n"
+    "song's clock (1773400 Hz, or 1000000 Hz for an Amstrad CPC song), to\n"
+    "OUT.ymk an own score file. Warns about what it cannot hold: the beeper,\n"
+    "registers written several times within a frame.\n\n"
     "An output named otherwise, or that is one of the files read, is refused\n"
     "before anything is written; a pipe or device named without an extension\n"
     "(/dev/stdout, /dev/null) takes OUT.ymk, or OUT.ym for a tracker score.\n\n"
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
-    "                     of the same name beside the score)\n";
+    "                     of the same name beside the score)\n"
+    "  --song N           an AY file's song N (default: the file's first song)\n";
 
 namespace {
 
@@ -415,10 +424,13 @@ int cmd_render(ArgReader& args)
 int cmd_convert(ArgReader& args)
 {
     std::string input, output, bank;
+    std::optional<int> song;
     while (!args.done()) {
         const std::string option = args.next();
         if (option == "-o" || option == "--output")
             output = args.value(option);
+        else if (option == "--song")
+            song = static_cast<int>(parse_int(args.value(option), 1, 256, option));
         else if (option == "--bank")
             bank = args.value(option);
         else if (option.size() > 1 && option[0] == '-')
@@ -441,7 +453,19 @@ int cmd_convert(ArgReader& args)
             throw std::runtime_error(input + ": " + e.text());
     }
     std::vector<std::string> lost;
-    if (is_tracker_score_file(input)) {
+    if (song && !is_ay_file(input))
+        throw UsageError("--song goes with an AY file");
+    if (is_ay_file(input)) {
+        if (!bank.empty())
+            throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
+        try {
+            tracker_output_is_own_file(output);
+            refuse_outputs_over_inputs({output}, {input});
+        } catch (const OutputRefused& e) {
+            throw UsageError(e.what());
+        }
+        lost = export_ay_ym(input, song, output);
+    } else if (is_tracker_score_file(input)) {
         std::vector<std::string> warnings;
         std::vector<std::string> read{input};
         if (!bank.empty())
