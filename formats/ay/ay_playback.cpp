@@ -32,6 +32,7 @@ void write_registers(Chip& chip, const uint8_t* r)
 void AyPlayback::start(std::shared_ptr<const AyFile> file, int song, Chip& chip)
 {
     file_ = std::move(file);
+    chip_ = &chip;
     song_ = song;
     times_ = song_times(file_->songs.at(static_cast<size_t>(song)));
     interval_ = std::max(kSnapshotFrames, (times_.frames + kMaxSnapshots - 1) / kMaxSnapshots);
@@ -43,11 +44,8 @@ void AyPlayback::start(std::shared_ptr<const AyFile> file, int song, Chip& chip)
     beeper_.reset();
     position_ = 0;
     ended_ = false;
-    chip_clock_ = machine_->chip_clock();
-    set_clock(chip, chip_clock_);
-    keep_snapshot();
-    machine_->run_frame(*frame_);
-    next_event_ = 0;
+    chip_clock_ = 0;
+    run_frame();
 }
 
 void AyPlayback::keep_snapshot()
@@ -59,19 +57,28 @@ void AyPlayback::keep_snapshot()
     ++snapshots_taken_;
 }
 
-void AyPlayback::write_due(Chip& chip, int32_t written, int32_t samples)
+namespace {
+
+// The first sample of a frame of `samples` that an event at `tstate` of a
+// frame of `length` T-states reaches.
+int64_t first_sample(uint32_t tstate, uint32_t length, int32_t samples)
 {
-    if (!started() || samples <= 0)
-        return;
+    return (uint64_t{tstate} * static_cast<uint32_t>(samples) + length - 1) / length;
+}
+
+}  // namespace
+
+void AyPlayback::write_due(int32_t written, int32_t samples)
+{
     while (next_event_ < frame_->count) {
         const AyEvent& e = frame_->events[static_cast<size_t>(next_event_)];
-        // An event affects the first sample at or after its time.
-        const int32_t first = static_cast<int32_t>(
-            (uint64_t{e.tstate} * static_cast<uint32_t>(samples) + frame_->tstates - 1) / frame_->tstates);
-        if (first > written)
+        if (e.target == kBeeper) {
+            ++next_event_;
+            continue;
+        }
+        if (first_sample(e.tstate, frame_->tstates, samples) > written)
             break;
-        if (e.target < 14)
-            chip.write(e.target, e.value);
+        chip_->write(e.target, e.value);
         ++next_event_;
     }
 }
@@ -82,21 +89,46 @@ int32_t AyPlayback::next_due(int32_t samples) const
         const AyEvent& e = frame_->events[static_cast<size_t>(i)];
         if (e.target == kBeeper)
             continue;
-        const int64_t first = (uint64_t{e.tstate} * static_cast<uint32_t>(samples) + frame_->tstates - 1) /
-                              frame_->tstates;
+        const int64_t first = first_sample(e.tstate, frame_->tstates, samples);
         return first < samples ? static_cast<int32_t>(std::max<int64_t>(first, 1)) : kNoRecordSample;
     }
     return kNoRecordSample;
 }
 
-void AyPlayback::finish_frame(Chip& chip, int16_t* out, int32_t samples)
+void AyPlayback::record_tick()
 {
-    if (!started() || ended_)
-        return;
-    write_due(chip, samples, samples);
+    const int32_t samples = chip_->render_settings.samples_per_frame;
+    write_due(chip_->render.sample_count, samples);
+    chip_->records.record_sample = next_due(samples);
+}
+
+bool AyPlayback::render(int16_t* out, int32_t samples)
+{
+    if (!started() || ended_ || chip_->playing != PlayState::Playing || samples <= 0)
+        return false;
+    Chip& chip = *chip_;
+    // The chip renders this frame with the playback's hook in place of its
+    // own source and of the player's records.
+    const RecordHook records = chip.records;
+    FrameSource* const source = chip.frame_source;
+    chip.frame_source = nullptr;
+    chip.records.ticks = this;
+    write_due(0, samples);
+    chip.records.record_sample = next_due(samples);
+    chip.render_frame(out);
+    chip.records = records;
+    chip.frame_source = source;
+    write_due(samples, samples);
     beeper_.mix(*frame_, out, samples);
     apply_fade(times_, position_, out, samples);
     hearing_.frame(*frame_, machine_->registers());
+    return true;
+}
+
+void AyPlayback::advance()
+{
+    if (!started() || ended_)
+        return;
     ++position_;
     if (position_ >= times_.frames || machine_->stopped() != AyStop::None ||
         (!times_.from_file && hearing_.silent_frames() >= kSilenceEndFrames)) {
@@ -104,23 +136,21 @@ void AyPlayback::finish_frame(Chip& chip, int16_t* out, int32_t samples)
         frame_->count = 0;
         return;
     }
-    run_next_frame(chip);
+    run_frame();
 }
 
-void AyPlayback::run_next_frame(Chip& chip)
+void AyPlayback::run_frame()
 {
     keep_snapshot();
     machine_->run_frame(*frame_);
     next_event_ = 0;
     if (machine_->chip_clock() != chip_clock_) {
         chip_clock_ = machine_->chip_clock();
-        set_clock(chip, chip_clock_);
+        set_clock(*chip_, chip_clock_);
     }
-    // Events at the frame's very start go in before it renders.
-    write_due(chip, 0, chip.render_settings.samples_per_frame);
 }
 
-void AyPlayback::seek(uint32_t frame, Chip& chip)
+void AyPlayback::seek(uint32_t frame)
 {
     if (!started())
         return;
@@ -136,13 +166,10 @@ void AyPlayback::seek(uint32_t frame, Chip& chip)
         ++position_;
         keep_snapshot();
     }
-    chip.reset();
-    chip_clock_ = machine_->chip_clock();
-    set_clock(chip, chip_clock_);
-    write_registers(chip, machine_->registers());
-    machine_->run_frame(*frame_);
-    next_event_ = 0;
-    write_due(chip, 0, chip.render_settings.samples_per_frame);
+    chip_->reset();
+    chip_clock_ = 0;
+    write_registers(*chip_, machine_->registers());
+    run_frame();
 }
 
 }  // namespace korvel::ay

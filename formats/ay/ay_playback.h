@@ -7,8 +7,12 @@
 // kSnapshotFrames (or further apart) as the song plays and replays, in room reserved when the
 // song starts.
 //
+// The playback renders the chip itself (as its frame source): it hands the
+// chip its own record hook for the frame, so that each write lands at its
+// sample, and mixes the beeper and the fade into what the chip rendered.
+//
 // Threading: start and seek run where the song is loaded or moved (the
-// window thread), the per-frame calls on the sound thread; all of them with
+// window thread), render and advance on the sound thread; all of them with
 // the engine mutex held. Only start allocates.
 
 #include <cstdint>
@@ -25,31 +29,29 @@ namespace korvel::ay {
 inline constexpr uint32_t kSnapshotFrames = 50 * 10;
 inline constexpr uint32_t kMaxSnapshots = 64;
 
-class AyPlayback {
+class AyPlayback : public FrameSource, private RecordTicks {
 public:
     AyPlayback();
-    ~AyPlayback();
+    ~AyPlayback() override;
 
-    // Starts song `song` of `file` (which the playback keeps a copy of) at
-    // frame 0: the chip is set to the song's clock and silenced, and the
+    // Starts song `song` of `file` at frame 0 on `chip`, which the playback
+    // renders from then on: the chip is set to the song's clock, and the
     // first frame is run, ready to be rendered.
     void start(std::shared_ptr<const AyFile> file, int song, Chip& chip);
     bool started() const { return file_ != nullptr; }
 
-    // Writes the events of the frame about to be (or being) rendered that
-    // fall at or before sample `written` of `samples`.
-    void write_due(Chip& chip, int32_t written, int32_t samples);
-    // After which sample of the frame the next event falls (counted from
-    // 1), or kNoRecordSample when none is left within it.
-    int32_t next_due(int32_t samples) const;
-    // The frame has been rendered into `out`: the beeper and the fade go in,
-    // the song moves one frame on and runs the next one.
-    void finish_frame(Chip& chip, int16_t* out, int32_t samples);
+    // The frame the machine has run, rendered by the chip with each write at
+    // its sample, the beeper and the fade mixed in. Renders nothing (the
+    // chip renders itself) while the chip is not playing or the song has
+    // ended.
+    bool render(int16_t* out, int32_t samples) override;
+    // The next frame: the song moves one frame on and the machine runs it.
+    void advance();
 
     // Whether the song has played out (its length, the silence rule, or a
     // program that stopped).
     bool ended() const { return ended_; }
-    // Frames played, and the song's length as far as it is known.
+    // The frame run and about to be rendered (or being rendered).
     uint32_t position() const { return position_; }
     const AySongTimes& times() const { return times_; }
     // Why the program stopped, when it did.
@@ -57,21 +59,27 @@ public:
 
     // Moves to frame `frame` (clamped to the length): replays the machine
     // from the nearest snapshot without sound and leaves the chip holding
-    // the song's registers there.
-    void seek(uint32_t frame, Chip& chip);
+    // the song's registers there, the frame run and ready to render.
+    void seek(uint32_t frame);
 
 private:
-    void run_next_frame(Chip& chip);
+    void record_tick() override;
+    // Writes the frame's events that take effect at or before sample
+    // `written`; the sample after which the next one falls.
+    void write_due(int32_t written, int32_t samples);
+    int32_t next_due(int32_t samples) const;
+    void run_frame();
     void keep_snapshot();
 
     std::shared_ptr<const AyFile> file_;
+    Chip* chip_ = nullptr;
     int song_ = 0;
     std::unique_ptr<AyMachine> machine_;
     std::unique_ptr<AyFrame> frame_;
     AySongTimes times_;
     AyHearing hearing_;
     BeeperMixer beeper_;
-    uint32_t position_ = 0;   // the frame run and about to be rendered
+    uint32_t position_ = 0;
     int next_event_ = 0;
     uint32_t chip_clock_ = 0;
     bool ended_ = false;

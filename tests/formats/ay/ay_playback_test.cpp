@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "formats/ay/ay_playback.h"
@@ -22,9 +27,9 @@ std::shared_ptr<const ay::AyFile> parse(const test::TestAyFile& f)
     return std::make_shared<const ay::AyFile>(std::move(*ay));
 }
 
-// Plays an AyPlayback into a chip as the player does: events inside the
-// frame through the record hook, the rest at the frame's end.
-struct Rig : RecordTicks {
+// Plays an AyPlayback as the player does: the playback renders the chip
+// as its frame source, and moves on one frame after each.
+struct Rig {
     Chip chip;
     ay::AyPlayback playback;
     std::vector<int16_t> out;
@@ -34,21 +39,16 @@ struct Rig : RecordTicks {
         chip.build_noise_table(1);
         chip.set_exact_timing(true);
         chip.reset();
-        chip.records.ticks = this;
+        chip.frame_source = &playback;
+        chip.playing = PlayState::Playing;
     }
     int32_t samples() const { return chip.render_settings.samples_per_frame; }
-    void record_tick() override
-    {
-        playback.write_due(chip, chip.render.sample_count, samples());
-        chip.records.record_sample = playback.next_due(samples());
-    }
     void play(int frames)
     {
         int16_t frame[kMaxSamplesPerFrame];
         for (int f = 0; f < frames && !playback.ended(); ++f) {
-            chip.records.record_sample = playback.next_due(samples());
             chip.render_frame(frame);
-            playback.finish_frame(chip, frame, samples());
+            playback.advance();
             out.insert(out.end(), frame, frame + samples());
         }
     }
@@ -157,7 +157,7 @@ TEST(AyPlayback, ASeekLandsWhereAStraightPlayIs)
     straight.play(705);
     Rig jumped;
     jumped.playback.start(file, 0, jumped.chip);
-    jumped.playback.seek(700, jumped.chip);
+    jumped.playback.seek(700);
     EXPECT_EQ(jumped.playback.position(), 700u);
     jumped.play(5);
     EXPECT_EQ(jumped.chip.state.registers[0], straight.chip.state.registers[0]);
@@ -166,10 +166,48 @@ TEST(AyPlayback, ASeekLandsWhereAStraightPlayIs)
     const int b = rising_crossings(jumped.out, 882, 5 * 882);
     EXPECT_EQ(a, b);
     // And back again, before the snapshot: frame 3 writes period 3.
-    jumped.playback.seek(3, jumped.chip);
+    jumped.playback.seek(3);
     EXPECT_EQ(jumped.playback.position(), 3u);
     jumped.play(1);
     EXPECT_EQ(jumped.chip.state.registers[0], 3);
+}
+
+}  // namespace
+}  // namespace korvel
+
+namespace korvel {
+namespace {
+
+// The real files rendered: every song is heard, at a rate of waves a
+// pitch has (the beeper's tune included).
+TEST(AyPlayback, FixturesEverySongSoundsAtAPlausiblePitch)
+{
+    if (!std::filesystem::exists(KORVEL_FIXTURES_AY))
+        GTEST_SKIP() << "no AY fixtures here";
+    for (const char* name : {"songs-4-subsonic.ay", "songs-5-killers.ay", "tiny-ms-pacman.ay"}) {
+        std::ifstream in(std::string(KORVEL_FIXTURES_AY) + "/" + name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string problem;
+        auto parsed = ay::parse_ay(bytes, problem);
+        ASSERT_TRUE(parsed) << name << ": " << problem;
+        const auto file = std::make_shared<const ay::AyFile>(std::move(*parsed));
+        for (size_t song = 0; song < file->songs.size(); ++song) {
+            const std::string what = std::string(name) + " song " + std::to_string(song + 1);
+            Rig rig;
+            rig.playback.start(file, int(song), rig.chip);
+            rig.play(50 * 5);
+            ASSERT_GE(rig.out.size(), 44100u * 2) << what;
+            const size_t end = std::min<size_t>(rig.out.size(), 44100 * 5);
+            double power = 0;
+            for (size_t i = 0; i < end; ++i)
+                power += double(rig.out[i]) * rig.out[i];
+            const double rms = std::sqrt(power / double(end));
+            const double hz = rising_crossings(rig.out, 0, end) / (double(end) / 44100);
+            EXPECT_GT(rms, 500) << what;
+            EXPECT_GT(hz, 40) << what;
+            EXPECT_LT(hz, 5000) << what;
+        }
+    }
 }
 
 }  // namespace
