@@ -127,7 +127,7 @@ TEST(AyFile, CutsABlockAtTheFilesEndAndSaysSo)
     auto f = two_songs();
     f.songs[1].blocks = {{0xA000, std::vector<uint8_t>(100, 0xC9)}};
     auto bytes = test::build_ay(f);
-    bytes.resize(bytes.size() - 40);   // the last block loses 40 bytes
+    bytes.erase(bytes.end() - 40, bytes.end());   // the last block loses 40 bytes
     std::string problem;
     const auto ay = ay::parse_ay(bytes, problem);
     ASSERT_TRUE(ay) << problem;
