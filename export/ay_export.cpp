@@ -58,7 +58,7 @@ std::vector<std::string> export_ay_ym(const std::string& input, std::optional<in
     if (frames.beeper_used)
         lost.push_back("the song plays the beeper, which a YM file cannot hold");
     if (frames.writes_within_frames)
-        lost.push_back("registers written more than once within a 1/50 s frame keep only their last value");
+        lost.push_back("a register given several values within a 1/50 s frame, each held a while, keeps only its last");
     if (!frames.stop_text.empty())
         lost.push_back("the song ends early: " + frames.stop_text);
     write_or_throw(output, own_file ? build_own_file(dump) : build_ym6_file(dump));

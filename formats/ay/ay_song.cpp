@@ -92,6 +92,9 @@ void apply_fade(const AySongTimes& times, uint32_t frame, int16_t* out, int32_t 
     }
 }
 
+// A value held for this fraction of a frame or longer is heard.
+constexpr uint32_t kHeldFraction = 8;
+
 AyRegisterFrames dump_song(const AyFile& file, int song)
 {
     AyRegisterFrames out;
@@ -104,7 +107,9 @@ AyRegisterFrames dump_song(const AyFile& file, int song)
     uint32_t last_heard = 0;
     for (uint32_t f = 0; f < times.frames; ++f) {
         machine->run_frame(*frame);
-        bool written[16] = {};
+        int written[16];
+        uint32_t written_at[16] = {};
+        std::fill(std::begin(written), std::end(written), -1);
         bool r13 = false;
         for (int i = 0; i < frame->count; ++i) {
             const AyEvent& e = frame->events[static_cast<size_t>(i)];
@@ -112,9 +117,13 @@ AyRegisterFrames dump_song(const AyFile& file, int song)
                 out.beeper_used = true;
                 continue;
             }
-            if (written[e.target] && e.target != 13)
+            // A value replaced within a frame is lost to the dump; one that
+            // lasted a moment (a player setting a register up) is not heard.
+            if (written[e.target] >= 0 && written[e.target] != e.value &&
+                e.tstate - written_at[e.target] >= frame->tstates / kHeldFraction)
                 out.writes_within_frames = true;
-            written[e.target] = true;
+            written[e.target] = e.value;
+            written_at[e.target] = e.tstate;
             r13 |= e.target == 13;
         }
         const uint8_t* r = machine->registers();

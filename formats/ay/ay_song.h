@@ -80,7 +80,7 @@ struct AyRegisterFrames {
     uint32_t frame_count = 0;
     uint32_t chip_clock = 0;
     bool beeper_used = false;
-    bool writes_within_frames = false;   // more than one write of a register in a frame
+    bool writes_within_frames = false;   // a register's value replaced within a frame after 1/8 of it
     std::string stop_text;               // why the program stopped early, if it did
 };
 

@@ -145,3 +145,38 @@ TEST(AySong, TheFadeFallsToSilenceOverItsFrames)
 
 }  // namespace
 }  // namespace korvel
+
+namespace korvel {
+namespace {
+
+using namespace test::z80;
+
+// A value replaced within a frame is reported lost to the register frames
+// only when it was held long enough to be heard.
+TEST(AySong, ReportsValuesLostWithinAFrameOnlyWhenTheyLasted)
+{
+    const std::vector<uint8_t> wait = {0x01, 0x00, 0x06, 0x0B, 0x78, 0xB1, 0x20, 0xFB};   // 1536 x 26 T-states
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> interrupt;
+        bool lost;
+    };
+    const std::vector<Case> cases = {
+        {"set up and replaced at once", write_chip(6, 1) + write_chip(6, 2) + ret, false},
+        {"held half a frame", write_chip(6, 1) + wait + write_chip(6, 2) + ret, true},
+        {"the same value twice", write_chip(6, 1) + wait + write_chip(6, 1) + ret, false},
+    };
+    for (const Case& c : cases) {
+        test::TestAySong s;
+        s.length = 5;
+        s.interrupt = 0x8100;
+        s.blocks = {{0x8000, ret}, {0x8100, c.interrupt}};
+        test::TestAyFile f;
+        f.songs = {s};
+        const ay::AyRegisterFrames d = ay::dump_song(parse(f), 0);
+        EXPECT_EQ(d.writes_within_frames, c.lost) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace korvel
