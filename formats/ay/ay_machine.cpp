@@ -93,6 +93,8 @@ void AyMachine::run_frame(AyFrame& frame)
     if (stop_ != AyStop::None)
         return;
     frame_out_ = &frame;
+    pc_ = cpu_.pc();
+    inside_ = cpu_.inside_instruction();
     uint32_t t = carry_;
     bool interrupt_line = true;
     while (t < length && stop_ == AyStop::None) {
@@ -102,6 +104,7 @@ void AyMachine::run_frame(AyFrame& frame)
             } else if (const int n = cpu_.interrupt(); n > 0) {
                 interrupt_line = false;
                 t += static_cast<uint32_t>(n);
+                pc_ = cpu_.pc();
                 continue;
             }
         }
@@ -135,10 +138,12 @@ void AyMachine::run_frame(AyFrame& frame)
 uint32_t AyMachine::step(uint32_t t)
 {
     now_ = t;
-    const bool prefixed = cpu_.inside_instruction();
-    const uint8_t opcode = (*memory_)[cpu_.pc()];
+    const bool prefixed = inside_;
+    const uint8_t opcode = (*memory_)[pc_];
     const uint32_t n = static_cast<uint32_t>(cpu_.step());
-    after_ei_ = opcode == 0xFB && !prefixed && !cpu_.inside_instruction();
+    pc_ = cpu_.pc();
+    inside_ = cpu_.inside_instruction();
+    after_ei_ = opcode == 0xFB && !prefixed;
     if (phase_ != Waiting)
         silent_ += n;
     track_phase();
@@ -147,7 +152,7 @@ uint32_t AyMachine::step(uint32_t t)
 
 void AyMachine::track_phase()
 {
-    const uint16_t pc = cpu_.pc();
+    const uint16_t pc = pc_;
     switch (phase_) {
     case Init:
         if (pc == kAfterInit) {

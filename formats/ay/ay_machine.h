@@ -126,6 +126,10 @@ private:
     void ppi_function(int tstate);
     static constexpr int kMaxTailOpcodes = 256;
     bool at_clean_boundary() const { return !after_ei_ && !cpu_.inside_instruction(); }
+    // The CPU's PC and whether it is inside an instruction, kept between
+    // steps of a frame.
+    uint16_t pc_ = 0;
+    bool inside_ = false;
     // Runs one opcode starting at T-state t of the frame; its T-states.
     uint32_t step(uint32_t t);
     void track_phase();

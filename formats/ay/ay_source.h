@@ -1,0 +1,38 @@
+#pragma once
+// An AY file as a song source: each of its songs a subsong, played by an
+// AyPlayback that renders the chip as the frame source while it plays.
+//
+// Threading: as every song source (formats/song_source.h).
+
+#include <memory>
+
+#include "formats/ay/ay_playback.h"
+#include "formats/song_source.h"
+
+namespace korvel::ay {
+
+class AySource : public SongSource {
+public:
+    explicit AySource(std::shared_ptr<const AyFile> file);
+
+    const SongInfo& info() const override { return info_; }
+    void start(int32_t subsong, Chip& chip) override;
+    void advance(Chip& chip) override;
+    void restart_at(int32_t step, Chip& chip) override;
+    FrameSource* frames() override { return &playback_; }
+
+    const AyFile& file() const { return *file_; }
+    const AyPlayback& playback() const { return playback_; }
+
+private:
+    void describe(int32_t subsong);
+
+    std::shared_ptr<const AyFile> file_;
+    AyPlayback playback_;
+    SongInfo info_;
+};
+
+// What an AY file's song says of itself, before it plays.
+SongInfo ay_song_info(const AyFile& file, int32_t subsong);
+
+}  // namespace korvel::ay
