@@ -7,6 +7,7 @@
 // in under the engine lock.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,13 @@ struct LoadedScore {
     // The row of the format table that read it; none for a score built in
     // memory (played as a register stream).
     const SongFormat* format = nullptr;
+    // What the row's source plays beside the stream (an AY file's songs),
+    // kept as the row's reader left it; shared by the copies an export takes.
+    std::shared_ptr<const void> program;
+    // The subsong to start with (0-based), when one was named ("tune.ay#3",
+    // --song 3): then only that one plays; else the file's first, and each
+    // subsong after it in turn.
+    std::optional<int32_t> start_subsong;
     // What was mended to read the file, one line each ("recovered a damaged
     // archive header", a short register tail), for info and stderr.
     std::vector<std::string> warnings;

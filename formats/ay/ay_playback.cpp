@@ -35,9 +35,11 @@ void AyPlayback::start(std::shared_ptr<const AyFile> file, int song, Chip& chip)
     chip_ = &chip;
     song_ = song;
     times_ = song_times(file_->songs.at(static_cast<size_t>(song)));
-    interval_ = std::max(kSnapshotFrames, (times_.frames + kMaxSnapshots - 1) / kMaxSnapshots);
-    snapshots_.clear();
-    snapshots_.resize(times_.frames / interval_ + 1);
+    interval_ = snapshot_interval(times_);
+    // Room for every song's snapshots is made once (prepare): a song
+    // started from the sound thread allocates nothing.
+    if (snapshots_.size() < times_.frames / interval_ + 1)
+        snapshots_.resize(times_.frames / interval_ + 1);
     snapshots_taken_ = 0;
     machine_->start(*file_, song);
     hearing_.reset();
@@ -46,6 +48,22 @@ void AyPlayback::start(std::shared_ptr<const AyFile> file, int song, Chip& chip)
     ended_ = false;
     chip_clock_ = 0;
     run_frame();
+}
+
+uint32_t AyPlayback::snapshot_interval(const AySongTimes& t)
+{
+    return std::max(kSnapshotFrames, (t.frames + kMaxSnapshots - 1) / kMaxSnapshots);
+}
+
+void AyPlayback::prepare(const AyFile& file)
+{
+    size_t most = 1;
+    for (const AySong& song : file.songs) {
+        const AySongTimes t = song_times(song);
+        most = std::max<size_t>(most, t.frames / snapshot_interval(t) + 1);
+    }
+    if (snapshots_.size() < most)
+        snapshots_.resize(most);
 }
 
 void AyPlayback::keep_snapshot()

@@ -13,7 +13,7 @@
 //
 // Threading: start and seek run where the song is loaded or moved (the
 // window thread), render and advance on the sound thread; all of them with
-// the engine mutex held. Only start allocates.
+// the engine mutex held. Only prepare allocates (and start, unprepared).
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +38,9 @@ public:
     // renders from then on: the chip is set to the song's clock, and the
     // first frame is run, ready to be rendered.
     void start(std::shared_ptr<const AyFile> file, int song, Chip& chip);
+    // Makes room for the snapshots of every song of `file`, so that start
+    // allocates nothing for it.
+    void prepare(const AyFile& file);
     bool started() const { return file_ != nullptr; }
 
     // The frame the machine has run, rendered by the chip with each write at
@@ -70,6 +73,7 @@ private:
     int32_t next_due(int32_t samples) const;
     void run_frame();
     void keep_snapshot();
+    static uint32_t snapshot_interval(const AySongTimes& t);
 
     std::shared_ptr<const AyFile> file_;
     Chip* chip_ = nullptr;

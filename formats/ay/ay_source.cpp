@@ -15,15 +15,26 @@ SongInfo ay_song_info(const AyFile& file, int32_t subsong)
     info.length = static_cast<int32_t>(t.frames);
     info.length_known = t.from_file;
     info.loop_step = 0;
+    for (const AySong& song : file.songs)
+        info.subsong_names.push_back(song.name);
     return info;
 }
 
-AySource::AySource(std::shared_ptr<const AyFile> file) : file_(std::move(file))
+AySource::AySource(std::shared_ptr<const AyFile> file, int32_t first) : file_(std::move(file))
 {
-    describe(file_->first_song);
+    const int32_t count = static_cast<int32_t>(file_->songs.size());
+    info_ = ay_song_info(*file_, first >= 0 && first < count ? first : file_->first_song);
+    info_.first_subsong = first >= 0 && first < count ? first : file_->first_song;
+    playback_.prepare(*file_);
 }
 
-void AySource::describe(int32_t subsong) { info_ = ay_song_info(*file_, subsong); }
+void AySource::describe(int32_t subsong)
+{
+    // Only numbers change: a subsong started on the sound thread allocates nothing.
+    const AySongTimes t = song_times(file_->songs.at(static_cast<size_t>(subsong)));
+    info_.length = static_cast<int32_t>(t.frames);
+    info_.length_known = t.from_file;
+}
 
 void AySource::start(int32_t subsong, Chip& chip)
 {
@@ -31,7 +42,7 @@ void AySource::start(int32_t subsong, Chip& chip)
     playback_.start(file_, subsong, chip);
 }
 
-void AySource::advance(Chip&) { playback_.advance(); }
+void AySource::advance(Chip&, TimedWrites&) { playback_.advance(); }
 
 void AySource::restart_at(int32_t step, Chip&) { playback_.seek(static_cast<uint32_t>(std::max(step, 0))); }
 

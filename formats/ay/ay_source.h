@@ -13,13 +13,18 @@ namespace korvel::ay {
 
 class AySource : public SongSource {
 public:
-    explicit AySource(std::shared_ptr<const AyFile> file);
+    // Plays `file`, starting with song `first` (the file's own first song
+    // when negative).
+    explicit AySource(std::shared_ptr<const AyFile> file, int32_t first = -1);
 
     const SongInfo& info() const override { return info_; }
     void start(int32_t subsong, Chip& chip) override;
-    void advance(Chip& chip) override;
+    // The machine runs the next frame; its writes land at their samples
+    // as the playback renders it, so nothing goes to `later`.
+    void advance(Chip& chip, TimedWrites& later) override;
     void restart_at(int32_t step, Chip& chip) override;
     FrameSource* frames() override { return &playback_; }
+    bool finished() const override { return playback_.ended(); }
 
     const AyFile& file() const { return *file_; }
     const AyPlayback& playback() const { return playback_; }
