@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/song_reference.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "cli/quit_signals.h"
@@ -60,6 +61,9 @@ const char* const kRenderHelp =
     "                     three add up to the output sample for sample\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
+    "  --song N           song N of a file of several (an AY file), counted from\n"
+    "                     1; FILE#N names it too (default: every song in turn)\n"
+    "  --all-songs        with -d: each song of a file of several as NAME-N\n"
     "A YM file plays at its own player rate (50, 60, 200 Hz ...) with its timer\n"
     "effects. A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
     "An output that is one of the files read is refused before anything is\n"
@@ -317,6 +321,8 @@ int cmd_render(ArgReader& args)
     std::string output, dir, bank;
     std::optional<SoundFormat> format;
     std::optional<int64_t> jobs;
+    std::optional<int32_t> song;
+    bool all_songs = false;
     while (!args.done()) {
         const std::string option = args.next();
         if (read_render_option(args, option, render))
@@ -348,6 +354,10 @@ int cmd_render(ArgReader& args)
             options.panning = parse_panning(args.value(option));
         else if (option == "--stems")
             options.stems = true;
+        else if (option == "--song")
+            song = static_cast<int32_t>(parse_int(args.value(option), 1, 256, option));
+        else if (option == "--all-songs")
+            all_songs = true;
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
         else
@@ -366,6 +376,21 @@ int cmd_render(ArgReader& args)
         throw UsageError("-j goes with -d");
     if (options.loops && options.seconds)
         throw UsageError("--loops and --seconds exclude each other");
+    if (song && all_songs)
+        throw UsageError("--song and --all-songs exclude each other");
+    if (all_songs && dir.empty())
+        throw UsageError("--all-songs goes with -d: each song becomes a file of its own");
+    // A file of several songs: one of them named, or every one in turn.
+    std::vector<std::string> songs;
+    for (const std::string& in : inputs) {
+        if (song)
+            songs.push_back(song_reference_text(in, *song));
+        else if (all_songs && is_ay_file(in))
+            for (size_t k = 1; k <= read_ay_file(in).songs.size(); ++k)
+                songs.push_back(song_reference_text(in, static_cast<int32_t>(k)));
+        else
+            songs.push_back(in);
+    }
     options.setup.output = output_settings(render);
     options.setup.exact_timing = render.exact_timing;
     options.setup.classic_output = render.classic_output;
@@ -379,15 +404,20 @@ int cmd_render(ArgReader& args)
     std::vector<std::string> skipped;
     if (dir.empty()) {
         sound_format_or_refuse_usage(output);
-        list.push_back({inputs[0], output});
+        list.push_back({songs[0], output});
     } else {
         std::error_code ec;
         if (!std::filesystem::is_directory(dir, ec))
             throw UsageError(dir + ": not a folder (-d names the folder to render into)");
         const char* ext = sound_extension(format.value_or(SoundFormat::Wav));
         std::map<std::string, const std::string*> claimed;   // an output's file, by whose input
-        for (const std::string& in : inputs) {
-            RenderJob job{in, join_path(dir, std::filesystem::path(in).stem().string() + ext)};
+        for (const std::string& in : songs) {
+            // Song k of tune.ay becomes tune-k.
+            const SongReference ref = split_song_reference(in, [](const std::string&) { return false; });
+            std::string stem = std::filesystem::path(ref.file).stem().string();
+            if (ref.song && all_songs)
+                stem += "-" + std::to_string(*ref.song);
+            RenderJob job{in, join_path(dir, stem + ext)};
             std::vector<std::string> keys;
             std::string taken;
             for (const std::string& o : export_outputs(job.output, options.stems)) {

@@ -96,8 +96,15 @@ public:
     bool play();
     void stop();
     void pause();
+    // In a file of several songs, next and previous move between its songs
+    // first (previous: back to the song before in its first two seconds,
+    // else to its start); past the first or last they go on to the
+    // playlist's entries as for any file.
     void next();
     void previous();
+    // Plays song `subsong` (0-based) of the loaded file from its start,
+    // keeping the run state; false when the file has no such song.
+    bool select_subsong(int32_t subsong);
     // The user moved the main seek bar (disabled while playing).
     void seek(int32_t position);
     // The score information window's seek bar: a stopped player moves to
@@ -195,6 +202,9 @@ private:
     // writes dropped; and the same at the start of the song.
     void restart_source_locked(int32_t step);
     void start_source_locked();
+    // Starts song `subsong` of the source and takes its length and name.
+    void start_subsong_locked(int32_t subsong);
+    bool select_subsong_locked(int32_t subsong);
     // Queues the step's later writes by their due times.
     void queue_step_writes_locked();
     // Frame units from a step's start to a write `clock_units` after it.

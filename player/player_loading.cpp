@@ -27,9 +27,18 @@ constexpr const char* kOverwrite = "Overwrite old file                  ";
 constexpr const char* kSampleSongNotSaved =
     "a song of samples cannot be saved as a register score (.ymk); keep the original file";
 
-bool name_present(const std::string& s) { return !s.empty() && s != " "; }
-
 }  // namespace
+
+bool player_detail::name_present(const std::string& s) { return !s.empty() && s != " "; }
+
+void player_detail::compose_title(PlayerState& ps)
+{
+    ps.title_line.assign(name_present(ps.song_name) ? ps.song_name : ps.display_name);
+    if (name_present(ps.author))
+        ps.title_line.append(" / ").append(ps.author);
+    if (name_present(ps.converter_name))
+        ps.title_line.append(" / ").append(ps.converter_name);
+}
 
 std::optional<std::string> player_detail::read_score_refusal(const std::string& path, LoadedScore& out)
 {
@@ -98,11 +107,12 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     source_.swap(source);
     chip.frame_source = source_->frames();
 
-    ps.title_line = name_present(ps.song_name) ? ps.song_name : ps.display_name;
-    if (name_present(ps.author))
-        ps.title_line += " / " + ps.author;
-    if (name_present(ps.converter_name))
-        ps.title_line += " / " + ps.converter_name;
+    // Room for any song's name and the caption made of it: a file of
+    // several songs changes them on the sound thread, which allocates nothing.
+    ps.song_name.reserve(kMaxNameBytes);
+    ps.title_line.reserve(4 * kMaxNameBytes);
+    ps.one_subsong = s.start_subsong.has_value();
+    compose_title(ps);
     for (std::string* n : {&ps.song_name, &ps.author, &ps.converter_name})
         if (n->empty())
             *n = " ";

@@ -39,16 +39,22 @@ void read_ay(std::span<const uint8_t> file, const std::string& name, LoadedScore
     out.machine = static_cast<int32_t>(Machine::Spectrum);
     out.chip_clock = kSpectrumClock;
     out.record_rate = 50;
-    out.frame_count = static_cast<int32_t>(ay::song_times(first).frames);
+    // Songs without a length are run once without sound to find where they end.
+    for (size_t k = 0; k < ay_file->songs.size(); ++k) {
+        out.subsong_lengths.push_back(static_cast<int32_t>(ay::measure_song_frames(*ay_file, static_cast<int>(k))));
+        out.subsong_names.push_back(ay_file->songs[k].name);
+    }
+    out.frame_count = out.subsong_lengths[static_cast<size_t>(ay_file->first_song)];
     out.loop_frame = 0;
     out.warnings = ay_file->warnings;
+    out.subsong_count = static_cast<int32_t>(ay_file->songs.size());
     out.program = std::move(ay_file);
 }
 
 std::unique_ptr<SongSource> make_ay(const LoadedScore& score, PlayerState&, SampleMixer&)
 {
     return std::make_unique<ay::AySource>(std::static_pointer_cast<const ay::AyFile>(score.program),
-                                          score.start_subsong.value_or(-1));
+                                          score.start_subsong.value_or(-1), score.subsong_lengths);
 }
 
 constexpr SongFormat kSongFormats[] = {

@@ -148,4 +148,24 @@ AyRegisterFrames dump_song(const AyFile& file, int song)
     return out;
 }
 
+uint32_t measure_song_frames(const AyFile& file, int song)
+{
+    const AySongTimes times = song_times(file.songs.at(static_cast<size_t>(song)));
+    if (times.from_file)
+        return times.frames;
+    auto machine = std::make_unique<AyMachine>();
+    auto frame = std::make_unique<AyFrame>();
+    machine->start(file, song);
+    AyHearing hearing;
+    uint32_t last_heard = 0;
+    for (uint32_t f = 0; f < times.frames; ++f) {
+        machine->run_frame(*frame);
+        if (hearing.frame(*frame, machine->registers()))
+            last_heard = f + 1;
+        if (machine->stopped() != AyStop::None || hearing.silent_frames() >= kSilenceEndFrames)
+            break;
+    }
+    return std::max<uint32_t>(last_heard, 1);
+}
+
 }  // namespace korvel::ay

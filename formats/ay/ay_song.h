@@ -88,4 +88,9 @@ struct AyRegisterFrames {
 // registers at the end of each frame.
 AyRegisterFrames dump_song(const AyFile& file, int song);
 
+// How long song `song` plays: its length and fade from the file, or, when
+// the file gives none, up to where it was last heard (the silence rule, a
+// stopped program), found by running it without sound.
+uint32_t measure_song_frames(const AyFile& file, int song);
+
 }  // namespace korvel::ay

@@ -20,19 +20,22 @@ SongInfo ay_song_info(const AyFile& file, int32_t subsong)
     return info;
 }
 
-AySource::AySource(std::shared_ptr<const AyFile> file, int32_t first) : file_(std::move(file))
+AySource::AySource(std::shared_ptr<const AyFile> file, int32_t first, std::vector<int32_t> lengths)
+    : file_(std::move(file)), lengths_(std::move(lengths))
 {
     const int32_t count = static_cast<int32_t>(file_->songs.size());
     info_ = ay_song_info(*file_, first >= 0 && first < count ? first : file_->first_song);
     info_.first_subsong = first >= 0 && first < count ? first : file_->first_song;
+    describe(info_.first_subsong);
     playback_.prepare(*file_);
 }
 
 void AySource::describe(int32_t subsong)
 {
     // Only numbers change: a subsong started on the sound thread allocates nothing.
-    const AySongTimes t = song_times(file_->songs.at(static_cast<size_t>(subsong)));
-    info_.length = static_cast<int32_t>(t.frames);
+    const size_t k = static_cast<size_t>(subsong);
+    const AySongTimes t = song_times(file_->songs.at(k));
+    info_.length = k < lengths_.size() ? lengths_[k] : static_cast<int32_t>(t.frames);
     info_.length_known = t.from_file;
 }
 

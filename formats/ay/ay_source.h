@@ -5,6 +5,7 @@
 // Threading: as every song source (formats/song_source.h).
 
 #include <memory>
+#include <vector>
 
 #include "formats/ay/ay_playback.h"
 #include "formats/song_source.h"
@@ -14,8 +15,9 @@ namespace korvel::ay {
 class AySource : public SongSource {
 public:
     // Plays `file`, starting with song `first` (the file's own first song
-    // when negative).
-    explicit AySource(std::shared_ptr<const AyFile> file, int32_t first = -1);
+    // when negative); `lengths`, where given, are the songs' lengths as
+    // measured (measure_song_frames), else those of song_times.
+    explicit AySource(std::shared_ptr<const AyFile> file, int32_t first = -1, std::vector<int32_t> lengths = {});
 
     const SongInfo& info() const override { return info_; }
     void start(int32_t subsong, Chip& chip) override;
@@ -35,6 +37,7 @@ private:
     std::shared_ptr<const AyFile> file_;
     AyPlayback playback_;
     SongInfo info_;
+    std::vector<int32_t> lengths_;
 };
 
 // What an AY file's song says of itself, before it plays.
