@@ -3,6 +3,7 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -38,6 +39,11 @@ void player_detail::compose_title(PlayerState& ps)
         ps.title_line.append(" / ").append(ps.author);
     if (name_present(ps.converter_name))
         ps.title_line.append(" / ").append(ps.converter_name);
+    if (ps.subsong_count > 1) {
+        char song[48];
+        std::snprintf(song, sizeof song, " (song %d of %d)", ps.subsong + 1, ps.subsong_count);
+        ps.title_line.append(song);
+    }
 }
 
 std::optional<std::string> player_detail::read_score_refusal(const std::string& path, LoadedScore& out)
@@ -129,6 +135,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.position = 0;
     chip.reset();
     start_source_locked();
+    compose_title(ps);
     if (chip.playing == PlayState::Stopped)
         chip.reset();
     ps.refresh_after_load = true;

@@ -110,3 +110,39 @@ TEST(CliAy, RefusalsNameTheFileAndTheProblem)
 
 }  // namespace
 }  // namespace korvel
+
+namespace korvel {
+namespace {
+
+TEST(CliAy, RenderPlaysASongOrEverySongIntoFilesOfTheirOwn)
+{
+    const auto dir = test::temp_dir("ay-render");
+    const auto ay = write_file(dir, "tune.ay", test::build_ay(two_song_file()));
+    // Song 2, by option and by name: the beeper song's second, heard.
+    for (const std::string& args : {ay.string() + " --song 2 -o " + (dir / "b.wav").string(),
+                                    ay.string() + "#2 -o " + (dir / "c.wav").string()}) {
+        const auto r = test::run_cli("render " + args);
+        ASSERT_EQ(r.exit_code, 0) << args << "\n" << r.output;
+    }
+    for (const char* name : {"b.wav", "c.wav"}) {
+        const test::Sound s = test::read_sound(dir / name);
+        EXPECT_EQ(s.samples.size(), 44100u) << name;   // 50 frames
+        int moves = 0;
+        for (size_t i = 1; i < s.samples.size(); ++i)
+            moves += std::abs(s.samples[i] - s.samples[i - 1]) > 1000;
+        EXPECT_GT(moves, 1000) << name << ": the beeper";
+    }
+    const auto out = dir / "all";
+    std::filesystem::create_directories(out);
+    const auto r = test::run_cli("render " + ay.string() + " --all-songs -d " + out.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(test::read_sound(out / "tune-1.wav").samples.size(), 2u * 44100);
+    EXPECT_EQ(test::read_sound(out / "tune-2.wav").samples.size(), 44100u);
+    const auto bad = test::run_cli("render " + ay.string() + " --song 3 -o " + (dir / "x.wav").string());
+    EXPECT_EQ(bad.exit_code, 1) << bad.output;
+    EXPECT_NE(bad.output.find("no song 3 (the file holds 2 songs)"), std::string::npos) << bad.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
+}
+
+}  // namespace
+}  // namespace korvel
