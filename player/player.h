@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/engine.h"
 #include "player/player_view.h"
@@ -217,6 +218,11 @@ private:
     // made it; a register stream over the empty score before any load.
     // Engine mutex.
     std::unique_ptr<SongSource> source_;
+    // What the source plays beside the stream, and a file's songs, kept for
+    // copy_score (engine mutex).
+    std::shared_ptr<const void> program_;
+    std::vector<int32_t> subsong_lengths_;
+    std::vector<std::string> subsong_names_;
     const SongFormat* format_ = nullptr;
     bool loaded_ = false;   // a score with records or a source of a format
     // The later writes of the step being applied, and those of earlier

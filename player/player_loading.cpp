@@ -25,6 +25,8 @@ namespace {
 constexpr const char* kSaveCaption = "Save Ym Score";
 constexpr const char* kNotFound = "file was not found                   ";
 constexpr const char* kOverwrite = "Overwrite old file                  ";
+constexpr const char* kProgramNotSaved =
+    "a song played by a program (an AY file) has no register score to save; korvel-cli convert writes one";
 constexpr const char* kSampleSongNotSaved =
     "a song of samples cannot be saved as a register score (.ymk); keep the original file";
 
@@ -72,6 +74,9 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     const SongFormat& format = song_format_for(s);
     std::unique_ptr<SongSource> source = format.make_source(s, ps, mixer_);
     format_ = s.format;   // for copy_score: none for a score built in memory
+    program_.swap(s.program);
+    subsong_lengths_.swap(s.subsong_lengths);
+    subsong_names_.swap(s.subsong_names);
     loaded_ = s.stream_length > 0 || s.format != nullptr;
 
     ps.file_name = ps.display_name = file_name_of(path);
@@ -192,6 +197,13 @@ LoadedScore Player::copy_score(std::string* path)
     s.packing = ps.packing;
     s.sample_song = ps.sample_song;
     s.format = format_;
+    // A program's songs: the one playing, alone.
+    s.program = program_;
+    s.subsong_count = ps.subsong_count;
+    s.subsong_lengths = subsong_lengths_;
+    s.subsong_names = subsong_names_;
+    if (program_ && ps.subsong_count > 1)
+        s.start_subsong = ps.subsong;
     if (path)
         *path = ps.path;
     return s;
@@ -224,14 +236,14 @@ bool Player::save_score()
     std::string proposed, dir, sample_song;
     {
         Lock lock(engine_.mutex);
-        if (engine_.player.sample_song.kind != SampleSongKind::None)
+        if (engine_.player.sample_song.kind != SampleSongKind::None || program_)
             sample_song = engine_.player.display_name;
         const std::string& f = engine_.player.file_name;
         proposed = f.substr(0, f.find('.'));
         dir = engine_.settings.ym_files_dir;
     }
     if (!sample_song.empty()) {
-        view_.message(kSaveCaption, sample_song + ": " + kSampleSongNotSaved);
+        view_.message(kSaveCaption, sample_song + ": " + (program_ ? kProgramNotSaved : kSampleSongNotSaved));
         return false;
     }
     const std::optional<std::string> path = view_.choose_score_to_save(proposed, dir);

@@ -127,3 +127,32 @@ TEST_F(AySongsTest, ASeekWithinASongReplaysToIt)
 
 }  // namespace
 }  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST_F(AySongsTest, TheCopyAnExportTakesIsTheSongPlayingAndSavingIsRefused)
+{
+    ASSERT_TRUE(player->load_and_play(file));
+    player->next();
+    const LoadedScore copy = player->copy_score();
+    EXPECT_EQ(copy.start_subsong, 1);
+    EXPECT_EQ(copy.frame_count, 20);
+    EXPECT_EQ(copy.song_name, "two");
+    ASSERT_NE(copy.program, nullptr);
+    // The copy plays in a player of its own as the original does.
+    Engine other(1);
+    FakePlayerView other_view;
+    Player second(other, other_view, AdvanceLoading::Inline);
+    second.load_score(copy, file);
+    EXPECT_EQ(other.player.subsong, 1);
+    EXPECT_EQ(other.player.frame_count, 20);
+
+    view.save_choice = dir.path() + "/out.ymk";
+    EXPECT_FALSE(player->save_score());
+    ASSERT_FALSE(view.messages.empty());
+    EXPECT_NE(view.messages.back().text.find("has no register score to save"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvel::test
