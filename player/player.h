@@ -103,9 +103,6 @@ public:
     // playlist's entries as for any file.
     void next();
     void previous();
-    // Plays song `subsong` (0-based) of the loaded file from its start,
-    // keeping the run state; false when the file has no such song.
-    bool select_subsong(int32_t subsong);
     // The user moved the main seek bar (disabled while playing).
     void seek(int32_t position);
     // The score information window's seek bar: a stopped player moves to

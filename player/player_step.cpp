@@ -55,7 +55,13 @@ void Player::restart_source_locked(int32_t step)
     source_->restart_at(step, engine_.chip);
 }
 
-void Player::start_source_locked() { start_subsong_locked(source_->info().first_subsong); }
+void Player::start_source_locked()
+{
+    // The length, loop and name the loaded score holds (for the subsong it
+    // names) stay as installed.
+    pending_count_ = 0;
+    source_->start(source_->info().first_subsong, engine_.chip);
+}
 
 void Player::start_subsong_locked(int32_t subsong)
 {
@@ -66,9 +72,10 @@ void Player::start_subsong_locked(int32_t subsong)
     ps.subsong = subsong;
     ps.subsong_count = std::max(info.subsong_count, 1);
     if (ps.subsong_count > 1) {
-        // Each song of the file has its own length; assigned, not grown:
-        // the names were sized when the file was installed.
+        // Each subsong has its own length and loop; the name is assigned,
+        // not grown: it was given room when the file was installed.
         ps.frame_count = info.length;
+        ps.loop_frame = info.loop_step;
         ps.position = 0;
         const size_t k = static_cast<size_t>(subsong);
         if (k < info.subsong_names.size() && !info.subsong_names[k].empty())

@@ -119,12 +119,13 @@ bool Player::select_subsong_locked(int32_t subsong)
 {
     PlayerState& ps = engine_.player;
     Chip& chip = engine_.chip;
-    if (chip.hook.tracker_mode != 0 || !score_loaded_locked() || subsong < 0 || subsong >= ps.subsong_count)
+    if (chip.hook.tracker_mode != 0 || !loaded_ || subsong < 0 || subsong >= ps.subsong_count)
         return false;
     clear_synth_locked();
     const PlayState run = chip.playing;
     chip.reset();
     start_subsong_locked(subsong);
+    record_due_ = kRecordLength;
     if (run == PlayState::Stopped)
         chip.reset();
     ps.refresh_after_load = 1;
@@ -204,29 +205,6 @@ bool Player::seek_and_hold(int32_t position)
     set_position_locked(position);   // replays to the position and silences the chip
     // Replayed once more, so that the chip holds the sound at the position.
     restart_source_locked(engine_.player.position);
-    return true;
-}
-
-bool Player::select_subsong(int32_t subsong)
-{
-    Lock lock(engine_.mutex);
-    PlayerState& ps = engine_.player;
-    if (!loaded_ || subsong < 0 || subsong >= ps.subsong_count)
-        return false;
-    Chip& chip = engine_.chip;
-    chip.reset();
-    pending_count_ = 0;
-    source_->start(subsong, chip);
-    const SongInfo& info = source_->info();
-    ps.subsong = subsong;
-    ps.frame_count = info.length;
-    ps.loop_frame = info.loop_step;
-    ps.position = 0;
-    record_due_ = kRecordLength;
-    if (chip.playing == PlayState::Stopped)
-        chip.reset();
-    ps.refresh_after_load = true;
-    schedule_record_locked();
     return true;
 }
 

@@ -71,11 +71,8 @@ struct PlayerState {
     uint32_t load_count = 0;
     bool names_in_playlist = false;
 
-    // The songs of a file of several (an AY file): the one playing
-    // (0-based) and how many; a file named with one of them plays only that
-    // one (one_subsong), else each in turn from the one it starts with.
-    int32_t subsong = 0;
-    int32_t subsong_count = 1;
+    // A file named with one of its subsongs ("tune.ay#3") plays only that
+    // one; else each subsong in turn from the one it starts with.
     bool one_subsong = false;
 
     // Names, one byte per character (ISO 8859-1); " " when the file has none.
