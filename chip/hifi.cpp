@@ -38,6 +38,13 @@ struct StepTable {
     int16_t taps[kHifiPhases][kHifiTaps];
 };
 
+// The same taps, each zero-extended to 32 bits: a pair of 16-bit lanes
+// (tap, 0) that one multiply-add by (delta, delta) turns into tap x delta,
+// four taps to an instruction.
+struct WideStepTable {
+    alignas(16) uint32_t taps[kHifiPhases][kHifiTaps];
+};
+
 double bessel_i0(double x)
 {
     double sum = 1, term = 1;
@@ -82,7 +89,17 @@ StepTable make_step_table()
     return t;
 }
 
+WideStepTable widen(const StepTable& t)
+{
+    WideStepTable w{};
+    for (int p = 0; p < kHifiPhases; ++p)
+        for (int i = 0; i < kHifiTaps; ++i)
+            w.taps[p][i] = static_cast<uint16_t>(t.taps[p][i]);
+    return w;
+}
+
 const StepTable kSteps = make_step_table();
+const WideStepTable kWideSteps = widen(kSteps);
 
 }  // namespace
 
@@ -827,13 +844,28 @@ void HifiRenderer::add_step(int64_t t, int32_t delta)
     const auto x = static_cast<Wide>(uint64_t(t)) * reciprocal_;
     const auto at = static_cast<size_t>(uint64_t(x >> 64));
     const auto phase = static_cast<size_t>(uint64_t(x) >> (64 - kHifiPhaseBits));
-    const int16_t* __restrict taps = kSteps.taps[phase];
     int32_t* __restrict d = h_.differences + at;
-    // A channel's level moves by at most its top amplitude, 10581: the
-    // products are 16 by 16 bits, which vectorise as such.
+    // The levels together move by at most 31743: the products are 16 by
+    // 16 bits.
     const auto step = static_cast<int16_t>(delta);
+#if defined(__SSE2__)
+    const __m128i* taps = reinterpret_cast<const __m128i*>(kWideSteps.taps[phase]);
+    const __m128i pair = _mm_set1_epi32(int32_t(uint32_t(uint16_t(step)) * 0x10001u));
+    auto* p = reinterpret_cast<__m128i*>(d);
+    static_assert(kHifiTaps == 16);
+    const __m128i a = _mm_madd_epi16(_mm_load_si128(taps), pair);
+    const __m128i b = _mm_madd_epi16(_mm_load_si128(taps + 1), pair);
+    const __m128i c = _mm_madd_epi16(_mm_load_si128(taps + 2), pair);
+    const __m128i e = _mm_madd_epi16(_mm_load_si128(taps + 3), pair);
+    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), a));
+    _mm_storeu_si128(p + 1, _mm_add_epi32(_mm_loadu_si128(p + 1), b));
+    _mm_storeu_si128(p + 2, _mm_add_epi32(_mm_loadu_si128(p + 2), c));
+    _mm_storeu_si128(p + 3, _mm_add_epi32(_mm_loadu_si128(p + 3), e));
+#else
+    const int16_t* __restrict taps = kSteps.taps[phase];
     for (int i = 0; i < kHifiTaps; ++i)
         d[i] += int32_t{step} * int32_t{taps[i]};
+#endif
 }
 
 void HifiRenderer::add_box(int64_t sample, int32_t delta)
