@@ -120,6 +120,14 @@ void HifiRenderer::run()
                     find_generators();
                     continue;
                 }
+            } else if (envelope_mode_ == Mode::Events && envelope_due_ == t) {
+                int64_t stop = std::min(tones_next_, limit);
+                if (noise_mode_ == Mode::Events)
+                    stop = std::min(stop, noise_due_);
+                if (t < stop && envelope_run(stop)) {
+                    find_generators();
+                    continue;
+                }
             }
             generator_events(t);
         }
@@ -140,15 +148,25 @@ void HifiRenderer::run()
         if (t == generators_next_)
             generator_events(t);
         if (t == hooks_next_) {
-            for (int ch = 0; ch < 3; ++ch)
-                if (wave_due_[ch] == t)
-                    wave_event(t);
-            if (effect_due_ == t)
-                effect_event(t);
-            if (sequencer_due_ == t || engine_due_ == t)
-                tracker_event(t);
-            if (record_due_ == t)
-                record_event(t);
+            if (hooks_other_ > t) {
+                // An effect tick alone: the other hooks stay where they are
+                // unless it reloads.
+                if (!effect_event(t)) {
+                    find_generators();
+                    hooks_next_ = std::min(hooks_other_, effect_due_);
+                    continue;
+                }
+            } else {
+                for (int ch = 0; ch < 3; ++ch)
+                    if (wave_due_[ch] == t)
+                        wave_event(t);
+                if (effect_due_ == t)
+                    effect_event(t);
+                if (sequencer_due_ == t || engine_due_ == t)
+                    tracker_event(t);
+                if (record_due_ == t)
+                    record_event(t);
+            }
         }
         find_next();
     }
@@ -446,6 +464,7 @@ void HifiRenderer::find_next()
 void HifiRenderer::find_generators()
 {
     int64_t g = std::min(std::min(tone_due_[0], tone_due_[1]), tone_due_[2]);
+    tones_next_ = g;
     if (envelope_mode_ == Mode::Events)
         g = std::min(g, envelope_due_);
     tones_envelope_next_ = g;
@@ -456,8 +475,9 @@ void HifiRenderer::find_generators()
 
 void HifiRenderer::find_hooks()
 {
-    int64_t h = std::min(std::min(wave_due_[0], wave_due_[1]), std::min(wave_due_[2], effect_due_));
-    hooks_next_ = std::min(std::min(h, record_due_), std::min(sequencer_due_, engine_due_));
+    const int64_t h = std::min(std::min(wave_due_[0], wave_due_[1]), wave_due_[2]);
+    hooks_other_ = std::min(std::min(h, record_due_), std::min(sequencer_due_, engine_due_));
+    hooks_next_ = std::min(hooks_other_, effect_due_);
 }
 
 // ---- Events ------------------------------------------------------------------
@@ -593,7 +613,7 @@ void HifiRenderer::wave_event(int64_t t)
     }
 }
 
-void HifiRenderer::effect_event(int64_t t)
+bool HifiRenderer::effect_event(int64_t t)
 {
     EffectState& e = chip_.effects;
     e.elapsed += t - effect_from_;
@@ -608,7 +628,7 @@ void HifiRenderer::effect_event(int64_t t)
         sync(t);
         effect_due_ = kNever;
         reload(t);
-        return;
+        return true;
     }
     effect_due_ = t + std::max<int64_t>(e.next_tick, 0);
     bool moved = buzzer;
@@ -624,13 +644,14 @@ void HifiRenderer::effect_event(int64_t t)
         sync(t);
         derive_envelope(t);
         update_all(t);
-        return;
+        return false;
     }
     int32_t delta = 0;
     for (unsigned bits = ticked; bits != 0; bits &= bits - 1)
         delta += take_level(__builtin_ctz(bits));
     if (delta != 0)
         add_step(t, delta);
+    return false;
 }
 
 void HifiRenderer::tracker_event(int64_t t)
@@ -737,6 +758,67 @@ void HifiRenderer::noise_box_run(int64_t stop)
     noise_area_ = area;
     box_due_ = end;
     box_sample_ = sample;
+}
+
+bool HifiRenderer::envelope_run(int64_t stop)
+{
+    // While only the envelope moves, each listener's level is its envelope
+    // amplitude, halved for a tone too fast to carry, under a fixed mask.
+    // A listener whose level is scaled by a noise average, replaced by a
+    // drum or no longer on the envelope takes the general way.
+    int shift[3] = {};
+    int32_t mask[3] = {};
+    const bool running = chip_.effects.running;
+    const uint32_t noise = c_.noise_table[c_.noise_index];
+    int32_t now = 0;
+    for (unsigned bits = envelope_listeners_; bits != 0; bits &= bits - 1) {
+        const int ch = __builtin_ctz(bits);
+        if (!c_.envelope_mode[ch] || (running && chip_.effects.drum_mixer[ch]))
+            return false;
+        if (c_.noise_enabled[ch] && noise_mode_ == Mode::Box)
+            return false;
+        uint32_t m = static_cast<uint32_t>(chip_.output_mask[ch]);
+        if (running)
+            m &= chip_.effects.sid_gate[ch];
+        if (tone_mode_[ch] == Mode::Box)
+            shift[ch] = 1;
+        else
+            m &= c_.tone_out[ch];
+        if (c_.noise_enabled[ch])
+            m &= noise;
+        mask[ch] = static_cast<int32_t>(m);
+        now += h_.value[ch];
+    }
+    const int64_t period = int64_t(std::max<uint64_t>(c_.exact_envelope_period, 1));
+    int64_t t = envelope_due_;
+    while (t < stop) {
+        take_envelope_value(c_);
+        const int32_t a = volume_table[c_.envelope_level & 31];
+        int32_t next = 0;
+        for (unsigned bits = envelope_listeners_; bits != 0; bits &= bits - 1) {
+            const int ch = __builtin_ctz(bits);
+            next += (a >> shift[ch]) & mask[ch];
+        }
+        if (next != now) {
+            add_step(t, next - now);
+            now = next;
+        }
+        if (c_.envelope_held) {
+            envelope_mode_ = Mode::Free;
+            envelope_from_ = t;
+            c_.exact_envelope_counter = 0;
+            t = kNever;
+            break;
+        }
+        t += period;
+    }
+    envelope_due_ = t;
+    const int32_t a = volume_table[c_.envelope_level & 31];
+    for (unsigned bits = envelope_listeners_; bits != 0; bits &= bits - 1) {
+        const int ch = __builtin_ctz(bits);
+        h_.value[ch] = (a >> shift[ch]) & mask[ch];
+    }
+    return true;
 }
 
 void HifiRenderer::noise_run(int64_t stop)

@@ -66,7 +66,8 @@ private:
     void noise_event();
     void box_event(int64_t t);
     void wave_event(int64_t t);
-    void effect_event(int64_t t);
+    // Whether it reloaded (the last effect ended).
+    bool effect_event(int64_t t);
     void tracker_event(int64_t t);
     void record_event(int64_t t);
 
@@ -74,6 +75,9 @@ private:
     [[gnu::always_inline]] int32_t channel_level(int ch) const;
     // The same with the given noise mask in place of the present one.
     [[gnu::always_inline]] int32_t channel_level(int ch, uint32_t noise) const;
+    // The steps up to `stop` in which only the envelope moves; false if a
+    // listener's level is not the envelope's under a fixed mask.
+    bool envelope_run(int64_t stop);
     // The steps up to `stop` in which only the heard noise advances.
     void noise_run(int64_t stop);
     // Box mode for the noise alone, up to `stop`.
@@ -125,8 +129,10 @@ private:
     bool buzzer_ = false;   // a sync-buzzer runs
     int64_t record_due_ = 0;
     int64_t generators_next_ = 0;
+    int64_t tones_next_ = 0;
     int64_t tones_envelope_next_ = 0;   // the generators' next but the noise's
     int64_t hooks_next_ = 0;
+    int64_t hooks_other_ = 0;   // the hooks' next but the effect timers'
 };
 
 }  // namespace korvel
