@@ -436,9 +436,49 @@ void HifiRenderer::derive_effects(int64_t t)
     effect_from_ = t;
     effect_due_ = e.running ? t + std::max<int64_t>(e.next_tick - e.elapsed, 0) : kNever;
     buzzer_ = false;
-    if (e.running)
-        for (const VoiceModulator& m : e.modulator)
-            buzzer_ |= m.kind == EffectKind::SyncBuzzer;
+    solo_drum_ = -1;
+    if (!e.running)
+        return;
+    int drums = 0;
+    bool modulated = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        buzzer_ |= e.modulator[ch].kind == EffectKind::SyncBuzzer;
+        modulated |= e.modulator[ch].kind != EffectKind::None;
+        if (e.drum[ch].levels) {
+            ++drums;
+            solo_drum_ = ch;
+        }
+    }
+    if (modulated || drums != 1)
+        solo_drum_ = -1;
+}
+
+bool HifiRenderer::solo_drum_tick(int64_t t)
+{
+    // The one timer running is a drum's, and it moves on by one sample that
+    // is not its last: only the channel's fixed level changes (a drum keeps
+    // the tone and the noise out and the gate open).
+    EffectState& e = chip_.effects;
+    const int ch = solo_drum_;
+    DrumVoice& d = e.drum[ch];
+    const int64_t countdown = d.countdown - e.elapsed;
+    if (!d.levels || countdown > 0 || countdown <= -d.period || d.position + 1 >= d.length)
+        return false;
+    d.countdown = countdown + d.period;
+    ++d.position;
+    e.elapsed = 0;
+    e.next_tick = d.countdown;
+    const auto level = static_cast<uint8_t>(d.levels[d.position] & 15);
+    e.volume_override[ch] = level;
+    effect_due_ = t + d.countdown;
+    take_up_volume(c_, ch, level);
+    const int32_t v = volume_table[c_.level_index[ch] & 31] & chip_.output_mask[ch];
+    const int32_t delta = v - h_.value[ch];
+    if (delta != 0) {
+        add_step(t, delta);
+        h_.value[ch] = v;
+    }
+    return true;
 }
 
 void HifiRenderer::reload(int64_t t)
@@ -618,6 +658,8 @@ bool HifiRenderer::effect_event(int64_t t)
     EffectState& e = chip_.effects;
     e.elapsed += t - effect_from_;
     effect_from_ = t;
+    if (solo_drum_ >= 0 && solo_drum_tick(t))
+        return false;
     // A sync-buzzer restarts the envelope: its counters must be up to date.
     const bool buzzer = buzzer_;
     if (buzzer)

@@ -68,6 +68,8 @@ private:
     void wave_event(int64_t t);
     // Whether it reloaded (the last effect ended).
     bool effect_event(int64_t t);
+    // The tick of a drum that plays alone, if it is not its last.
+    bool solo_drum_tick(int64_t t);
     void tracker_event(int64_t t);
     void record_event(int64_t t);
 
@@ -127,6 +129,7 @@ private:
     int64_t effect_due_ = 0;
     int64_t effect_from_ = 0;
     bool buzzer_ = false;   // a sync-buzzer runs
+    int solo_drum_ = -1;    // the voice of the one drum that runs with no other effect
     int64_t record_due_ = 0;
     int64_t generators_next_ = 0;
     int64_t tones_next_ = 0;
