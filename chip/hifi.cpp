@@ -771,10 +771,18 @@ void HifiRenderer::noise_box_run(int64_t stop)
     int32_t* d = h_.differences + kHifiDelay + 1;
     int32_t average = h_.noise_average;
     while (end <= last) {
-        while (due <= end) {
+        if (due <= end) {
+            // The part of the present value, whole periods, then the rest.
             area += (table[index] & 1) * (due - from);
-            from = due;
             index = (index + 1) & (kNoiseTableSize - 1);
+            int64_t ones = 0;
+            while (due + period <= end) {
+                ones += table[index] & 1;
+                index = (index + 1) & (kNoiseTableSize - 1);
+                due += period;
+            }
+            area += ones * period;
+            from = due;
             due += period;
         }
         area += (table[index] & 1) * (end - from);
@@ -782,12 +790,11 @@ void HifiRenderer::noise_box_run(int64_t stop)
         average = static_cast<int32_t>((uint64_t(area) * box_scale_) >> 32);
         area = 0;
         int32_t delta = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            if (noisy & (1u << ch)) {
-                const int32_t v = (on[ch] * average) >> 15;
-                delta += v - h_.value[ch];
-                h_.value[ch] = v;
-            }
+        for (unsigned bits = noisy; bits != 0; bits &= bits - 1) {
+            const int ch = __builtin_ctz(bits);
+            const int32_t v = (on[ch] * average) >> 15;
+            delta += v - h_.value[ch];
+            h_.value[ch] = v;
         }
         d[sample] += delta * (1 << kHifiScaleBits);
         ++sample;
