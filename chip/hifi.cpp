@@ -970,7 +970,7 @@ void HifiRenderer::update_all(int64_t t)
         add_step(t, delta);
 }
 
-void HifiRenderer::add_step(int64_t t, int32_t delta)
+inline void HifiRenderer::add_step(int64_t t, int32_t delta)
 {
     const auto x = static_cast<Wide>(uint64_t(t)) * reciprocal_;
     const auto at = static_cast<size_t>(uint64_t(x >> 64));

@@ -88,7 +88,7 @@ private:
     // The channel's new level, less the one the buffer has, which it becomes.
     [[gnu::always_inline]] int32_t take_level(int ch);
     void update_all(int64_t t);
-    void add_step(int64_t t, int32_t delta);
+    [[gnu::always_inline]] void add_step(int64_t t, int32_t delta);
     void add_box(int64_t sample, int32_t delta);
     void write_output();
 
