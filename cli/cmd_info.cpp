@@ -6,6 +6,7 @@
 #include "base/program_end.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
+#include "export/ay_export.h"
 #include "export/export_score.h"
 #include "formats/sndh/sndh_source.h"
 #include "player/load_error.h"
@@ -22,6 +23,9 @@ const char* const kInfoHelp =
     "machine, player rate, digidrums, the timer effects it uses (kind, voice,\n"
     "frames, timer range), names and duration, and what had to be mended to\n"
     "read it (a damaged archive header, register data cut short).\n"
+    "An AY file (ZXAYEMUL) shows its versions, author and misc text and a table\n"
+    "of its songs: length and fade, init and interrupt addresses, start value\n"
+    "of the registers, stack, name and memory blocks.\n"
     "A tracker score (.Sco, or the older .mco) shows its names, length, line\n"
     "and sound speed and the instruments it plays. A file that cannot be read\n"
     "is reported on stderr; the exit status is then 1. Over several files, a\n"
@@ -244,6 +248,14 @@ int cmd_info(ArgReader& args)
             continue;
         }
         try {
+            if (is_ay_file(files[i])) {
+                const ay::AyFile ay = read_ay_file(files[i]);
+                if (i > 0)
+                    std::printf("\n");
+                print_ay_info(files[i], ay);
+                ++tally.loaded;
+                continue;
+            }
             const LoadedScore s = read_score(files[i], ScoreDetail::Described);
             if (i > 0)
                 std::printf("\n");

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "audio/sdl_wave_device.h"
+#include "base/song_reference.h"
 #include "cli/audio_play.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
@@ -34,6 +35,9 @@ const char* const kPlayHelp =
     "  --repeats N        extra plays of each entry before the next (0..99; default\n"
     "                     the counts a playlist holds, 0 for files named here)\n"
     "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
+    "  --song N           only song N of each file of several (an AY file),\n"
+    "                     counted from 1; FILE#N names one too (default: the\n"
+    "                     songs of a file one after the other)\n"
     "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_SEED_CLOCK_HELP KORVEL_YM_OPTIONS_HELP;
 
 namespace {
@@ -179,6 +183,7 @@ int cmd_play(ArgReader& args)
     std::vector<std::string> names;
     std::optional<int32_t> repeats;
     std::optional<int32_t> buffers;
+    std::optional<int32_t> song;
     bool effects = true;
     while (!args.done()) {
         const std::string option = args.next();
@@ -190,6 +195,8 @@ int cmd_play(ArgReader& args)
             repeats = static_cast<int32_t>(parse_int(args.value(option), 0, kMaxRepeats, option));
         else if (option == "--buffers")
             buffers = static_cast<int32_t>(parse_int(args.value(option), kMinBufferCount, kMaxBufferCount, option));
+        else if (option == "--song")
+            song = static_cast<int32_t>(parse_int(args.value(option), 1, 256, option));
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
         else
@@ -197,6 +204,9 @@ int cmd_play(ArgReader& args)
     }
     if (names.empty())
         throw UsageError("no score file given");
+    if (song)
+        for (std::string& n : names)
+            n = song_reference_text(n, *song);
     const std::vector<PlaylistEntry> entries = entries_named(names, repeats);
     if (entries.empty())
         throw std::runtime_error("the playlists hold no entries");

@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/song_reference.h"
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "cli/quit_signals.h"
 #include "cli/render_to_file.h"
+#include "export/ay_export.h"
 #include "export/sound_export.h"
 #include "export/ym_export.h"
 #include "player/player.h"
@@ -59,6 +61,9 @@ const char* const kRenderHelp =
     "                     three add up to the output sample for sample\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
+    "  --song N           song N of a file of several (an AY file), counted from\n"
+    "                     1; FILE#N names it too (default: every song in turn)\n"
+    "  --all-songs        with -d: each song of a file of several as NAME-N\n"
     "A YM file plays at its own player rate (50, 60, 200 Hz ...) with its timer\n"
     "effects. A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
     "An output that is one of the files read is refused before anything is\n"
@@ -67,7 +72,8 @@ const char* const kRenderHelp =
 
 const char* const kConvertHelp =
     "usage: korvel-cli convert FILE -o OUT.ymk\n"
-    "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n\n"
+    "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n"
+    "       korvel-cli convert TUNE.ay [--song N] -o OUT.ym|OUT.ymk\n\n"
     "Reads a score file (any YM layout, plain or LHA packed) and writes it as\n"
     "an own score file: header, names and register stream. Warns about what\n"
     "the own file cannot hold: digidrum samples, timer effects, a clock other\n"
@@ -80,12 +86,19 @@ const char* const kConvertHelp =
     "and comment come from the score, the loop frame is 0. Warns about what a\n"
     "register dump cannot hold: synth-wave and sample instruments, whose\n"
     "volume changes within a tick.\n\n"
+    "An AY file's song (the first the file names, or --song N counting from 1)\n"
+    "runs through its length on the Z80 and is written as the chip's registers\n"
+    "at the end of each 1/50 s frame: to OUT.ym an uncompressed YM6! file at the\n"
+    "song's clock (1773400 Hz, or 1000000 Hz for an Amstrad CPC song), to\n"
+    "OUT.ymk an own score file. Warns about what it cannot hold: the beeper,\n"
+    "registers written several times within a frame.\n\n"
     "An output named otherwise, or that is one of the files read, is refused\n"
     "before anything is written; a pipe or device named without an extension\n"
     "(/dev/stdout, /dev/null) takes OUT.ymk, or OUT.ym for a tracker score.\n\n"
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
-    "                     of the same name beside the score)\n";
+    "                     of the same name beside the score)\n"
+    "  --song N           an AY file's song N (default: the file's first song)\n";
 
 namespace {
 
@@ -308,6 +321,8 @@ int cmd_render(ArgReader& args)
     std::string output, dir, bank;
     std::optional<SoundFormat> format;
     std::optional<int64_t> jobs;
+    std::optional<int32_t> song;
+    bool all_songs = false;
     while (!args.done()) {
         const std::string option = args.next();
         if (read_render_option(args, option, render))
@@ -339,6 +354,10 @@ int cmd_render(ArgReader& args)
             options.panning = parse_panning(args.value(option));
         else if (option == "--stems")
             options.stems = true;
+        else if (option == "--song")
+            song = static_cast<int32_t>(parse_int(args.value(option), 1, 256, option));
+        else if (option == "--all-songs")
+            all_songs = true;
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
         else
@@ -357,6 +376,21 @@ int cmd_render(ArgReader& args)
         throw UsageError("-j goes with -d");
     if (options.loops && options.seconds)
         throw UsageError("--loops and --seconds exclude each other");
+    if (song && all_songs)
+        throw UsageError("--song and --all-songs exclude each other");
+    if (all_songs && dir.empty())
+        throw UsageError("--all-songs goes with -d: each song becomes a file of its own");
+    // A file of several songs: one of them named, or every one in turn.
+    std::vector<std::string> songs;
+    for (const std::string& in : inputs) {
+        if (song)
+            songs.push_back(song_reference_text(in, *song));
+        else if (all_songs && is_ay_file(in))
+            for (size_t k = 1; k <= read_ay_file(in).songs.size(); ++k)
+                songs.push_back(song_reference_text(in, static_cast<int32_t>(k)));
+        else
+            songs.push_back(in);
+    }
     options.setup.output = output_settings(render);
     options.setup.exact_timing = render.exact_timing;
     options.setup.classic_output = render.classic_output;
@@ -370,15 +404,20 @@ int cmd_render(ArgReader& args)
     std::vector<std::string> skipped;
     if (dir.empty()) {
         sound_format_or_refuse_usage(output);
-        list.push_back({inputs[0], output});
+        list.push_back({songs[0], output});
     } else {
         std::error_code ec;
         if (!std::filesystem::is_directory(dir, ec))
             throw UsageError(dir + ": not a folder (-d names the folder to render into)");
         const char* ext = sound_extension(format.value_or(SoundFormat::Wav));
         std::map<std::string, const std::string*> claimed;   // an output's file, by whose input
-        for (const std::string& in : inputs) {
-            RenderJob job{in, join_path(dir, std::filesystem::path(in).stem().string() + ext)};
+        for (const std::string& in : songs) {
+            // Song k of tune.ay becomes tune-k.
+            const SongReference ref = split_song_reference(in, [](const std::string&) { return false; });
+            std::string stem = std::filesystem::path(ref.file).stem().string();
+            if (ref.song && all_songs)
+                stem += "-" + std::to_string(*ref.song);
+            RenderJob job{in, join_path(dir, stem + ext)};
             std::vector<std::string> keys;
             std::string taken;
             for (const std::string& o : export_outputs(job.output, options.stems)) {
@@ -415,10 +454,13 @@ int cmd_render(ArgReader& args)
 int cmd_convert(ArgReader& args)
 {
     std::string input, output, bank;
+    std::optional<int> song;
     while (!args.done()) {
         const std::string option = args.next();
         if (option == "-o" || option == "--output")
             output = args.value(option);
+        else if (option == "--song")
+            song = static_cast<int>(parse_int(args.value(option), 1, 256, option));
         else if (option == "--bank")
             bank = args.value(option);
         else if (option.size() > 1 && option[0] == '-')
@@ -441,7 +483,19 @@ int cmd_convert(ArgReader& args)
             throw std::runtime_error(input + ": " + e.text());
     }
     std::vector<std::string> lost;
-    if (is_tracker_score_file(input)) {
+    if (song && !is_ay_file(input))
+        throw UsageError("--song goes with an AY file");
+    if (is_ay_file(input)) {
+        if (!bank.empty())
+            throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
+        try {
+            tracker_output_is_own_file(output);
+            refuse_outputs_over_inputs({output}, {input});
+        } catch (const OutputRefused& e) {
+            throw UsageError(e.what());
+        }
+        lost = export_ay_ym(input, song, output);
+    } else if (is_tracker_score_file(input)) {
         std::vector<std::string> warnings;
         std::vector<std::string> read{input};
         if (!bank.empty())

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "formats/ay/ay_file.h"
+
 namespace korvel::cli {
 
 struct Command {
@@ -24,6 +26,8 @@ extern const char* const kInfoHelp;
 // Tracker scores (.Sco, .mco) within `info`: tracker_info prints one and
 // returns the exit status.
 int tracker_info(const std::string& path, bool separate);
+// AY files within `info`: the header and the table of songs.
+void print_ay_info(const std::string& path, const ay::AyFile& file);
 int cmd_render(ArgReader& args);
 extern const char* const kRenderHelp;
 int cmd_convert(ArgReader& args);

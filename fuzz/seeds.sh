@@ -2,13 +2,13 @@
 # Builds the seed corpora of every fuzz target into OUT/<target>/:
 #   the generated seeds (korvel_fuzz_seeds from the fuzz build),
 #   the test fixtures of the repository (tests/*/data), sorted by extension,
-#   and the shared real YM files when ../shared/fixtures/ym exists.
+#   and the shared real YM and AY files when ../shared/fixtures/ym and ay exist.
 # Usage: fuzz/seeds.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 out=$2
-mkdir -p "$out"/{ym,ymk,pls,m3u,score,instrument,bank,ini,m68k,sndh}
+mkdir -p "$out"/{ym,ymk,pls,m3u,score,instrument,bank,ini,m68k,sndh,ay}
 "$build/fuzz/korvel_fuzz_seeds" "$out"
 
 add() {   # add TARGET FILE
@@ -51,6 +51,13 @@ if [ -d "$root/../shared/fixtures/sndh" ]; then
   done
 fi
 printf '\x60\x00\x00\x18\x60\x00\x00\x14\x60\x00\x00\x10SNDHTC50\x00\x00HDNS\x4e\x75' > "$out/sndh/smallest"
-for t in ym ymk pls m3u score instrument bank ini m68k sndh; do
+# The real AY files, read in place (never kept in the repository).
+shared_ay="$root/../shared/fixtures/ay"
+if [ -d "$shared_ay" ]; then
+  for f in "$shared_ay"/*.ay; do
+    add ay "$f"
+  done
+fi
+for t in ym ymk pls m3u score instrument bank ini m68k sndh ay; do
   echo "seeds: $t $(ls "$out/$t" | wc -l)"
 done
