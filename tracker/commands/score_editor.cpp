@@ -189,6 +189,7 @@ void alt_command(Tracker& t, Chip& chip, uint16_t k, KeyResult& r)
     case key::NumpadSubtract:
         if (s.block_state == 2)
             transpose_block(t, chip, k == key::NumpadAdd ? +1 : -1);
+        r.edit = "Transpose Block";
         break;
     case key::ScrollLock:
         s.instrument_follow = toggled(s.instrument_follow);
@@ -197,6 +198,7 @@ void alt_command(Tracker& t, Chip& chip, uint16_t k, KeyResult& r)
     case key::Enter:
         if (s.score_edit && on_song_line(s))
             t.score_lines[s.cursor_line].cell[cursor_channel(s)].instrument = s.current_instrument;
+        r.edit = "Instrument";
         break;
     default: break;
     }
@@ -233,14 +235,17 @@ void ctrl_command(Tracker& t, Chip& chip, uint16_t k, KeyResult& r)
     case key::End:
         if (s.score_edit)
             cut_at_cursor(t, chip);
+        r.edit = "Cut Score";
         break;
     case key::Delete:
         if (s.score_edit)
             delete_line(t, chip);
+        r.edit = "Delete Line";
         break;
     case key::Insert:
         if (s.score_edit)
             insert_line(t, chip);
+        r.edit = "Insert Line";
         break;
     default: break;
     }
@@ -343,6 +348,7 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
     if (s.score_edit && on_song_line(s)) {
         if (k.key == key::Delete && at.kind != K::Blank) {
             delete_field(t, chip, m, focus, r);
+            r.edit = "Delete";
         } else if (focused && at.kind == K::Note && offset != 0 && k.note_key != s.last_note_key) {
             // The cursor moves on when the key is released.
             s.last_note_key = k.note_key;
@@ -351,7 +357,10 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
             line[at.byte] = note;
             line[at.byte + 1] = note == kNoteRelease ? 0 : s.current_instrument;
             sound_note(t, channel, note);
+            r.edit = note == kNoteRelease ? "Release" : "Note";
         } else if ((at.kind == K::High || at.kind == K::Low) && hex_digit(k.key) >= 0) {
+            const int in_cell = s.cursor_column % 13;
+            r.edit = in_cell <= 5 ? "Instrument Digit" : in_cell == 7 ? "Command" : "Command Parameter";
             enter_hex_digit(t, hex_digit(k.key));
         }
     }

@@ -101,6 +101,9 @@ struct KeyResult {
     std::optional<int> diagnostic_column; // every Ctrl key: the cursor column for the
                                           // diagnostic panel
     uint8_t current_instrument = 1;
+    // The name of the edit the key made to the song, for the undo history
+    // ("Note", "Delete Line"); empty for a key that edits nothing.
+    std::string edit;
 
     // The caption after this key, given the caption before it.
     std::string apply_caption(std::string_view current) const
