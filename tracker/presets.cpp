@@ -180,8 +180,9 @@ uint8_t note_of_name(std::string_view text)
     if (text.size() != 3 || text == "---") return kNoNote;
     static constexpr std::string_view kNames = "C-C#D-D#E-F-F#G-G#A-A#B-";
     const size_t at = kNames.find(text.substr(0, 2));
-    if (at == std::string_view::npos || at % 2 != 0 || text[2] < '0' || text[2] > '7') return kNoNote;
-    return uint8_t(12 * (text[2] - '0') + int(at / 2) + 1);
+    if (at == std::string_view::npos || at % 2 != 0 || text[2] < '0' || text[2] > '8') return kNoNote;
+    const int code = 12 * (text[2] - '0') + int(at / 2) + 1;
+    return code <= kHighestTypedNote ? uint8_t(code) : kNoNote;
 }
 
 void put_demo_song(Tracker& t)

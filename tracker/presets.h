@@ -42,7 +42,8 @@ void put_default_bank(Tracker& t);
 // and its names. The play range and the cursor are left to the caller.
 void put_demo_song(Tracker& t);
 
-// Note code of a note name such as "C-3", "F#2" (1..96), "Rel" or "---".
+// Note code of a note name as the score shows it: "C-3", "F#2" (1..107, up
+// to "A#8"), "Rel", "Rst"; 0 for "---" and anything else.
 uint8_t note_of_name(std::string_view name);
 
 }  // namespace korvel::tracker

@@ -70,6 +70,8 @@ TEST_F(PresetsTest, NoteNames)
     EXPECT_EQ(tk::note_of_name("A#7"), 95);
     EXPECT_EQ(tk::note_of_name("Rel"), kNoteRelease);
     EXPECT_EQ(tk::note_of_name("H-3"), kNoNote);
+    EXPECT_EQ(tk::note_of_name("A#8"), 107);
+    EXPECT_EQ(tk::note_of_name("B-8"), kNoNote);
     EXPECT_EQ(tk::note_of_name("C-9"), kNoNote);
 }
 

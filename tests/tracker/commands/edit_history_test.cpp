@@ -8,6 +8,7 @@
 
 #include "tests/support/demo_song.h"
 #include "tests/tracker/tracker_fixture.h"
+#include "tracker/commands/block_commands.h"
 #include "tracker/commands/score_commands.h"
 #include "tracker/commands/edit_history.h"
 #include "tracker/commands/instrument_commands.h"
@@ -102,6 +103,23 @@ const EditCase kEdits[] = {
      }},
     {"Delete Instrument", [](History& h) { h.s.current_instrument = 5; tk::delete_instrument(h.t); }},
     {"Clear Bank", [](History& h) { tk::Clear_Main_instrument_Bank(h.t); }},
+    {"Cut", [](History& h) { h.mark(0, 7); tk::cut_block_text(*h.engine); }},
+    {"Paste Insert",
+     [](History& h) {
+         h.mark(0, 7);
+         const auto text = tk::copy_block_text(*h.engine);
+         h.at(12, 13);
+         tk::paste_block_text(*h.engine, *text, tk::PasteMode::Insert);
+     }},
+    {"Paste Over",
+     [](History& h) {
+         h.mark(0, 7);
+         const auto text = tk::copy_block_text(*h.engine);
+         h.at(20, 0);
+         tk::paste_block_text(*h.engine, *text, tk::PasteMode::Over);
+     }},
+    {"Transpose Octave", [](History& h) { h.mark(0, 31); tk::transpose_block_by(*h.engine, -12); }},
+    {"Interpolate", [](History& h) { h.mark(0, 16); h.at(0, 0); tk::interpolate_command(*h.engine); }},
 };
 
 // Each kind of edit: one step under its name; undo gives back the song
