@@ -34,6 +34,8 @@ struct Settings : ChipSettings {
     int32_t buffer_count = 30;          // 3..127
     int32_t score_dim_level = 2;        // 0..3
     int32_t list_dim_level = 2;         // 0..3
+    int32_t tracker_tuning = 0;         // 0 the score's own table, or A in Hz (415..466)
+    std::string midi_input;             // the MIDI port the tracker listens to; "" none
     std::string ym_files_dir;
     std::string playlist_dir;
     std::string tracker_dir;

@@ -1,0 +1,38 @@
+#include "tracker/commands/song_options.h"
+
+#include <mutex>
+
+#include "engine/engine.h"
+#include "tracker/tuning.h"
+
+namespace korvel::tracker {
+
+int tuning(Engine& engine)
+{
+    std::lock_guard lock(engine.mutex);
+    return engine.settings.tracker_tuning;
+}
+
+int set_tuning(Engine& engine, int tuning)
+{
+    tuning = valid_tuning(tuning);
+    const PeriodTables tables = tuning_tables(tuning);
+    std::lock_guard lock(engine.mutex);
+    engine.settings.tracker_tuning = tuning;
+    engine.tracker.state.periods = tables;
+    return tuning;
+}
+
+std::string midi_input(Engine& engine)
+{
+    std::lock_guard lock(engine.mutex);
+    return engine.settings.midi_input;
+}
+
+void set_midi_input(Engine& engine, const std::string& port)
+{
+    std::lock_guard lock(engine.mutex);
+    engine.settings.midi_input = port;
+}
+
+}  // namespace korvel::tracker
