@@ -201,6 +201,8 @@ void EditHistory::trim()
     }
 }
 
+void EditHistory::absorb(const Tracker& t) { song_ = capture(t); }
+
 std::string EditHistory::undo_name() const { return can_undo() ? steps_[position_ - 1].name : std::string(); }
 
 std::string EditHistory::redo_name() const { return can_redo() ? steps_[position_].name : std::string(); }
@@ -283,6 +285,12 @@ HistoryMove redo(Engine& engine, EditHistory& history)
 {
     std::lock_guard lock(engine.mutex);
     return history.redo(engine.tracker);
+}
+
+void absorb_song(Engine& engine, EditHistory& history)
+{
+    std::lock_guard lock(engine.mutex);
+    history.absorb(engine.tracker);
 }
 
 bool song_modified(Engine& engine, const EditHistory& history)

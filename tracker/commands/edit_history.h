@@ -83,6 +83,11 @@ public:
     bool modified() const { return current_id() != saved_id_; }
     // The song as it stands now has been saved (or is the one on disk).
     void mark_saved() { saved_id_ = current_id(); }
+    // The song is unsaved work even without a step (a restored copy).
+    void mark_unsaved() { saved_id_ = 0; }
+    // The song as it stands becomes the history's without a step: what a
+    // save tidied, what the window's own rules set.
+    void absorb(const Tracker& t);
     // Changes not yet recorded, or a modified history.
     bool modified(const Tracker& t) const;
 
@@ -139,5 +144,6 @@ bool record_edit(Engine& engine, EditHistory& history, std::string_view name, ui
 HistoryMove undo(Engine& engine, EditHistory& history);
 HistoryMove redo(Engine& engine, EditHistory& history);
 bool song_modified(Engine& engine, const EditHistory& history);
+void absorb_song(Engine& engine, EditHistory& history);
 
 }  // namespace korvel::tracker

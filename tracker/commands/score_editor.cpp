@@ -391,6 +391,88 @@ void finish(TrackerState& s, int length_before, KeyResult& r)
 
 }  // namespace
 
+namespace {
+
+constexpr uint8_t kAlt = mod::Alt;
+constexpr uint8_t kCtrl = mod::Ctrl;
+
+const KeyHelp kKeyHelp[] = {
+    {0, key::Left, "cursor to the column on the left"},
+    {0, key::Right, "cursor to the column on the right"},
+    {0, key::Up, "cursor one line up"},
+    {0, key::Down, "cursor one line down"},
+    {0, key::PageUp, "cursor one bar up"},
+    {0, key::PageDown, "cursor one bar down"},
+    {0, key::Home, "cursor to the first line"},
+    {0, key::End, "cursor to the End line"},
+    {0, key::Space, "a release (Rel) in the note column"},
+    {0, key::Delete, "clear the note and instrument, or the command, under the cursor"},
+    {0, key::Backspace, "Score Edit on or off"},
+    {0, key::ScrollLock, "Score Follow on or off"},
+    {0, key::Pause, "the instrument panels on or off"},
+    {0, key::Escape, "the instrument last used above the cursor becomes current"},
+    {kAlt, key::PageUp, "bar size one less"},
+    {kAlt, key::PageDown, "bar size one more"},
+    {kAlt, key::Left, "key jump one less"},
+    {kAlt, key::Right, "key jump one more"},
+    {kAlt, key::Up, "octave one up"},
+    {kAlt, key::Down, "octave one down"},
+    {kAlt, '1', "channel A muted or heard (also the channels block commands take)"},
+    {kAlt, '2', "channel B muted or heard"},
+    {kAlt, '3', "channel C muted or heard"},
+    {kAlt, key::NumpadAdd, "the marked block one semitone up"},
+    {kAlt, key::NumpadSubtract, "the marked block one semitone down"},
+    {kAlt, key::ScrollLock, "Instrument Follow on or off"},
+    {kAlt, key::Enter, "the current instrument into the cell under the cursor"},
+    {kCtrl, key::PageUp, "the cursor's row on screen one up"},
+    {kCtrl, key::PageDown, "the cursor's row on screen one down"},
+    {kCtrl, key::Left, "cursor to the previous field"},
+    {kCtrl, key::Right, "cursor to the next field"},
+    {kCtrl, 'B', "block begins at the cursor line"},
+    {kCtrl, 'E', "block ends on the line above the cursor"},
+    {kCtrl, key::Up, "the previous instrument becomes current"},
+    {kCtrl, key::Down, "the next instrument becomes current"},
+    {kCtrl, key::End, "the song ends at the cursor line"},
+    {kCtrl, key::Delete, "delete the cursor line"},
+    {kCtrl, key::Insert, "insert an empty line at the cursor"},
+    {mod::Shift | kCtrl, 0, "fast forward while held"},
+};
+
+}  // namespace
+
+std::span<const KeyHelp> key_help() { return kKeyHelp; }
+
+std::string key_name(uint16_t k)
+{
+    switch (k) {
+    case 0: return "any key";
+    case key::Backspace: return "Backspace";
+    case key::Enter: return "Enter";
+    case key::Pause: return "Pause";
+    case key::Escape: return "Esc";
+    case key::Space: return "Space";
+    case key::PageUp: return "PgUp";
+    case key::PageDown: return "PgDn";
+    case key::End: return "End";
+    case key::Home: return "Home";
+    case key::Left: return "Left";
+    case key::Up: return "Up";
+    case key::Right: return "Right";
+    case key::Down: return "Down";
+    case key::Insert: return "Ins";
+    case key::Delete: return "Del";
+    case key::NumpadAdd: return "Num +";
+    case key::NumpadSubtract: return "Num -";
+    case key::ScrollLock: return "Scroll Lock";
+    case key::Comma: return ",";
+    case key::Period: return ".";
+    case key::RightOfL: return ";";
+    default: break;
+    }
+    if (k >= key::F1 && k < key::F1 + 12) return "F" + std::to_string(k - key::F1 + 1);
+    return std::string(1, char(k));
+}
+
 const ColumnInfo& column_info(int column)
 {
     return kColumns[std::clamp(column, 0, kColumnCount - 1)];

@@ -27,6 +27,7 @@
 // never locks and never writes tracker fields.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -111,6 +112,18 @@ struct KeyResult {
         return caption_replace ? caption : std::string(current) + caption;
     }
 };
+
+// One line of the key list (Help -> Keys): a key with its modifiers and
+// what it does. Kept beside the handlers below; a test presses every key
+// listed and checks that it does something.
+struct KeyHelp {
+    uint8_t modifiers;     // mod:: bits
+    uint16_t key;          // key:: code or character
+    const char* what;
+};
+std::span<const KeyHelp> key_help();
+// A key's name as the list shows it ("PgUp", "Num +", "B").
+std::string key_name(uint16_t key);
 
 // One key pressed (or repeated while held).
 KeyResult key_down(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);

@@ -52,6 +52,7 @@ bool TrackerWindow::handle_key(QKeyEvent* e, bool down)
     const tracker::KeyResult r =
         down ? tracker::key_down(engine_, press, focus) : tracker::key_up(engine_, press, focus);
     apply_key_result(r);
+    if (down) edited(r.edit);
     if (!r.pass_on) return true;
     if (down && focus == tracker::Focus::Score) {
         if (const auto action = score_bar_action(press.key)) {
@@ -64,7 +65,8 @@ bool TrackerWindow::handle_key(QKeyEvent* e, bool down)
 
 void TrackerWindow::apply_key_result(const tracker::KeyResult& r)
 {
-    setWindowTitle(QString::fromLatin1(r.apply_caption(windowTitle().toLatin1().toStdString()).c_str()));
+    key_echo_ = r.apply_caption(key_echo_);
+    update_title();
     QScrollBar* bar = score_bar();
     if (r.scroll_page_step) bar->setPageStep(*r.scroll_page_step);
     if (r.scroll_maximum) bar->setMaximum(*r.scroll_maximum);

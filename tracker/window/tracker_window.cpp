@@ -62,6 +62,7 @@ TrackerWindow::TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* ma
 
     engine_.take_display_snapshot(snapshot_, false);
     build_menu();
+    start_new_song();
     apply_window_size(WindowSize::Full);
     move(0, 2);
     // Every key of the window passes the score keyboard first.
@@ -97,6 +98,10 @@ void TrackerWindow::showEvent(QShowEvent* e)
 
 void TrackerWindow::closeEvent(QCloseEvent* e)
 {
+    if (!may_discard_work()) {
+        e->ignore();
+        return;
+    }
     tracker::window_closed(engine_);
     if (main_window_) main_window_->setEnabled(true);
     e->accept();
@@ -108,10 +113,12 @@ void TrackerWindow::open_score_at_start(const std::string& path)
 {
     tracker::Prompts start = prompts_;
     start.ask = [](const tracker::Question&) { return true; };
-    const tracker::ScoreLoadOutcome out = tracker::open_score(engine_, path, start);
-    if (out.status.ok() && out.format == tracker::ScoreFormat::OldAtari)
-        setWindowTitle(QStringLiteral("Old Atari Format"));
+    const tracker::ScoreLoadOutcome out = tracker::open_score(engine_, path, start, &files_);
+    if (!out.status.ok()) return;
+    key_echo_ = out.format == tracker::ScoreFormat::OldAtari ? "Old Atari Format" : "";
+    new_history();
     show_whole_score();
+    show_new_instruments();
 }
 
 // ---- Layouts ----------------------------------------------------------------------
