@@ -6,7 +6,7 @@
 // Note index 45 (shown "A-3") is the A near 440 Hz: the score's own table
 // plays it at about 435 Hz.
 
-#include "tracker/data.h"
+#include "tracker/tables.h"
 
 namespace korvel::tracker {
 
