@@ -184,6 +184,7 @@ bool InstrumentList::eventFilter(QObject* watched, QEvent* e)
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             tracker::set_instrument_name(window_.engine(), name_field_->text().toLatin1().toStdString());
+            window_.edited("Instrument Name");
             window_.focus_score();
             window_.redraw();
             return true;

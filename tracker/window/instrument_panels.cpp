@@ -63,7 +63,12 @@ void InstrumentPanels::on_control(int row, int position)
 {
     if (refreshing_) return;   // the refresh moving a control is no edit
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    tracker::edit_instrument(window_.engine(), instrument_control_rows()[static_cast<size_t>(row)].edit, position, ctrl);
+    const InstrumentControlRow& r = instrument_control_rows()[static_cast<size_t>(row)];
+    tracker::edit_instrument(window_.engine(), r.edit, position, ctrl);
+    // A slider dragged over many positions is one step; every click one.
+    const uint32_t drag =
+        is_slider(r.control.kind) ? uint32_t(window_.snapshot().tracker.current_instrument) << 16 | uint32_t(row + 1) : 0;
+    window_.edited("Instrument Setting", drag);
     // The control goes back in line with the record even when the edit left
     // it unchanged (a step count beyond the table, a control that does not apply).
     drawn_ = false;

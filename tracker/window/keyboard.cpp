@@ -35,6 +35,11 @@ std::optional<QAbstractSlider::SliderAction> score_bar_action(uint16_t code)
 bool TrackerWindow::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    if (type == QEvent::MouseButtonRelease) {
+        // A drag ends: the next edit is a step of its own.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this) seal_edit();
+        return QMainWindow::eventFilter(watched, e);
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, e);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !isVisible()) return false;

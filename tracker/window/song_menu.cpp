@@ -194,30 +194,29 @@ void TrackerWindow::keep_unsaved_work_for_recovery()
     closing_unasked_ = true;
 }
 
-void TrackerWindow::offer_recovery()
+bool TrackerWindow::offer_recovery()
 {
-    if (!tracker::recovery_exists(recovery_folder_)) return;
+    if (!tracker::recovery_exists(recovery_folder_)) return false;
     if (!dialogs_.ask(this, QString::fromLatin1(kRecoveryText), QString::fromLatin1(kRecoveryCaption))) {
         remove_recovery_copy();
-        return;
+        return false;
     }
     tracker::SongFiles origin;
     const tracker::FileStatus status = tracker::restore_recovery(engine_, recovery_folder_, origin);
     if (!status.ok()) {
         dialogs_.inform(this, from_text(status.message), QString::fromLatin1(kRecoveryCaption));
-        return;
+        return false;
     }
     files_ = origin;
     tracker::reset_history(engine_, history_);
     // The copy stays until the song is saved or discarded.
     history_.mark_unsaved();
     recovery_current_ = true;
-    if (main_window_) main_window_->setEnabled(false);
-    show();
     show_whole_score();
     show_new_instruments();
     update_title();
     update_edit_actions();
+    return true;
 }
 
 // ---- Block editing ---------------------------------------------------------------------

@@ -94,8 +94,9 @@ public:
     // signal); the window then closes without asking.
     void keep_unsaved_work_for_recovery();
     // At start: a recovery copy left by a program that did not end normally
-    // is offered; restored, it opens in the tracker as unsaved work.
-    void offer_recovery();
+    // is offered; restored, it is the tracker's song as unsaved work, and
+    // the caller shows the tracker (true).
+    bool offer_recovery();
     // Before the song would be lost: with unsaved edits, asks to save,
     // discard or cancel. True to go on.
     bool may_discard_work();
