@@ -372,6 +372,7 @@ struct TrackerState {
     int32_t typing_in_field = 0;
     uint8_t ctrl_held = 0;
     int32_t last_note_key = 0;
+    int32_t last_midi_note = -1;        // the MIDI note entered last, until its release
 
     // The instrument view.
     int32_t list_row = 5;               // list row (0-based) of current_instrument; 2 in the compact layout

@@ -586,6 +586,52 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
     return r;
 }
 
+uint8_t note_of_midi(int midi_note)
+{
+    const int code = midi_note - 23;
+    return code >= 1 && code <= kHighestTypedNote ? uint8_t(code) : kNoNote;
+}
+
+KeyResult midi_note_on(Tracker& t, Chip&, int midi_note, Focus focus)
+{
+    TrackerState& s = t.state;
+    KeyResult r;
+    r.current_instrument = s.current_instrument;
+    const uint8_t note = note_of_midi(midi_note);
+    if (s.typing_in_field || note == kNoNote)
+        return r;
+    const int channel = cursor_channel(s);
+    const ColumnInfo& at = column_info(s.cursor_column);
+    if (s.score_edit && focus == Focus::Score && on_song_line(s) && at.kind == K::Note) {
+        uint8_t* line = t.score_lines[s.cursor_line].bytes();
+        line[at.byte] = note;
+        line[at.byte + 1] = s.current_instrument;
+        r.edit = "Note";
+    }
+    s.last_midi_note = midi_note;
+    sound_note(t, channel, note);
+    return r;
+}
+
+KeyResult midi_note_off(Tracker& t, Chip& chip, int midi_note, Focus focus)
+{
+    TrackerState& s = t.state;
+    KeyResult r;
+    r.current_instrument = s.current_instrument;
+    // Only the release of the note entered last counts: a chord held down
+    // steps once.
+    if (s.typing_in_field || midi_note != s.last_midi_note)
+        return r;
+    s.last_midi_note = -1;
+    s.live_line.cell[cursor_channel(s)].note = kNoteRelease;
+    if (column_info(s.cursor_column).kind == K::Note && s.score_edit && on_song_line(s) && may_step(s, chip, 0, focus)) {
+        s.cursor_line = std::min(s.cursor_line + s.key_jump, s.score_length);
+        r.scroll_position = s.cursor_line;
+    }
+    finish(s, s.score_length, r);
+    return r;
+}
+
 void scroll_score(Tracker& t, const Chip& chip, int position)
 {
     TrackerState& s = t.state;
@@ -624,6 +670,13 @@ KeyResult key_up(Engine& engine, const KeyPress& k, Focus focus)
 {
     std::lock_guard lock(engine.mutex);
     return key_up(engine.tracker, engine.chip, k, focus);
+}
+
+KeyResult midi_note(Engine& engine, bool on, int midi_note, Focus focus)
+{
+    std::lock_guard lock(engine.mutex);
+    return on ? midi_note_on(engine.tracker, engine.chip, midi_note, focus)
+              : midi_note_off(engine.tracker, engine.chip, midi_note, focus);
 }
 
 void scroll_score(Engine& engine, int position)

@@ -130,6 +130,15 @@ KeyResult key_down(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);
 // One key released. Auto-repeat releases are ignored.
 KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);
 
+// A note from a MIDI keyboard (MIDI note numbers, 60 the middle C, "C-3"):
+// pressed, it is entered at the cursor and sounds exactly as a piano key
+// does; released, it stops sounding and the cursor moves on. Notes outside
+// the editor's range are ignored.
+KeyResult midi_note_on(Tracker& t, Chip& chip, int midi_note, Focus focus);
+KeyResult midi_note_off(Tracker& t, Chip& chip, int midi_note, Focus focus);
+// The note code of a MIDI note number, 0 when there is none.
+uint8_t note_of_midi(int midi_note);
+
 // The score scroll bar moved to `position`: the cursor line follows, and
 // with Ctrl held at the last key, or score follow on while the score plays,
 // so does the play line. The position is kept for score follow, which
@@ -155,6 +164,7 @@ void step_octave(TrackerState& s, int delta);
 // The same entries for the window, under the engine mutex.
 KeyResult key_down(Engine& engine, const KeyPress& k, Focus focus);
 KeyResult key_up(Engine& engine, const KeyPress& k, Focus focus);
+KeyResult midi_note(Engine& engine, bool on, int midi_note, Focus focus);
 void scroll_score(Engine& engine, int position);
 ClickResult click_score(Engine& engine, int row, int column);
 // A text field of the window took (true) or left (false) the focus: the

@@ -3,11 +3,14 @@
 // work is lost, the recovery copy, and the tracker's options.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "tracker/commands/recovery.h"
 #include "tracker/commands/song_options.h"
 #include "tracker/tuning.h"
+#include "tracker/window/midi_input.h"
 #include "tracker/window/song_fields.h"
 #include "tracker/window/tracker_window.h"
 #include "ui/dialogs.h"
@@ -273,6 +277,71 @@ void TrackerWindow::set_tuning(int tuning)
             if (a->data().toInt() < 0)
                 a->setText(QStringLiteral("Equal Temperament, A = %1 Hz...").arg(tuning));
         }
+}
+
+// ---- MIDI keyboards ---------------------------------------------------------------------
+
+void TrackerWindow::set_midi_input(std::unique_ptr<MidiInput> input)
+{
+    if (midi_) midi_->close();
+    midi_ = std::move(input);
+}
+
+void TrackerWindow::choose_midi_port(const std::string& port)
+{
+    if (!midi_) return;
+    midi_->close();
+    tracker::set_midi_input(engine_, port);
+    if (port.empty()) return;
+    QPointer<TrackerWindow> self(this);
+    std::string error;
+    const bool opened = midi_->open(port, [self](std::vector<uint8_t> message) {
+        // From the MIDI library's thread to the window thread.
+        QMetaObject::invokeMethod(qApp, [self, message = std::move(message)] {
+            if (self) self->midi_message(message);
+        }, Qt::QueuedConnection);
+    }, error);
+    if (!opened) std::fprintf(stderr, "korvel: MIDI input: %s\n", error.c_str());
+}
+
+void TrackerWindow::fill_midi_menu()
+{
+    midi_menu_->clear();
+    std::string reason;
+    const std::vector<std::string> ports = midi_ ? midi_->ports(reason) : std::vector<std::string>{};
+    const std::string open = midi_ ? midi_->open_port() : std::string();
+    auto* group = new QActionGroup(midi_menu_);
+    QAction* none = midi_menu_->addAction(QStringLiteral("None"));
+    none->setObjectName(QStringLiteral("MidiNone1"));
+    none->setCheckable(true);
+    none->setChecked(open.empty());
+    group->addAction(none);
+    connect(none, &QAction::triggered, this, [this] { choose_midi_port({}); });
+    if (ports.empty()) {
+        QAction* why = midi_menu_->addAction(QStringLiteral("No MIDI input: ") + QString::fromStdString(reason));
+        why->setObjectName(QStringLiteral("MidiUnavailable1"));
+        why->setEnabled(false);
+        return;
+    }
+    for (const std::string& port : ports) {
+        QAction* a = midi_menu_->addAction(QString::fromStdString(port));
+        a->setCheckable(true);
+        a->setChecked(port == open);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, port] { choose_midi_port(port); });
+    }
+}
+
+void TrackerWindow::midi_message(const std::vector<uint8_t>& message)
+{
+    MidiNote n;
+    if (!read_midi_note(message, n) || !isVisible()) return;
+    const tracker::Focus focus = score_focused() ? tracker::Focus::Score : tracker::Focus::Elsewhere;
+    const tracker::KeyResult r = tracker::midi_note(engine_, n.on, n.note, focus);
+    if (r.scroll_position) scroll_to(*r.scroll_position);
+    for (auto& g : groups_) g->key_handled(r);
+    if (!r.edit.empty()) edited(r.edit);
+    redraw();
 }
 
 }  // namespace korvel::ui

@@ -251,6 +251,12 @@ void TrackerWindow::build_menu()
     }
     set_tuning(tracker::tuning(engine_));
     update_edit_actions();
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("Option")) {
+            midi_menu_ = a->menu()->addMenu(QStringLiteral("MIDI Input"));
+            midi_menu_->setObjectName(QStringLiteral("MidiInput1"));
+            connect(midi_menu_, &QMenu::aboutToShow, this, &TrackerWindow::fill_midi_menu);
+        }
     minimize_action_ = menuBar()->addAction(QStringLiteral("Minimize"));
     minimize_action_->setObjectName(QStringLiteral("Minimize1"));
     connect(minimize_action_, &QAction::triggered, this, &TrackerWindow::toggle_compact_layout);

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "engine/engine.h"
 #include "tracker/commands/file_commands.h"
@@ -17,10 +18,12 @@
 #include "tracker/window/instrument_outline.h"
 #include "tracker/window/instrument_panels.h"
 #include "tracker/window/meters.h"
+#include "tracker/window/midi_input.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/song_fields.h"
 #include "tracker/window/transport_panel.h"
 #include "tracker/commands/editor_commands.h"
+#include "tracker/commands/song_options.h"
 #include "ui/look.h"
 #include "ui/backdrop.h"
 
@@ -63,6 +66,10 @@ TrackerWindow::TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* ma
     engine_.take_display_snapshot(snapshot_, false);
     build_menu();
     start_new_song();
+    midi_ = make_system_midi_input();
+    // The keyboard chosen last time, if it is there; quietly nothing if not.
+    if (const std::string port = tracker::midi_input(engine_); !port.empty())
+        QTimer::singleShot(0, this, [this, port] { choose_midi_port(port); });
     apply_window_size(WindowSize::Full);
     move(0, 2);
     // Every key of the window passes the score keyboard first.

@@ -48,6 +48,7 @@
 
 class QAction;
 class QActionGroup;
+class QMenu;
 class QKeyEvent;
 class QScrollBar;
 class QTimer;
@@ -58,6 +59,7 @@ class Engine;
 
 namespace korvel::ui {
 
+class MidiInput;
 class Backdrop;
 class Dialogs;
 class InstrumentGraphs;
@@ -139,6 +141,14 @@ public:
     // value asks for the A.
     void set_tuning(int tuning);
     void choose_tuning(int tuning);
+    // "Option" -> "MIDI Input": the keyboard the notes come from. The
+    // system's sequencer unless replaced (tests give a fake source).
+    void set_midi_input(std::unique_ptr<MidiInput> input);
+    void choose_midi_port(const std::string& port);   // "" for none
+    QMenu* midi_menu() const { return midi_menu_; }
+    void fill_midi_menu();
+    // A MIDI message, on the window thread.
+    void midi_message(const std::vector<uint8_t>& message);
     // "Help" -> "Keys": every key of the score keyboard and the menus.
     void show_keys();
     // The text of that list.
@@ -236,6 +246,8 @@ private:
     QAction* redo_action_ = nullptr;
     QActionGroup* paste_mode_group_ = nullptr;
     QActionGroup* tuning_group_ = nullptr;
+    QMenu* midi_menu_ = nullptr;
+    std::unique_ptr<MidiInput> midi_;
 
     tracker::EditHistory history_;
     tracker::SongFiles files_;
