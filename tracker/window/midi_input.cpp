@@ -67,8 +67,8 @@ private:
             in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "Korvel");
             in_->setErrorCallback(&SystemMidiInput::ignore_error, nullptr);
             return true;
-        } catch (const RtMidiError& e) {
-            reason = "no MIDI sequencer (" + e.getMessage() + ")";
+        } catch (const RtMidiError&) {
+            reason = "the system has no MIDI sequencer (ALSA)";
             return false;
         }
     }
