@@ -55,12 +55,20 @@ TEST_F(TrackerMidi, NotesFromAKeyboardAreEnteredAndSound)
     EXPECT_EQ(midi.opened, midi.names[0]);
     EXPECT_EQ(engine->settings_copy().midi_input, midi.names[0]) << "remembered in the settings";
 
-    // Score edit off: the note only sounds, on the live line.
+    // Score edit off: the note only sounds, C-3 on channel A, until released.
+    const auto period_a = [&] {
+        std::lock_guard lock(engine->mutex);
+        return engine->chip.state.registers[0] | (engine->chip.state.registers[1] & 0x0F) << 8;
+    };
+    const auto envelope_a = [&] {
+        std::lock_guard lock(engine->mutex);
+        return engine->tracker.channel_runtime[0].env_state;
+    };
     midi.send({0x90, 60, 100});
-    EXPECT_EQ(state().live_line.cell[0].note, 37);
+    EXPECT_TRUE(run_until([&] { return period_a() == 480 && envelope_a() >= 2; }));
     EXPECT_EQ(cell(0, 0).note, 0);
     midi.send({0x80, 60, 0});
-    EXPECT_EQ(state().live_line.cell[0].note, kNoteRelease);
+    EXPECT_TRUE(run_until([&] { return envelope_a() <= 1; })) << "released";
 
     // Score edit on: entered at the cursor, which moves on at the release;
     // a note on with velocity 0 is a release too.

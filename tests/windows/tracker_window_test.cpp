@@ -62,7 +62,7 @@ TEST_F(TrackerShell, InstrumentEditAndTheCompactLayout)
     // Entering the compact layout with the panels shown switches them off.
     tracker_window->action(QStringLiteral("Minimize1"))->trigger();
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Compact);
-    EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 326));
+    EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 330));
     EXPECT_EQ(tracker_window->action(QStringLiteral("Minimize1"))->text().toStdString(), "Maximize");
     EXPECT_EQ(state().instrument_edit, 0);
     EXPECT_FALSE(button(tracker_window.get(), "SpeedButton6")->Down());

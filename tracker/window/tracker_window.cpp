@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
@@ -38,7 +39,13 @@ TrackerWindow::TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* ma
     setWindowTitle(QStringLiteral("Tracker"));
     setFont(panel_font());
     client_ = new Backdrop(this);
-    setCentralWidget(client_);
+    // On a screen smaller than the layout the panels scroll.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("TrackerScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(false);
+    scroller->setWidget(client_);
+    setCentralWidget(scroller);
     bind_prompts();
 
     // The groups, in the order they are built (a later group may lie in an
