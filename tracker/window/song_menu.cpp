@@ -33,18 +33,20 @@ namespace korvel::ui {
 
 namespace {
 
-// The installed default bank: beside the program's share folder, or in the
-// build tree's data folder when run from there.
-std::string installed_default_bank()
+// An installed tracker file: in the program's share folder, or in the build
+// tree's data folder when run from there; "" when it is in neither.
+std::string installed_tracker_file(std::string_view file)
 {
     const QString app = QCoreApplication::applicationDirPath();
-    const QString name = QString::fromLatin1(tracker::kDefaultBankName.data(), qsizetype(tracker::kDefaultBankName.size()));
+    const QString name = QString::fromLatin1(file.data(), qsizetype(file.size()));
     for (const QString& folder : {app + QStringLiteral("/../share/korvel/tracker"), app + QStringLiteral("/../data/tracker")}) {
         const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
         if (QFile::exists(path)) return path.toStdString();
     }
     return {};
 }
+
+std::string installed_default_bank() { return installed_tracker_file(tracker::kDefaultBankName); }
 
 const char kUnsavedText[] = "The song has changes that are not saved.\nSave them before going on?";
 const char kUnsavedCaption[] = "Unsaved Changes";
@@ -164,6 +166,20 @@ void TrackerWindow::start_new_song()
     new_history();
     show_whole_score();
     show_new_instruments();
+}
+
+void TrackerWindow::open_demo_song()
+{
+    const std::string demo = installed_tracker_file(std::string(tracker::kDemoSongName) + ".Sco");
+    if (demo.empty()) {
+        dialogs_.inform(this, QStringLiteral("The demo song is not installed."), QStringLiteral("Demo Song"));
+        return;
+    }
+    if (!may_discard_work()) return;
+    open_score_at_start(demo);
+    // Saved, it is the user's own song: "Save" asks where.
+    files_ = {};
+    update_title();
 }
 
 void TrackerWindow::set_recovery_folder(const std::string& folder)

@@ -39,7 +39,7 @@ enum class Command {
     CopyInstruments, DeleteInstrument, InsertBar, InsertMark, DeleteMark,
     LineNumbersHex, LineNumbersDecimal, ScoreDim, ListDim,
     PlayFromStart, PlayFromMarkStart, PlayFromCursor, PlayFromCursorMark, Stop,
-    Tuning, HelpKeys,
+    Tuning, HelpKeys, DemoSong,
     Separator,
 };
 
@@ -121,6 +121,7 @@ const MenuRow kMenu[] = {
     {"Option", kTuning, "Equal Temperament, A = 440 Hz", "Tuning4401", kNone, Command::Tuning, tracker::kStandardTuningA},
     {"Option", kTuning, "Equal Temperament, Other A...", "TuningOther1", kNone, Command::Tuning, -1},
     {"Help", nullptr, "Keys", "HelpKeys1", Qt::Key_F11, Command::HelpKeys},
+    {"Help", nullptr, "Open the Demo Song", "DemoSong1", kNone, Command::DemoSong},
 };
 
 // "Export Sound...": the score with its instruments as they stand, rendered
@@ -229,6 +230,7 @@ void TrackerWindow::build_menu()
             case Command::Interpolate: interpolate_command(); break;
             case Command::Tuning: choose_tuning(level); break;
             case Command::HelpKeys: show_keys(); break;
+            case Command::DemoSong: open_demo_song(); break;
             case Command::CopyInstruments: copy_instruments(); break;
             case Command::DeleteInstrument: delete_instrument(); break;
             case Command::InsertBar: insert_bar(); break;

@@ -153,6 +153,8 @@ public:
     void show_keys();
     // The text of that list.
     QString keys_text() const;
+    // "Help" -> "Open the Demo Song": the installed demo with its bank.
+    void open_demo_song();
     // "Minimize" / "Maximize".
     void toggle_compact_layout();
     // The instrument panels on or off ("Instrument Edit" button, Pause key).
