@@ -166,6 +166,21 @@ TEST_F(TrackerSong, TheClipboardCarriesABlockAsTextAndBack)
     EXPECT_EQ(action_text(*tracker_window, "Undo1").toStdString(), "Undo Paste");
 }
 
+// Help -> Keys lists the menus as they are and the score keyboard's table.
+TEST_F(TrackerSong, TheKeyListComesFromTheMenusAndTheKeyboard)
+{
+    open_tracker();
+    const std::string text = tracker_window->keys_text().toStdString();
+    for (const char* expected : {"Z=C ", "Q=C+", ",=C+", "Alt+Enter", "the current instrument into the cell",
+                                 "Edit > Undo", "Ctrl+Z", "Edit > Paste Mode > Over Lines", "Run > Play From Start",
+                                 "Option > Tuning > Equal Temperament, A = 440 Hz"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    // An item renamed by the history shows as it stands.
+    type(keys::Backspace);
+    type(keys::Q);
+    EXPECT_NE(tracker_window->keys_text().toStdString().find("Edit > Undo Note"), std::string::npos);
+}
+
 // A new song: instrument 1 sounds as soon as a note key is pressed, and F1
 // plays what was typed.
 TEST_F(TrackerSong, ANewSongSoundsFromTheFirstNote)

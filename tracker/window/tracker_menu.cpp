@@ -472,11 +472,17 @@ QString TrackerWindow::keys_text() const
 {
     QString out = QStringLiteral("Notes (Score Edit on, cursor in a note column; the keys by their place on the keyboard):\n");
     static constexpr const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    for (const char* row : {"ZSXDCVGBHNJM", "Q2W3ER5T6Y7UI9O0P"}) {
+    namespace key = tracker::key;
+    const std::vector<uint16_t> rows[2] = {
+        {'Z', 'S', 'X', 'D', 'C', 'V', 'G', 'B', 'H', 'N', 'J', 'M', key::Comma, 'L', key::Period, key::RightOfL},
+        {'Q', '2', 'W', '3', 'E', 'R', '5', 'T', '6', 'Y', '7', 'U', 'I', '9', 'O', '0', 'P'}};
+    for (const std::vector<uint16_t>& row : rows) {
         QString line = QStringLiteral(" ");
-        for (const char* k = row; *k; ++k) {
-            const int t = tracker::note_key_offset(uint16_t(*k));
-            line += QStringLiteral(" %1=%2%3").arg(QString(QLatin1Char(*k)), QString::fromLatin1(kNames[(t - 1) % 12]),
+        for (const uint16_t k : row) {
+            const int t = tracker::note_key_offset(k);
+            if (t <= 0 || t >= 253) continue;
+            line += QStringLiteral(" %1=%2%3").arg(QString::fromStdString(tracker::key_name(k)),
+                                                   QString::fromLatin1(kNames[(t - 1) % 12]),
                                                    (t - 1) / 12 ? QStringLiteral("+") : QString());
         }
         out += line + QLatin1Char('\n');
