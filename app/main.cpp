@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -74,15 +75,29 @@ int main(int argc, char** argv)
     }
     // Every signal that would end the program (SIGINT, SIGTERM, SIGHUP,
     // SIGUSR1, ...) ends it as its close box does, settings saved, no file
-    // half written and unsaved tracker work kept as a recovery copy: every thread blocks them and the window thread
-    // reads them from a descriptor. SIGPIPE is only blocked: a write into a
-    // pipe whose reader has gone fails, and the program goes on. The sound
-    // library is kept from taking them over.
+    // half written and unsaved tracker work kept as a recovery copy: every
+    // thread blocks them and the window thread reads them from a descriptor.
+    // SIGPIPE is only blocked: a write into a pipe whose reader has gone
+    // fails, and the program goes on. The sound library is kept from taking
+    // them over.
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     korvel::block_ending_signals();
     sigset_t stop_signals = korvel::ending_signals();
     sigdelset(&stop_signals, SIGPIPE);
     const int signal_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    // The windows' zoom (View -> Zoom) scales everything drawn, from the
+    // start; a scale the user set for Qt wins.
+    if (qgetenv("QT_SCALE_FACTOR").isEmpty()) {
+        std::error_code error;
+        const std::string program_dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+        korvel::Settings early;
+        if (!error && korvel::load_settings_file(korvel::settings_file_path(program_dir, qgetenv("XDG_CONFIG_HOME").toStdString(),
+                                                                             qgetenv("HOME").toStdString()),
+                                                 early, nullptr) &&
+            early.zoom_percent != 100)
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(korvel::valid_zoom(early.zoom_percent) / 100.0));
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));

@@ -28,7 +28,7 @@ struct KeyRow {
 
 // The keys, in the order they are read and written: the thirteen of the
 // settings file, then the chip's two options, the windows' places, and
-// the tracker's tuning and MIDI input.
+// the tracker's tuning, MIDI input and zoom.
 const KeyRow kKeys[] = {
     {"AudioSettings", "SampleRate", Kind::Int, &Settings::sample_rate},
     {"AudioSettings", "OverSamples", Kind::Int, &Settings::oversampling_code},
@@ -50,6 +50,7 @@ const KeyRow kKeys[] = {
     {"Windows", "Playlist", Kind::Place, nullptr, nullptr, nullptr, &Settings::playlist_place},
     {"Tracker Init", "Tuning A", Kind::Int, &Settings::tracker_tuning},
     {"Tracker Init", "MIDI Input", Kind::Text, nullptr, &Settings::midi_input},
+    {"Tracker Init", "Zoom", Kind::Int, &Settings::zoom_percent},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -29,6 +29,7 @@ const char kFullDefaults[] =
     "Instruments Windows Dim=2\n"
     "Tuning A=0\n"
     "MIDI Input=\n"
+    "Zoom=100\n"
     "[Directorys]\n"
     "Ym Files=\n"
     "PlayList=\n"
@@ -210,7 +211,7 @@ TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
         "Instruments Windows Dim=2\r\n"
         "Tuning A=0\r\n"
         "MIDI Input=\r\n"
-
+        "Zoom=100\r\n"
         "[Windows]\r\n"
         "Score Information=\r\n"
         "Playlist=\r\n";

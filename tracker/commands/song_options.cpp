@@ -23,6 +23,19 @@ int set_tuning(Engine& engine, int tuning)
     return tuning;
 }
 
+int zoom(Engine& engine)
+{
+    std::lock_guard lock(engine.mutex);
+    return valid_zoom(engine.settings.zoom_percent);
+}
+
+int set_zoom(Engine& engine, int percent)
+{
+    std::lock_guard lock(engine.mutex);
+    engine.settings.zoom_percent = valid_zoom(percent);
+    return engine.settings.zoom_percent;
+}
+
 std::string midi_input(Engine& engine)
 {
     std::lock_guard lock(engine.mutex);

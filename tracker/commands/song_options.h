@@ -18,6 +18,11 @@ int tuning(Engine& engine);
 // and for exports; kept in the settings. Returns the tuning set.
 int set_tuning(Engine& engine, int tuning);
 
+// The windows' zoom in percent (75..200), kept in the settings; it scales
+// everything from the next start.
+int zoom(Engine& engine);
+int set_zoom(Engine& engine, int percent);
+
 // The MIDI port remembered in the settings, "" for none.
 std::string midi_input(Engine& engine);
 void set_midi_input(Engine& engine, const std::string& port);

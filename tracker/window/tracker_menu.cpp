@@ -39,7 +39,7 @@ enum class Command {
     CopyInstruments, DeleteInstrument, InsertBar, InsertMark, DeleteMark,
     LineNumbersHex, LineNumbersDecimal, ScoreDim, ListDim,
     PlayFromStart, PlayFromMarkStart, PlayFromCursor, PlayFromCursorMark, Stop,
-    Tuning, HelpKeys, DemoSong,
+    Tuning, HelpKeys, DemoSong, Zoom,
     Separator,
 };
 
@@ -61,6 +61,7 @@ const char kDimScore[] = "Dim score when Windows not active";
 const char kDimList[] = "Dim instrument in copy instrument mode";
 const char kPasteMode[] = "Paste Mode";
 const char kTuning[] = "Tuning";
+const char kZoom[] = "Zoom (from the next start)";
 
 // The main menu in menu order; "Minimize" follows as an item of the menu bar.
 const MenuRow kMenu[] = {
@@ -112,6 +113,12 @@ const MenuRow kMenu[] = {
     {"View", kDimList, "Light 75%", "Light752", kNone, Command::ListDim, 1},
     {"View", kDimList, "Light 67.5%", "Light6752", kNone, Command::ListDim, 2},
     {"View", kDimList, "Light 50%", "Light502", kNone, Command::ListDim, 3},
+    {"View", kZoom, "75%", "Zoom75", kNone, Command::Zoom, 75},
+    {"View", kZoom, "100%", "Zoom100", kNone, Command::Zoom, 100},
+    {"View", kZoom, "125%", "Zoom125", kNone, Command::Zoom, 125},
+    {"View", kZoom, "150%", "Zoom150", kNone, Command::Zoom, 150},
+    {"View", kZoom, "175%", "Zoom175", kNone, Command::Zoom, 175},
+    {"View", kZoom, "200%", "Zoom200", kNone, Command::Zoom, 200},
     {"Run", nullptr, "Play From Start", "Play1", Qt::Key_F1, Command::PlayFromStart},
     {"Run", nullptr, "Play form mark start", "Playformmarkstart1", kAlt | Qt::Key_F1, Command::PlayFromMarkStart},
     {"Run", nullptr, "Play From Cursor", "PlayFrom1", Qt::Key_F2, Command::PlayFromCursor},
@@ -148,6 +155,7 @@ void TrackerWindow::build_menu()
     score_dim_group_ = new QActionGroup(this);
     list_dim_group_ = new QActionGroup(this);
     paste_mode_group_ = new QActionGroup(this);
+    auto* zoom_group = new QActionGroup(this);
     tuning_group_ = new QActionGroup(this);
     for (const MenuRow& row : kMenu) {
         const QString title = QString::fromLatin1(row.menu);
@@ -194,6 +202,11 @@ void TrackerWindow::build_menu()
             a->setData(level);
             tuning_group_->addAction(a);
         }
+        if (row.command == Command::Zoom) {
+            a->setCheckable(true);
+            zoom_group->addAction(a);
+            a->setChecked(level == tracker::zoom(engine_));
+        }
         if (row.command == Command::Undo) undo_action_ = a;
         if (row.command == Command::Redo) {
             redo_action_ = a;
@@ -231,6 +244,7 @@ void TrackerWindow::build_menu()
             case Command::Tuning: choose_tuning(level); break;
             case Command::HelpKeys: show_keys(); break;
             case Command::DemoSong: open_demo_song(); break;
+            case Command::Zoom: tracker::set_zoom(engine_, level); break;
             case Command::CopyInstruments: copy_instruments(); break;
             case Command::DeleteInstrument: delete_instrument(); break;
             case Command::InsertBar: insert_bar(); break;
