@@ -28,7 +28,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: korvel [FILE]\n\n"
+    "usage: korvel [--tracker] [FILE]\n\n"
     "The YM2149 sound chip emulator: front panel, YM player, playlist and\n"
     "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start;\n"
     "a playlist (.pls, .m3u, .m3u8) becomes the playlist and plays from its first\n"
