@@ -157,11 +157,11 @@ void MainWindow::on_remaining_time()
     sync_player();
 }
 
-void MainWindow::draw_time_panel()
+void MainWindow::draw_time_panel(bool with_length)
 {
     CanvasPainter c(time_box_);
     text_out(c, 4, 2, time_text_);
-    text_out(c, 4, 13, length_text_);
+    if (with_length) text_out(c, 4, 13, length_text_);
 }
 
 }  // namespace korvel::ui
