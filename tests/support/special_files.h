@@ -77,8 +77,9 @@ public:
     }
     ~BlockDevice()
     {
-        if (loop_)
-            static_cast<void>(std::system(("losetup -d '" + path_ + "'").c_str()));
+        // A loop device that will not go is only left behind.
+        if (loop_ && std::system(("losetup -d '" + path_ + "'").c_str()) != 0) {
+        }
     }
     BlockDevice(const BlockDevice&) = delete;
     BlockDevice& operator=(const BlockDevice&) = delete;
