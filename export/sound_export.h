@@ -36,6 +36,11 @@ struct SoundExportOptions {
     // one voice through the same panning; the three add up to the output
     // sample for sample.
     bool stems = false;
+    // The format whatever the output's name says (raw samples); none: by
+    // the name.
+    std::optional<SoundFormat> format;
+    // The rate and sample size the file is written at.
+    SoundShape shape;
 };
 
 // A running export's counts and its cancel switch.

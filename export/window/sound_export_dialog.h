@@ -92,6 +92,8 @@ private:
     QComboBox* panning_ = nullptr;
     QCheckBox* stems_ = nullptr;
     QComboBox* format_ = nullptr;
+    QComboBox* rate_ = nullptr;
+    QComboBox* bits_ = nullptr;
     QLabel* length_label_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* status_ = nullptr;

@@ -52,7 +52,7 @@ TEST_F(CliPlayer, InfoDescribesEachFileAndReportsTheRefused)
     EXPECT_EQ(r.exit_code, 1);
     for (const char* line : {"  format       YM5!, not packed\n", "  frames       10\n", "  loop frame   4\n",
                              "  clock        1000000 Hz (Amstrad)\n", "  player rate  50 Hz\n",
-                             "  song name    Tiny\n", "  author       Korvel\n", "  duration     00:00:10 (0.20 s)\n"})
+                             "  song name    Tiny\n", "  author       Korvel\n", "  duration     0:00.2 (0.20 s)\n"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "in\n" << r.output;
     EXPECT_NE(r.output.find("korvel-cli info: " + broken + ": "), std::string::npos) << r.output;
 }
@@ -130,7 +130,7 @@ TEST_F(CliPlayer, InfoListsTheRateTheEffectsAndTheDrums)
                              "  effects      SID on voice B: 10 frames, timer 800 Hz\n"
                              "               digidrum on voice C: 1 frame, timer 4800 Hz\n"
                              "               ignored: 1 frame with an effect code that names no timer, drum or voice\n",
-                             "  duration     00:00:05 (0.10 s)\n",
+                             "  duration     0:00.1 (0.10 s)\n",
                              "  effects      YM2! drums 4 on voice C: 1 frame, timer 6083 Hz (not played: the file "
                              "holds no drum samples)\n"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "in\n" << r.output;
