@@ -253,8 +253,9 @@ TEST_F(CliPlayer, PlayArrowKeysSeekFiveSeconds)
     EXPECT_EQ(r.exit_code, 0) << r.output;
     const size_t at = r.output.rfind("Long");
     ASSERT_NE(at, std::string::npos) << r.output;
-    const std::string time = r.output.substr(r.output.find("  ", at) + 2, 8);   // MM:SS:FF
-    const int seconds = std::stoi(time.substr(0, 2)) * 60 + std::stoi(time.substr(3, 2));
+    const size_t from = r.output.find("  ", at) + 2;
+    const std::string time = r.output.substr(from, r.output.find(' ', from) - from);   // M:SS.s
+    const double seconds = std::stoi(time.substr(0, time.find(':'))) * 60 + std::stod(time.substr(time.find(':') + 1));
     EXPECT_GE(seconds, 10) << r.output;
     EXPECT_LT(seconds, 14) << r.output;
 }
