@@ -123,10 +123,16 @@ private:
 // left. The sound then stops at once, before a first entry is heard again.
 class EndWatch final : public FrameListener {
 public:
-    EndWatch(Engine& engine, FrameListener& player) : engine_(engine), player_(player) {}
+    // With `stop_at_end` false (--loop) it only passes the frames on.
+    EndWatch(Engine& engine, FrameListener& player, bool stop_at_end)
+        : engine_(engine), player_(player), stop_at_end_(stop_at_end)
+    {
+    }
     void after_frame() override
     {
         player_.after_frame();
+        if (!stop_at_end_)
+            return;
         const PlayerState& ps = engine_.player;
         const PlaylistState& pl = engine_.playlist;
         const bool moved = moved_.exchange(false);
@@ -148,6 +154,7 @@ public:
 private:
     Engine& engine_;
     FrameListener& player_;
+    const bool stop_at_end_;
     std::atomic<bool> moved_{false};
     std::atomic<bool> ended_{false};
     bool last_pass_ = false;
@@ -324,7 +331,7 @@ int cmd_play(CLI::App& app, std::vector<std::string> args)
     if (!read_status(engine).playing)
         throw std::runtime_error("none of the files could be played");
 
-    EndWatch watch(engine, player);
+    EndWatch watch(engine, player, !loop);
     engine.set_frame_listener(&watch);
     // The player listens again before the watch goes, whatever ends the run.
     struct Unwatch {

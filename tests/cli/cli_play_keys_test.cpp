@@ -182,6 +182,14 @@ TEST_F(CliPlayKeys, EndsAfterTheLastFileOrGoesRoundWithLoop)
     {
         PtyRun run(play({short_a, short_b, "--loop"}), sound());
         ASSERT_FALSE(run.ends_within(2s)) << run.screen();
+        // Round again: the first file after the second, and playing on.
+        const std::string& screen = run.screen();
+        const size_t second = screen.find("[2/2]");
+        ASSERT_NE(second, std::string::npos) << screen;
+        EXPECT_NE(screen.find("[1/2]", second), std::string::npos) << screen;
+        const size_t shown = run.screen().size();
+        std::this_thread::sleep_for(300ms);
+        EXPECT_GT(run.screen().size(), shown) << "the status line runs on";
         run.send("q");
         ASSERT_TRUE(run.ends_within(5s));
         EXPECT_EQ(run.exit_code(), 0);
