@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel: the desktop program. Reads the settings, builds the live session
 // and the five windows on it, runs until the main window closes, then writes
 // the settings back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: creation, the main menu, the other windows and the end of
 // the run.
 #include "app/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the menu, the front panel with a control for every
 // register field, the machine selector, the clock-skip and buffer sliders,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the YM player: the file menu, files dropped on the
 // window, the transport block, the seek bar and the time texts.
 #include <QDropEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running program per settings file: a second start hands the files it
 // was given to the first over a local socket and ends; the first adds them

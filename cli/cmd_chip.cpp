@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli chip: a register setting rendered to a sound file.
 #include <cmath>
 #include <cstdio>

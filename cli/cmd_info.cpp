@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info: what a score file holds.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli play: score files as a playlist through the sound thread.
 #include <poll.h>
 #include <termios.h>

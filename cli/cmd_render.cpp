@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli render and convert: score files to sound files, one or a whole
 // collection at once, or to an own score file or a YM file.
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli soak: a long play through the sound output, counting the times
 // the device ran dry.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info for tracker scores (.Sco and the older .mco): names,
 // length, line and sound speed, and the instruments the score plays.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of korvel-cli. Each declares its options on the App it is
 // given, reads its arguments with parse_command_line, and returns the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli: the emulated chip, the YM player and the tracker without windows.
 #include <cerrno>
 #include <cstdio>

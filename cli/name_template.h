@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names of the files `render -d` writes, from a template such as
 // "{author} - {title}": {title}, {author} and {comment} are the score's

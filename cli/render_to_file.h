@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The render loop of `chip`, and the checks every command that writes a
 // sound file makes first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "-" among the files a command reads: standard input (a pipe, a
 // redirected file, a terminal), copied once into a file of a private

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing Korvel, and its two Debian packages:
 #   cmake --install build [--prefix P]     (default prefix /usr/local)
 #   cd build && cpack -G DEB               (korvel-cli_*.deb and korvel_*.deb)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Renders a score to a sound file: mono or stereo, with stems of the three
 // voices beside it and fades at either end, on engines of its own. The desktop

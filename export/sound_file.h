@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound files written through libsndfile: 16-bit WAV or FLAC, mono or
 // stereo, with the score's names as tags, or plain samples (raw signed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Export Sound...": the dialog that renders a score to a sound file, with
 // the length (loops or seconds), fades, panning, stems and format to set,

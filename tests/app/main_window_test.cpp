@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's shell: settings between runs, the menu and its shortcuts,
 // the other windows, loading and playing a score through the window.
 #include <QAction>

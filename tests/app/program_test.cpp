@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself, started as a user starts it: what the command line
 // answers before any window, and how it ends on SIGINT and SIGTERM while a
 // message box is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running program: a second start hands its files over the local
 // socket and the first takes them; without a first, nothing is handed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli render and convert as a user runs them: stems and stereo, tags,
 // refusals with exit code 2 that touch nothing, the fixed seed, batches with
 // their summary, interrupted renders, and tracker scores as YM files.

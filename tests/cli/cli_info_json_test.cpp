@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info --json: one object a line for each file, parsed back by a
 // JSON reader, the same numbers as the text, and a reason for a refused file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line by the usual rules: --opt=value, --, -h/--help and
 // --version on every command, a usage error in one line, times in seconds.
 #include <gtest/gtest.h>

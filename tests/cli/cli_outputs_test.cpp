@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // More outputs: Ogg Vorbis, Opus and MP3 through libsndfile with their tags,
 // any rate from 8000 to 192000 Hz (resampled where the emulation does not
 // render at it), 24-bit samples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli play as a player on a terminal: it ends after the last file
 // (or goes round with --loop), takes its keys, shows one status line, stops
 // cleanly on SIGINT, SIGTERM and SIGHUP whatever it is doing, and leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info, render, convert and play on YM files, run as a user runs them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams: "-" reads standard input, "-o -" writes standard output; a WAV
 // into a pipe has its sizes left open, a FLAC into a pipe is a whole valid
 // stream, --raw is plain samples.

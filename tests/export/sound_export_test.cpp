@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound exports: stems that add up to the mix, stereo panning, fades, tags,
 // RF64, refusals that touch nothing, and cancelled exports that leave no
 // file; on scores built here and on the real fixtures when present.

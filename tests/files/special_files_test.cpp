@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reader and every writer of the program against files that are not
 // what a save dialog shows: pipes, endless devices, folders, huge sparse
 // files, files one byte over their reader's limit; links, read-only and full

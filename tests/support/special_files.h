@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files that are not ordinary files, for the tests of the readers and
 // writers: named pipes, devices, huge sparse files, small file systems that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Export Sound..." of the main window and of the tracker window, and the
 // tracker's "Export YM...": the dialog renders on its worker while the live
 // playback goes on, shows its progress, and a cancel leaves no file.
