@@ -39,6 +39,13 @@ struct StepTable {
     int16_t taps[kHifiPhases][kHifiTaps];
 };
 
+// The same taps, each zero-extended to 32 bits: a pair of 16-bit lanes
+// (tap, 0) that one multiply-add by (delta, delta) turns into tap x delta,
+// four taps to an instruction.
+struct WideStepTable {
+    alignas(16) uint32_t taps[kHifiPhases][kHifiTaps];
+};
+
 double bessel_i0(double x)
 {
     double sum = 1, term = 1;
@@ -83,7 +90,17 @@ StepTable make_step_table()
     return t;
 }
 
+WideStepTable widen(const StepTable& t)
+{
+    WideStepTable w{};
+    for (int p = 0; p < kHifiPhases; ++p)
+        for (int i = 0; i < kHifiTaps; ++i)
+            w.taps[p][i] = static_cast<uint16_t>(t.taps[p][i]);
+    return w;
+}
+
 const StepTable kSteps = make_step_table();
+const WideStepTable kWideSteps = widen(kSteps);
 
 }  // namespace
 
@@ -101,6 +118,14 @@ void HifiRenderer::run()
                 const int64_t stop = std::min(tones_envelope_next_, limit);
                 if (t < stop) {
                     noise_run(stop);
+                    find_generators();
+                    continue;
+                }
+            } else if (envelope_mode_ == Mode::Events && envelope_due_ == t) {
+                int64_t stop = std::min(tones_next_, limit);
+                if (noise_mode_ == Mode::Events)
+                    stop = std::min(stop, noise_due_);
+                if (t < stop && envelope_run(stop)) {
                     find_generators();
                     continue;
                 }
@@ -124,15 +149,25 @@ void HifiRenderer::run()
         if (t == generators_next_)
             generator_events(t);
         if (t == hooks_next_) {
-            for (int ch = 0; ch < 3; ++ch)
-                if (wave_due_[ch] == t)
-                    wave_event(t);
-            if (effect_due_ == t)
-                effect_event(t);
-            if (sequencer_due_ == t || engine_due_ == t)
-                tracker_event(t);
-            if (record_due_ == t)
-                record_event(t);
+            if (hooks_other_ > t) {
+                // An effect tick alone: the other hooks stay where they are
+                // unless it reloads.
+                if (!effect_event(t)) {
+                    find_generators();
+                    hooks_next_ = std::min(hooks_other_, effect_due_);
+                    continue;
+                }
+            } else {
+                for (int ch = 0; ch < 3; ++ch)
+                    if (wave_due_[ch] == t)
+                        wave_event(t);
+                if (effect_due_ == t)
+                    effect_event(t);
+                if (sequencer_due_ == t || engine_due_ == t)
+                    tracker_event(t);
+                if (record_due_ == t)
+                    record_event(t);
+            }
         }
         find_next();
     }
@@ -402,9 +437,49 @@ void HifiRenderer::derive_effects(int64_t t)
     effect_from_ = t;
     effect_due_ = e.running ? t + std::max<int64_t>(e.next_tick - e.elapsed, 0) : kNever;
     buzzer_ = false;
-    if (e.running)
-        for (const VoiceModulator& m : e.modulator)
-            buzzer_ |= m.kind == EffectKind::SyncBuzzer;
+    solo_drum_ = -1;
+    if (!e.running)
+        return;
+    int drums = 0;
+    bool modulated = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        buzzer_ |= e.modulator[ch].kind == EffectKind::SyncBuzzer;
+        modulated |= e.modulator[ch].kind != EffectKind::None;
+        if (e.drum[ch].levels) {
+            ++drums;
+            solo_drum_ = ch;
+        }
+    }
+    if (modulated || drums != 1)
+        solo_drum_ = -1;
+}
+
+bool HifiRenderer::solo_drum_tick(int64_t t)
+{
+    // The one timer running is a drum's, and it moves on by one sample that
+    // is not its last: only the channel's fixed level changes (a drum keeps
+    // the tone and the noise out and the gate open).
+    EffectState& e = chip_.effects;
+    const int ch = solo_drum_;
+    DrumVoice& d = e.drum[ch];
+    const int64_t countdown = d.countdown - e.elapsed;
+    if (!d.levels || countdown > 0 || countdown <= -d.period || d.position + 1 >= d.length)
+        return false;
+    d.countdown = countdown + d.period;
+    ++d.position;
+    e.elapsed = 0;
+    e.next_tick = d.countdown;
+    const auto level = static_cast<uint8_t>(d.levels[d.position] & 15);
+    e.volume_override[ch] = level;
+    effect_due_ = t + d.countdown;
+    take_up_volume(c_, ch, level);
+    const int32_t v = volume_table[c_.level_index[ch] & 31] & chip_.output_mask[ch];
+    const int32_t delta = v - h_.value[ch];
+    if (delta != 0) {
+        add_step(t, delta);
+        h_.value[ch] = v;
+    }
+    return true;
 }
 
 void HifiRenderer::reload(int64_t t)
@@ -430,6 +505,7 @@ void HifiRenderer::find_next()
 void HifiRenderer::find_generators()
 {
     int64_t g = std::min(std::min(tone_due_[0], tone_due_[1]), tone_due_[2]);
+    tones_next_ = g;
     if (envelope_mode_ == Mode::Events)
         g = std::min(g, envelope_due_);
     tones_envelope_next_ = g;
@@ -440,8 +516,9 @@ void HifiRenderer::find_generators()
 
 void HifiRenderer::find_hooks()
 {
-    int64_t h = std::min(std::min(wave_due_[0], wave_due_[1]), std::min(wave_due_[2], effect_due_));
-    hooks_next_ = std::min(std::min(h, record_due_), std::min(sequencer_due_, engine_due_));
+    const int64_t h = std::min(std::min(wave_due_[0], wave_due_[1]), wave_due_[2]);
+    hooks_other_ = std::min(std::min(h, record_due_), std::min(sequencer_due_, engine_due_));
+    hooks_next_ = std::min(hooks_other_, effect_due_);
 }
 
 // ---- Events ------------------------------------------------------------------
@@ -577,11 +654,13 @@ void HifiRenderer::wave_event(int64_t t)
     }
 }
 
-void HifiRenderer::effect_event(int64_t t)
+bool HifiRenderer::effect_event(int64_t t)
 {
     EffectState& e = chip_.effects;
     e.elapsed += t - effect_from_;
     effect_from_ = t;
+    if (solo_drum_ >= 0 && solo_drum_tick(t))
+        return false;
     // A sync-buzzer restarts the envelope: its counters must be up to date.
     const bool buzzer = buzzer_;
     if (buzzer)
@@ -592,7 +671,7 @@ void HifiRenderer::effect_event(int64_t t)
         sync(t);
         effect_due_ = kNever;
         reload(t);
-        return;
+        return true;
     }
     effect_due_ = t + std::max<int64_t>(e.next_tick, 0);
     bool moved = buzzer;
@@ -608,13 +687,14 @@ void HifiRenderer::effect_event(int64_t t)
         sync(t);
         derive_envelope(t);
         update_all(t);
-        return;
+        return false;
     }
     int32_t delta = 0;
     for (unsigned bits = ticked; bits != 0; bits &= bits - 1)
         delta += take_level(__builtin_ctz(bits));
     if (delta != 0)
         add_step(t, delta);
+    return false;
 }
 
 void HifiRenderer::tracker_event(int64_t t)
@@ -692,10 +772,18 @@ void HifiRenderer::noise_box_run(int64_t stop)
     int32_t* d = h_.differences + kHifiDelay + 1;
     int32_t average = h_.noise_average;
     while (end <= last) {
-        while (due <= end) {
+        if (due <= end) {
+            // The part of the present value, whole periods, then the rest.
             area += (table[index] & 1) * (due - from);
-            from = due;
             index = (index + 1) & (kNoiseTableSize - 1);
+            int64_t ones = 0;
+            while (due + period <= end) {
+                ones += table[index] & 1;
+                index = (index + 1) & (kNoiseTableSize - 1);
+                due += period;
+            }
+            area += ones * period;
+            from = due;
             due += period;
         }
         area += (table[index] & 1) * (end - from);
@@ -703,12 +791,11 @@ void HifiRenderer::noise_box_run(int64_t stop)
         average = static_cast<int32_t>((uint64_t(area) * box_scale_) >> 32);
         area = 0;
         int32_t delta = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            if (noisy & (1u << ch)) {
-                const int32_t v = (on[ch] * average) >> 15;
-                delta += v - h_.value[ch];
-                h_.value[ch] = v;
-            }
+        for (unsigned bits = noisy; bits != 0; bits &= bits - 1) {
+            const int ch = __builtin_ctz(bits);
+            const int32_t v = (on[ch] * average) >> 15;
+            delta += v - h_.value[ch];
+            h_.value[ch] = v;
         }
         d[sample] += delta * (1 << kHifiScaleBits);
         ++sample;
@@ -721,6 +808,67 @@ void HifiRenderer::noise_box_run(int64_t stop)
     noise_area_ = area;
     box_due_ = end;
     box_sample_ = sample;
+}
+
+bool HifiRenderer::envelope_run(int64_t stop)
+{
+    // While only the envelope moves, each listener's level is its envelope
+    // amplitude, halved for a tone too fast to carry, under a fixed mask.
+    // A listener whose level is scaled by a noise average, replaced by a
+    // drum or no longer on the envelope takes the general way.
+    int shift[3] = {};
+    int32_t mask[3] = {};
+    const bool running = chip_.effects.running;
+    const uint32_t noise = c_.noise_table[c_.noise_index];
+    int32_t now = 0;
+    for (unsigned bits = envelope_listeners_; bits != 0; bits &= bits - 1) {
+        const int ch = __builtin_ctz(bits);
+        if (!c_.envelope_mode[ch] || (running && chip_.effects.drum_mixer[ch]))
+            return false;
+        if (c_.noise_enabled[ch] && noise_mode_ == Mode::Box)
+            return false;
+        uint32_t m = static_cast<uint32_t>(chip_.output_mask[ch]);
+        if (running)
+            m &= chip_.effects.sid_gate[ch];
+        if (tone_mode_[ch] == Mode::Box)
+            shift[ch] = 1;
+        else
+            m &= c_.tone_out[ch];
+        if (c_.noise_enabled[ch])
+            m &= noise;
+        mask[ch] = static_cast<int32_t>(m);
+        now += h_.value[ch];
+    }
+    const int64_t period = int64_t(std::max<uint64_t>(c_.exact_envelope_period, 1));
+    int64_t t = envelope_due_;
+    while (t < stop) {
+        take_envelope_value(c_);
+        const int32_t a = volume_table[c_.envelope_level & 31];
+        int32_t next = 0;
+        for (unsigned bits = envelope_listeners_; bits != 0; bits &= bits - 1) {
+            const int ch = __builtin_ctz(bits);
+            next += (a >> shift[ch]) & mask[ch];
+        }
+        if (next != now) {
+            add_step(t, next - now);
+            now = next;
+        }
+        if (c_.envelope_held) {
+            envelope_mode_ = Mode::Free;
+            envelope_from_ = t;
+            c_.exact_envelope_counter = 0;
+            t = kNever;
+            break;
+        }
+        t += period;
+    }
+    envelope_due_ = t;
+    const int32_t a = volume_table[c_.envelope_level & 31];
+    for (unsigned bits = envelope_listeners_; bits != 0; bits &= bits - 1) {
+        const int ch = __builtin_ctz(bits);
+        h_.value[ch] = (a >> shift[ch]) & mask[ch];
+    }
+    return true;
 }
 
 void HifiRenderer::noise_run(int64_t stop)
@@ -823,18 +971,33 @@ void HifiRenderer::update_all(int64_t t)
         add_step(t, delta);
 }
 
-void HifiRenderer::add_step(int64_t t, int32_t delta)
+inline void HifiRenderer::add_step(int64_t t, int32_t delta)
 {
     const auto x = static_cast<Wide>(uint64_t(t)) * reciprocal_;
     const auto at = static_cast<size_t>(uint64_t(x >> 64));
     const auto phase = static_cast<size_t>(uint64_t(x) >> (64 - kHifiPhaseBits));
-    const int16_t* __restrict taps = kSteps.taps[phase];
     int32_t* __restrict d = h_.differences + at;
-    // A channel's level moves by at most its top amplitude, 10581: the
-    // products are 16 by 16 bits, which vectorise as such.
+    // The levels together move by at most 31743: the products are 16 by
+    // 16 bits.
     const auto step = static_cast<int16_t>(delta);
+#if defined(__SSE2__)
+    const __m128i* taps = reinterpret_cast<const __m128i*>(kWideSteps.taps[phase]);
+    const __m128i pair = _mm_set1_epi32(int32_t(uint32_t(uint16_t(step)) * 0x10001u));
+    auto* p = reinterpret_cast<__m128i*>(d);
+    static_assert(kHifiTaps == 16);
+    const __m128i a = _mm_madd_epi16(_mm_load_si128(taps), pair);
+    const __m128i b = _mm_madd_epi16(_mm_load_si128(taps + 1), pair);
+    const __m128i c = _mm_madd_epi16(_mm_load_si128(taps + 2), pair);
+    const __m128i e = _mm_madd_epi16(_mm_load_si128(taps + 3), pair);
+    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), a));
+    _mm_storeu_si128(p + 1, _mm_add_epi32(_mm_loadu_si128(p + 1), b));
+    _mm_storeu_si128(p + 2, _mm_add_epi32(_mm_loadu_si128(p + 2), c));
+    _mm_storeu_si128(p + 3, _mm_add_epi32(_mm_loadu_si128(p + 3), e));
+#else
+    const int16_t* __restrict taps = kSteps.taps[phase];
     for (int i = 0; i < kHifiTaps; ++i)
         d[i] += int32_t{step} * int32_t{taps[i]};
+#endif
 }
 
 void HifiRenderer::add_box(int64_t sample, int32_t delta)

@@ -67,7 +67,10 @@ private:
     void noise_event();
     void box_event(int64_t t);
     void wave_event(int64_t t);
-    void effect_event(int64_t t);
+    // Whether it reloaded (the last effect ended).
+    bool effect_event(int64_t t);
+    // The tick of a drum that plays alone, if it is not its last.
+    bool solo_drum_tick(int64_t t);
     void tracker_event(int64_t t);
     void record_event(int64_t t);
 
@@ -75,6 +78,9 @@ private:
     [[gnu::always_inline]] int32_t channel_level(int ch) const;
     // The same with the given noise mask in place of the present one.
     [[gnu::always_inline]] int32_t channel_level(int ch, uint32_t noise) const;
+    // The steps up to `stop` in which only the envelope moves; false if a
+    // listener's level is not the envelope's under a fixed mask.
+    bool envelope_run(int64_t stop);
     // The steps up to `stop` in which only the heard noise advances.
     void noise_run(int64_t stop);
     // Box mode for the noise alone, up to `stop`.
@@ -83,7 +89,7 @@ private:
     // The channel's new level, less the one the buffer has, which it becomes.
     [[gnu::always_inline]] int32_t take_level(int ch);
     void update_all(int64_t t);
-    void add_step(int64_t t, int32_t delta);
+    [[gnu::always_inline]] void add_step(int64_t t, int32_t delta);
     void add_box(int64_t sample, int32_t delta);
     void write_output();
 
@@ -124,10 +130,13 @@ private:
     int64_t effect_due_ = 0;
     int64_t effect_from_ = 0;
     bool buzzer_ = false;   // a sync-buzzer runs
+    int solo_drum_ = -1;    // the voice of the one drum that runs with no other effect
     int64_t record_due_ = 0;
     int64_t generators_next_ = 0;
+    int64_t tones_next_ = 0;
     int64_t tones_envelope_next_ = 0;   // the generators' next but the noise's
     int64_t hooks_next_ = 0;
+    int64_t hooks_other_ = 0;   // the hooks' next but the effect timers'
 };
 
 }  // namespace korvel

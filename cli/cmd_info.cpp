@@ -9,7 +9,9 @@
 #include "cli/commands.h"
 #include "cli/standard_input.h"
 #include "cli/player_view.h"
+#include "export/ay_export.h"
 #include "export/export_score.h"
+#include "formats/sndh/sndh_source.h"
 #include "player/load_error.h"
 #include "player/score_reader.h"
 #include "player/time_text.h"
@@ -24,6 +26,9 @@ const char* const kInfoHelp =
     "machine, player rate, digidrums, the timer effects it uses (kind, voice,\n"
     "frames, timer range), names and duration, and what had to be mended to\n"
     "read it (a damaged archive header, register data cut short).\n"
+    "An AY file (ZXAYEMUL) shows its versions, author and misc text and a table\n"
+    "of its songs: length and fade, init and interrupt addresses, start value\n"
+    "of the registers, stack, name and memory blocks.\n"
     "A tracker score (.Sco, or the older .mco) shows its names, length, line\n"
     "and sound speed and the instruments it plays. A file that cannot be read\n"
     "is reported on stderr; the exit status is then 1. Over several files, a\n"
@@ -121,11 +126,34 @@ void print_sample_song(const SampleSong& song)
     }
 }
 
+// An SNDH file's replay and subtunes, each with its name and length.
+void print_sndh(const LoadedScore& s)
+{
+    const auto* f = static_cast<const sndh::SndhFile*>(s.program.get());
+    if (s.format_tag != "SNDH" || !f)
+        return;
+    std::printf("  replay       %s at %u Hz%s%s\n", f->timer == 'V' ? "the vertical blank" : (std::string("timer ") + f->timer).c_str(),
+                f->rate, f->flags.empty() ? "" : ", flags ", f->flags.c_str());
+    if (!f->year.empty())
+        std::printf("  year         %s\n", latin1_to_utf8(f->year).c_str());
+    std::printf("  subtunes     %zu, the first to play %d\n", f->subtunes.size(), f->default_subtune + 1);
+    for (size_t i = 0; i < f->subtunes.size(); ++i) {
+        const uint32_t frames = f->length_frames(i);
+        const uint32_t shown = frames ? frames : sndh::kDefaultSeconds * f->rate;
+        std::printf("  subtune %-4zu %s%s%s\n", i + 1, record_time_text(int32_t(shown), f->rate).c_str(),
+                    frames ? "" : " (not given: the default length)",
+                    f->subtunes[i].name.empty() ? "" : ("  " + latin1_to_utf8(f->subtunes[i].name)).c_str());
+    }
+}
+
 void print_info(const std::string& path, const LoadedScore& s)
 {
     std::printf("%s\n", path.c_str());
     if (s.packing.empty())
         std::printf("  format       %s, not packed\n", latin1_to_utf8(s.format_tag).c_str());
+    else if (s.packing.rfind("ICE!", 0) == 0)
+        std::printf("  format       %s, packed (%s, %zu bytes unpacked)\n", latin1_to_utf8(s.format_tag).c_str(),
+                    s.packing.c_str(), s.unpacked_size);
     else
         std::printf("  format       %s, packed (LHA %s, header level %d)\n", latin1_to_utf8(s.format_tag).c_str(),
                     s.packing.c_str(), s.lha_header_level);
@@ -158,6 +186,7 @@ void print_info(const std::string& path, const LoadedScore& s)
     std::printf("  duration     %s (%lld.%02lld s)\n",
                 seconds_text(double(s.frame_count) / double(s.record_rate)).c_str(),
                 static_cast<long long>(hundredths / 100), static_cast<long long>(hundredths % 100));
+    print_sndh(s);
 }
 
 // The same fields as one JSON object (info --json), names as UTF-8.
@@ -217,6 +246,18 @@ nlohmann::ordered_json info_json(const std::string& path, const LoadedScore& s)
     j["author"] = latin1_to_utf8(s.author);
     j["converter"] = latin1_to_utf8(s.converter_name);
     j["duration_seconds"] = s.record_rate ? double(s.frame_count) / double(s.record_rate) : 0.0;
+    // A file of several songs (an AY file's songs, an SNDH file's
+    // subtunes): each one's name and length, counted from 1 as --song does.
+    if (s.subsong_count > 1) {
+        ordered_json songs = ordered_json::array();
+        for (size_t k = 0; k < size_t(s.subsong_count); ++k) {
+            const int32_t frames = k < s.subsong_lengths.size() ? s.subsong_lengths[k] : 0;
+            songs.push_back({{"song", k + 1},
+                             {"name", k < s.subsong_names.size() ? latin1_to_utf8(s.subsong_names[k]) : ""},
+                             {"length_seconds", s.record_rate ? double(frames) / double(s.record_rate) : 0.0}});
+        }
+        j["songs"] = songs;
+    }
     j["refused"] = nullptr;
     return j;
 }
@@ -321,6 +362,14 @@ int cmd_info(CLI::App& app, std::vector<std::string> args)
             continue;
         }
         try {
+            if (is_ay_file(files[i])) {
+                const ay::AyFile ay = read_ay_file(files[i]);
+                if (i > 0)
+                    std::printf("\n");
+                print_ay_info(named[i], ay);
+                ++tally.loaded;
+                continue;
+            }
             const LoadedScore s = read_score(files[i], ScoreDetail::Described);
             if (i > 0)
                 std::printf("\n");

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "audio/sdl_wave_device.h"
+#include "base/song_reference.h"
 #include "cli/audio_play.h"
 #include "cli/commands.h"
 #include "cli/standard_input.h"
@@ -49,6 +50,11 @@ const char* const kPlayHelp =
     "  --repeats N        extra plays of each entry before the next (0..99; default\n"
     "                     the counts a playlist holds, 0 for files named here)\n"
     "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
+    "  --song N           only song N of each file of several (an AY file, an\n"
+    "                     SNDH file's subtunes), counted from 1; FILE#N names\n"
+    "                     one too (default: the songs of a file one after the\n"
+    "                     other)\n"
+    "  --subtune N        the same as --song N\n"
     "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_SEED_CLOCK_HELP KORVEL_YM_OPTIONS_HELP;
 
 namespace {
@@ -268,6 +274,7 @@ int cmd_play(CLI::App& app, std::vector<std::string> args)
     std::vector<std::string> names;
     std::optional<int32_t> repeats;
     std::optional<int32_t> buffers;
+    std::optional<int32_t> song;
     bool no_effects = false;
     bool loop = false;
     add_render_options(app, render);
@@ -279,6 +286,9 @@ int cmd_play(CLI::App& app, std::vector<std::string> args)
     add_checked(app, "--buffers", [&buffers](const std::string& v) {
         buffers = static_cast<int32_t>(parse_int(v, kMinBufferCount, kMaxBufferCount, "--buffers"));
     });
+    add_checked(app, "--song,--subtune", [&song](const std::string& v) {
+        song = static_cast<int32_t>(parse_int(v, 1, 256, "--song"));
+    });
     app.add_option("files", names);
     parse_command_line(app, std::move(args));
     StandardInput standard_input;
@@ -286,6 +296,9 @@ int cmd_play(CLI::App& app, std::vector<std::string> args)
     const bool effects = !no_effects;
     if (names.empty())
         throw UsageError("no score file given");
+    if (song)
+        for (std::string& n : names)
+            n = song_reference_text(n, *song);
     const std::vector<PlaylistEntry> entries = entries_named(names, repeats);
     if (entries.empty())
         throw std::runtime_error("the playlists hold no entries");

@@ -21,16 +21,18 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/song_reference.h"
 #include "cli/commands.h"
 #include "cli/name_template.h"
-#include "cli/standard_input.h"
 #include "cli/standard_input.h"
 #include "cli/player_view.h"
 #include "cli/quit_signals.h"
 #include "cli/render_to_file.h"
+#include "export/ay_export.h"
 #include "export/sound_export.h"
 #include "export/ym_export.h"
 #include "player/player.h"
+#include "player/score_reader.h"
 #include "player/time_text.h"
 
 namespace korvel::cli {
@@ -74,6 +76,12 @@ const char* const kRenderHelp =
     "                     three add up to the output sample for sample\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
+    "  --song N           song N of a file of several (an AY file, an SNDH file's\n"
+    "                     subtunes), counted from 1; FILE#N names it too\n"
+    "                     (default: every song in turn)\n"
+    "  --subtune N        the same as --song N\n"
+    "  --all-songs        with -d: each song of a file of several as NAME-N\n"
+    "  --all-subtunes     the same as --all-songs\n"
     "A YM file plays at its own player rate (50, 60, 200 Hz ...) with its timer\n"
     "effects. A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
     "An output that is one of the files read is refused before anything is\n"
@@ -82,7 +90,8 @@ const char* const kRenderHelp =
 
 const char* const kConvertHelp =
     "usage: korvel-cli convert FILE -o OUT.ymk\n"
-    "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n\n"
+    "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n"
+    "       korvel-cli convert TUNE.ay [--song N] -o OUT.ym|OUT.ymk\n\n"
     "Reads a score file (any YM layout, plain or LHA packed) and writes it as\n"
     "an own score file: header, names and register stream. Warns about what\n"
     "the own file cannot hold: digidrum samples, timer effects, a clock other\n"
@@ -95,12 +104,20 @@ const char* const kConvertHelp =
     "and comment come from the score, the loop frame is 0. Warns about what a\n"
     "register dump cannot hold: synth-wave and sample instruments, whose\n"
     "volume changes within a tick.\n\n"
+    "An AY file's song (the first the file names, or --song N counting from 1)\n"
+    "runs through its length on the Z80 and is written as the chip's registers\n"
+    "at the end of each 1/50 s frame: to OUT.ym an uncompressed YM6! file at the\n"
+    "song's clock (1773400 Hz, or 1000000 Hz for an Amstrad CPC song), to\n"
+    "OUT.ymk an own score file. Warns about what it cannot hold: the beeper,\n"
+    "registers written several times within a frame.\n\n"
     "An output named otherwise, or that is one of the files read, is refused\n"
     "before anything is written; a pipe or device named without an extension\n"
     "(/dev/stdout, /dev/null) takes OUT.ymk, or OUT.ym for a tracker score.\n\n"
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
-    "                     of the same name beside the score)\n";
+    "                     of the same name beside the score)\n"
+    "  --song N           an AY file's song N (default: the file's first song)\n"
+    "  --subtune N        the same as --song N\n";
 
 namespace {
 
@@ -315,6 +332,19 @@ double parse_fade(std::string_view option, const std::string& text)
     return parse_seconds(text, option);
 }
 
+// How many songs a file holds (an AY file's songs, an SNDH file's subtunes);
+// 1 for a file that cannot be read, which is reported when rendered.
+int32_t song_count(const std::string& path)
+{
+    try {
+        if (is_ay_file(path))
+            return static_cast<int32_t>(read_ay_file(path).songs.size());
+        return read_score(path, ScoreDetail::Described).subsong_count;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 }  // namespace
 
 int cmd_render(CLI::App& app, std::vector<std::string> args)
@@ -326,6 +356,8 @@ int cmd_render(CLI::App& app, std::vector<std::string> args)
     std::optional<SoundFormat> format;
     std::optional<int64_t> jobs;
     bool no_effects = false;
+    std::optional<int32_t> song;
+    bool all_songs = false;
     add_render_options(app, render);
     app.add_option("-o,--output", output);
     app.add_option("-d,--dir", dir);
@@ -356,6 +388,10 @@ int cmd_render(CLI::App& app, std::vector<std::string> args)
         check_name_template(v);
         name_pattern = v;
     });
+    add_checked(app, "--song,--subtune", [&song](const std::string& v) {
+        song = static_cast<int32_t>(parse_int(v, 1, 256, "--song"));
+    });
+    app.add_flag("--all-songs,--all-subtunes", all_songs);
     app.add_option("files", inputs);
     parse_command_line(app, std::move(args));
     if (raw) {
@@ -385,6 +421,21 @@ int cmd_render(CLI::App& app, std::vector<std::string> args)
     if (options.loops && options.seconds)
         throw UsageError("--loops and --seconds exclude each other");
     options.shape = file_shape(render, bits);
+    if (song && all_songs)
+        throw UsageError("--song and --all-songs exclude each other");
+    if (all_songs && dir.empty())
+        throw UsageError("--all-songs goes with -d: each song becomes a file of its own");
+    // A file of several songs: one of them named, or every one in turn.
+    std::vector<std::string> songs;
+    for (const std::string& in : inputs) {
+        if (song)
+            songs.push_back(song_reference_text(in, *song));
+        else if (const int32_t count = all_songs ? song_count(in) : 1; count > 1)
+            for (int32_t k = 1; k <= count; ++k)
+                songs.push_back(song_reference_text(in, k));
+        else
+            songs.push_back(in);
+    }
     options.setup.output = output_settings(render);
     options.setup.exact_timing = render.exact_timing;
     options.setup.classic_output = render.classic_output;
@@ -406,7 +457,7 @@ int cmd_render(CLI::App& app, std::vector<std::string> args)
     };
     if (dir.empty()) {
         check_rate(raw ? SoundFormat::Raw : sound_format_or_refuse_usage(output));
-        list.push_back({inputs[0], output});
+        list.push_back({songs[0], output});
     } else {
         std::error_code ec;
         if (!std::filesystem::is_directory(dir, ec))
@@ -414,9 +465,13 @@ int cmd_render(CLI::App& app, std::vector<std::string> args)
         check_rate(format.value_or(SoundFormat::Wav));
         const char* ext = sound_extension(format.value_or(SoundFormat::Wav));
         std::map<std::string, const std::string*> claimed;   // an output's file, by whose input
-        for (size_t place = 0; place < inputs.size(); ++place) {
-            const std::string& in = inputs[place];
-            std::string name = std::filesystem::path(in).stem().string();
+        for (size_t place = 0; place < songs.size(); ++place) {
+            const std::string& in = songs[place];
+            // Song k of tune.ay becomes tune-k.
+            const SongReference ref = split_song_reference(in, [](const std::string&) { return false; });
+            std::string name = std::filesystem::path(ref.file).stem().string();
+            if (ref.song && all_songs)
+                name += "-" + std::to_string(*ref.song);
             if (!name_pattern.empty()) {
                 // The names come from the score; one that cannot be read
                 // keeps its own name and is reported when rendered.
@@ -466,8 +521,12 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
 {
     std::string input, output, bank;
     std::vector<std::string> inputs;
+    std::optional<int> song;
     app.add_option("-o,--output", output);
     app.add_option("--bank", bank);
+    add_checked(app, "--song,--subtune", [&song](const std::string& v) {
+        song = static_cast<int>(parse_int(v, 1, 256, "--song"));
+    });
     app.add_option("files", inputs);
     parse_command_line(app, std::move(args));
     if (inputs.size() > 1)
@@ -488,7 +547,19 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
             throw std::runtime_error(input + ": " + e.text());
     }
     std::vector<std::string> lost;
-    if (is_tracker_score_file(input)) {
+    if (song && !is_ay_file(input))
+        throw UsageError("--song goes with an AY file");
+    if (is_ay_file(input)) {
+        if (!bank.empty())
+            throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
+        try {
+            tracker_output_is_own_file(output);
+            refuse_outputs_over_inputs({output}, {input});
+        } catch (const OutputRefused& e) {
+            throw UsageError(e.what());
+        }
+        lost = export_ay_ym(input, song, output);
+    } else if (is_tracker_score_file(input)) {
         std::vector<std::string> warnings;
         std::vector<std::string> read{input};
         if (!bank.empty())
@@ -522,6 +593,8 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
         if (ps.sample_song.kind != SampleSongKind::None)
             throw std::runtime_error(input + ": a song of samples (" + ps.format_tag +
                                      ") has no register stream to write");
+        if (ps.format_tag == "SNDH")
+            throw std::runtime_error(input + ": an SNDH file is a program and has no register stream to write");
         // The player loads inline: no other thread runs.
         if (ps.drums.count())
             lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");

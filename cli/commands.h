@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/ay/ay_file.h"
+
 namespace korvel::cli {
 
 struct Command {
@@ -31,6 +33,8 @@ extern const char* const kInfoHelp;
 int tracker_info(const std::string& path, bool separate);
 // The same as one JSON object (info --json); `name` is the file as named.
 nlohmann::ordered_json tracker_info_json(const std::string& path, const std::string& name);
+// AY files within `info`: the header and the table of songs.
+void print_ay_info(const std::string& path, const ay::AyFile& file);
 int cmd_render(CLI::App& app, std::vector<std::string> args);
 extern const char* const kRenderHelp;
 int cmd_convert(CLI::App& app, std::vector<std::string> args);

@@ -69,6 +69,11 @@ if(TARGET korvel)
   korvel_package_docs(desktop korvel)
 endif()
 
+# The tracker's default bank and demo song, for the desktop program's tracker.
+if(TARGET korvel)
+  install(FILES ${KORVEL_TRACKER_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/korvel/tracker COMPONENT desktop)
+endif()
+
 # The Debian packages: what `cmake --install` puts under /usr, one package
 # per part.
 set(CPACK_GENERATOR DEB)

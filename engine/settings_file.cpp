@@ -28,7 +28,8 @@ struct KeyRow {
 };
 
 // The keys, in the order they are read and written: the thirteen of the
-// settings file, then the chip's two options and the windows' places.
+// settings file, then the chip's two options, the windows' places, and
+// the tracker's tuning, MIDI input and zoom.
 const KeyRow kKeys[] = {
     {"AudioSettings", "SampleRate", Kind::Int, &Settings::sample_rate},
     {"AudioSettings", "OverSamples", Kind::Int, &Settings::oversampling_code},
@@ -48,6 +49,9 @@ const KeyRow kKeys[] = {
     {"AudioSettings", "Classic Output", Kind::Flag, nullptr, nullptr, &Settings::classic_output},
     {"Windows", "Score Information", Kind::Place, nullptr, nullptr, nullptr, &Settings::score_info_place},
     {"Windows", "Playlist", Kind::Place, nullptr, nullptr, nullptr, &Settings::playlist_place},
+    {"Tracker Init", "Tuning A", Kind::Int, &Settings::tracker_tuning},
+    {"Tracker Init", "MIDI Input", Kind::Text, nullptr, &Settings::midi_input},
+    {"Tracker Init", "Zoom", Kind::Int, &Settings::zoom_percent},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "chip/chip.h"
 
@@ -51,6 +52,8 @@ struct SongInfo {
     int32_t length = 0;
     bool length_known = true;
     int32_t loop_step = 0;
+    // Each subsong's name, where the file gives them (empty otherwise).
+    std::vector<std::string> subsong_names;
 };
 
 // The writes of a step that fall after its start, as a program makes them
@@ -120,6 +123,11 @@ public:
 
     // What renders in the chip's place while this song plays, if anything.
     virtual FrameSource* frames() { return nullptr; }
+
+    // True once the song has ended before its length: a program that
+    // stopped, or one of no known length that has fallen silent. The player
+    // then ends it as at its length.
+    virtual bool finished() const { return false; }
 };
 
 }  // namespace korvel

@@ -22,7 +22,7 @@ max_seconds=${MAX_SECONDS:-0}
 # Inputs up to 1 MiB: past every limit a reader checks before it reads.
 max_len=${MAX_LEN:-1048576}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ym ymk pls m3u score instrument bank ini)
+[ ${#targets[@]} -gt 0 ] || targets=(ym ymk pls m3u score instrument bank ini ay)
 
 cmake --build "$build" --target korvel_fuzz_all -j"$(nproc)" >/dev/null || exit 1
 mkdir -p "$work"

@@ -12,6 +12,7 @@
 #include "engine/records/playlist_state.h"
 #include "tracker/instrument_file.h"
 #include "tracker/tracker_score_file.h"
+#include "tests/support/ay_builders.h"
 
 namespace fs = std::filesystem;
 using korvel::fuzz::Bytes;
@@ -80,7 +81,7 @@ Bytes with_repeats(Bytes pls, size_t entry, uint32_t repeats)
 void save_special_cases(const fs::path& root)
 {
     using namespace korvel::fuzz;
-    for (const char* target : {"ym", "ymk", "pls", "m3u", "score", "instrument", "bank", "ini"})
+    for (const char* target : {"ym", "ymk", "pls", "m3u", "score", "instrument", "bank", "ini", "ay"})
         save(root / target, "empty", {});
 
     save(root / "ym", "largest.ym", long_ym3((kMaxInput - 4) / 14));
@@ -192,6 +193,21 @@ int main(int argc, char** argv)
     save(root / "ini", "twice.INI",
          text_bytes("[directorys]\n  ym files = \"a\"\n[DIRECTORYS]\nYm Files=b\n[AudioSettings]\nBuffers=-7\n"
                     "SampleRate=99999999999\nOverSamples=+4\n"));
+    {
+        // Two songs: one writing the chip from its interrupt routine, one a
+        // beeper loop in its init that never returns.
+        using namespace korvel::test::z80;
+        korvel::test::TestAyFile ay;
+        korvel::test::TestAySong chip;
+        chip.name = "chip";
+        chip.interrupt = 0x8100;
+        chip.blocks = {{0x8000, write_chip(7, 0x3E) + write_chip(8, 15) + ret}, {0x8100, write_chip(0, 0x55) + ret}};
+        korvel::test::TestAySong beeper;
+        beeper.name = "beeper";
+        beeper.blocks = {{0x8000, {0xAF, 0xEE, 0x10, 0xD3, 0xFE, 0x06, 0x4B, 0x10, 0xFE, 0x18, 0xF6}}};
+        ay.songs = {chip, beeper};
+        save(root / "ay", "two-songs.ay", korvel::test::build_ay(ay));
+    }
     save_special_cases(root);
     return 0;
 }

@@ -23,7 +23,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 
 passed=0
 failed=0
-for t in ym ymk pls m3u score instrument bank ini m68k; do
+for t in ym ymk pls m3u score instrument bank ini m68k sndh ay; do
   mkdir -p "$work/corpus/$t" "$work/findings/$t"
   if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=512 -timeout=1 -max_len=1048576 \
        -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$work/findings/$t/" \

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/engine.h"
 #include "player/player_view.h"
@@ -97,6 +98,10 @@ public:
     bool play();
     void stop();
     void pause();
+    // In a file of several songs, next and previous move between its songs
+    // first (previous: back to the song before in its first two seconds,
+    // else to its start); past the first or last they go on to the
+    // playlist's entries as for any file.
     void next();
     void previous();
     // The user moved the main seek bar (or pressed a seek key): a stopped
@@ -208,6 +213,9 @@ private:
     // writes dropped; and the same at the start of the song.
     void restart_source_locked(int32_t step);
     void start_source_locked();
+    // Starts song `subsong` of the source and takes its length and name.
+    void start_subsong_locked(int32_t subsong);
+    bool select_subsong_locked(int32_t subsong);
     // Queues the step's later writes by their due times.
     void queue_step_writes_locked();
     // Frame units from a step's start to a write `clock_units` after it.
@@ -220,6 +228,11 @@ private:
     // made it; a register stream over the empty score before any load.
     // Engine mutex.
     std::unique_ptr<SongSource> source_;
+    // What the source plays beside the stream, and a file's songs, kept for
+    // copy_score (engine mutex).
+    std::shared_ptr<const void> program_;
+    std::vector<int32_t> subsong_lengths_;
+    std::vector<std::string> subsong_names_;
     const SongFormat* format_ = nullptr;
     bool loaded_ = false;   // a score with records or a source of a format
     // The later writes of the step being applied, and those of earlier

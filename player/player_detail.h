@@ -30,4 +30,12 @@ inline constexpr int64_t kRecordLength = int64_t{kDefaultRecordRate} * kFrameUni
 // loader thread must never end the program.
 std::optional<std::string> read_score_refusal(const std::string& path, LoadedScore& out);
 
+// Whether a name was given (not empty, not the " " that stands for none).
+bool name_present(const std::string& s);
+// The longest name a file holds (AY names are cut there).
+inline constexpr size_t kMaxNameBytes = 256;
+// The main window's caption from the song name (or the file's), author and
+// converter, within the room the title already has.
+void compose_title(PlayerState& ps);
+
 }  // namespace korvel::player_detail

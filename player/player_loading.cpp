@@ -4,6 +4,7 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -25,12 +26,28 @@ namespace {
 constexpr const char* kSaveCaption = "Save Ym Score";
 constexpr const char* kNotFound = "file was not found                   ";
 constexpr const char* kOverwrite = "Overwrite old file                  ";
+constexpr const char* kProgramNotSaved =
+    "a song played by a program (an AY file) has no register score to save; korvel-cli convert writes one";
 constexpr const char* kSampleSongNotSaved =
     "a song of samples cannot be saved as a register score (.ymk); keep the original file";
 
-bool name_present(const std::string& s) { return !s.empty() && s != " "; }
-
 }  // namespace
+
+bool player_detail::name_present(const std::string& s) { return !s.empty() && s != " "; }
+
+void player_detail::compose_title(PlayerState& ps)
+{
+    ps.title_line.assign(name_present(ps.song_name) ? ps.song_name : ps.display_name);
+    if (name_present(ps.author))
+        ps.title_line.append(" / ").append(ps.author);
+    if (name_present(ps.converter_name))
+        ps.title_line.append(" / ").append(ps.converter_name);
+    if (ps.subsong_count > 1) {
+        char song[48];
+        std::snprintf(song, sizeof song, " (song %d of %d)", ps.subsong + 1, ps.subsong_count);
+        ps.title_line.append(song);
+    }
+}
 
 std::optional<std::string> player_detail::read_score_refusal(const std::string& path, LoadedScore& out)
 {
@@ -58,6 +75,9 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     const SongFormat& format = song_format_for(s);
     std::unique_ptr<SongSource> source = format.make_source(s, ps, mixer_);
     format_ = s.format;   // for copy_score: none for a score built in memory
+    program_.swap(s.program);
+    subsong_lengths_.swap(s.subsong_lengths);
+    subsong_names_.swap(s.subsong_names);
     loaded_ = s.stream_length > 0 || s.format != nullptr;
     pending_seek_ = -1;
 
@@ -100,11 +120,12 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     source_.swap(source);
     chip.frame_source = source_->frames();
 
-    ps.title_line = name_present(ps.song_name) ? ps.song_name : ps.display_name;
-    if (name_present(ps.author))
-        ps.title_line += " / " + ps.author;
-    if (name_present(ps.converter_name))
-        ps.title_line += " / " + ps.converter_name;
+    // Room for any song's name and the caption made of it: a file of
+    // several songs changes them on the sound thread, which allocates nothing.
+    ps.song_name.reserve(kMaxNameBytes);
+    ps.title_line.reserve(4 * kMaxNameBytes);
+    ps.one_subsong = s.start_subsong.has_value();
+    compose_title(ps);
     for (std::string* n : {&ps.song_name, &ps.author, &ps.converter_name})
         if (n->empty())
             *n = " ";
@@ -121,6 +142,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     ps.position = 0;
     chip.reset();
     start_source_locked();
+    compose_title(ps);
     if (chip.playing == PlayState::Stopped)
         chip.reset();
     ps.refresh_after_load = true;
@@ -177,6 +199,13 @@ LoadedScore Player::copy_score(std::string* path)
     s.packing = ps.packing;
     s.sample_song = ps.sample_song;
     s.format = format_;
+    // A program's songs: the one playing, alone.
+    s.program = program_;
+    s.subsong_count = ps.subsong_count;
+    s.subsong_lengths = subsong_lengths_;
+    s.subsong_names = subsong_names_;
+    if (program_ && ps.subsong_count > 1)
+        s.start_subsong = ps.subsong;
     if (path)
         *path = ps.path;
     return s;
@@ -209,14 +238,14 @@ bool Player::save_score()
     std::string proposed, dir, sample_song;
     {
         Lock lock(engine_.mutex);
-        if (engine_.player.sample_song.kind != SampleSongKind::None)
+        if (engine_.player.sample_song.kind != SampleSongKind::None || program_)
             sample_song = engine_.player.display_name;
         const std::string& f = engine_.player.file_name;
         proposed = f.substr(0, f.find('.'));
         dir = engine_.settings.ym_files_dir;
     }
     if (!sample_song.empty()) {
-        view_.message(kSaveCaption, sample_song + ": " + kSampleSongNotSaved);
+        view_.message(kSaveCaption, sample_song + ": " + (program_ ? kProgramNotSaved : kSampleSongNotSaved));
         return false;
     }
     const std::optional<std::string> path = view_.choose_score_to_save(proposed, dir);

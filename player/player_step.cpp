@@ -26,7 +26,7 @@ void Player::step_record_locked()
     source_->advance(engine_.chip, step_writes_);
     queue_step_writes_locked();
     ps.position = std::clamp(ps.position + 1, 0, std::max(ps.frame_count, 0));
-    if (ps.position == ps.frame_count)
+    if (ps.position == ps.frame_count || source_->finished())
         end_of_score_locked();
 }
 
@@ -58,8 +58,31 @@ void Player::restart_source_locked(int32_t step)
 
 void Player::start_source_locked()
 {
+    // The length, loop and name the loaded score holds (for the subsong it
+    // names) stay as installed.
     pending_count_ = 0;
     source_->start(source_->info().first_subsong, engine_.chip);
+}
+
+void Player::start_subsong_locked(int32_t subsong)
+{
+    PlayerState& ps = engine_.player;
+    pending_count_ = 0;
+    source_->start(subsong, engine_.chip);
+    const SongInfo& info = source_->info();
+    ps.subsong = subsong;
+    ps.subsong_count = std::max(info.subsong_count, 1);
+    if (ps.subsong_count > 1) {
+        // Each subsong has its own length and loop; the name is assigned,
+        // not grown: it was given room when the file was installed.
+        ps.frame_count = info.length;
+        ps.loop_frame = info.loop_step;
+        ps.position = 0;
+        const size_t k = static_cast<size_t>(subsong);
+        if (k < info.subsong_names.size() && !info.subsong_names[k].empty())
+            ps.song_name.assign(info.subsong_names[k], 0, kMaxNameBytes - 1);
+        compose_title(ps);
+    }
 }
 
 void Player::apply_records_due_locked(int64_t limit)
@@ -146,6 +169,14 @@ void Player::choose_next_entry_locked(bool forward)
 
 void Player::end_of_score_locked()
 {
+    PlayerState& ps = engine_.player;
+    // The songs of a file play in turn, unless one of them was named.
+    if (!ps.one_subsong && ps.subsong + 1 < ps.subsong_count) {
+        engine_.chip.reset();
+        start_subsong_locked(ps.subsong + 1);
+        ps.refresh_after_load = 1;
+        return;
+    }
     PlaylistState& pl = engine_.playlist;
     int32_t v = engine_.player.loop_frame;
     if (pl.playlist_count > 0) {

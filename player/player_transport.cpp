@@ -16,6 +16,8 @@ namespace {
 
 // Previous goes back an entry only this close to the start of a score.
 constexpr int32_t kPreviousWindowBytes = 580;
+// A song of a file of several: two seconds of 50 Hz steps.
+constexpr int32_t kPreviousWindowSteps = 100;
 
 }  // namespace
 
@@ -129,6 +131,30 @@ void Player::pause()
     chip.reset();
 }
 
+bool Player::select_subsong(int32_t subsong)
+{
+    Lock lock(engine_.mutex);
+    return select_subsong_locked(subsong);
+}
+
+bool Player::select_subsong_locked(int32_t subsong)
+{
+    PlayerState& ps = engine_.player;
+    Chip& chip = engine_.chip;
+    if (chip.hook.tracker_mode != 0 || !loaded_ || subsong < 0 || subsong >= ps.subsong_count)
+        return false;
+    clear_synth_locked();
+    const PlayState run = chip.playing;
+    chip.reset();
+    start_subsong_locked(subsong);
+    record_due_ = kRecordLength;
+    if (run == PlayState::Stopped)
+        chip.reset();
+    ps.refresh_after_load = 1;
+    schedule_record_locked();
+    return true;
+}
+
 void Player::next()
 {
     bool listed = false;
@@ -136,6 +162,11 @@ void Player::next()
         Lock lock(engine_.mutex);
         if (engine_.chip.hook.tracker_mode != 0)
             return;
+        const PlayerState& ps = engine_.player;
+        if (score_loaded_locked() && ps.subsong + 1 < ps.subsong_count) {
+            select_subsong_locked(ps.subsong + 1);
+            return;
+        }
         clear_synth_locked();
         listed = !playlist_empty_locked();
         if (listed)
@@ -158,6 +189,12 @@ void Player::previous()
             return;
         if (playlist_empty_locked() && !score_loaded_locked())
             return;   // nothing to restart
+        const PlayerState& ps = engine_.player;
+        if (score_loaded_locked() && ps.subsong_count > 1 && (ps.subsong > 0 || ps.position >= kPreviousWindowSteps)) {
+            // The song before in the first two seconds of a song, else its start.
+            select_subsong_locked(ps.position < kPreviousWindowSteps ? ps.subsong - 1 : ps.subsong);
+            return;
+        }
         clear_synth_locked();
         if (!playlist_empty_locked() && engine_.player.stream_position < kPreviousWindowBytes) {
             choose_next_entry_locked(false);
@@ -206,29 +243,6 @@ bool Player::seek_and_hold(int32_t position)
     set_position_locked(position);   // replays to the position and silences the chip
     // Replayed once more, so that the chip holds the sound at the position.
     restart_source_locked(engine_.player.position);
-    return true;
-}
-
-bool Player::select_subsong(int32_t subsong)
-{
-    Lock lock(engine_.mutex);
-    PlayerState& ps = engine_.player;
-    if (!loaded_ || subsong < 0 || subsong >= ps.subsong_count)
-        return false;
-    Chip& chip = engine_.chip;
-    chip.reset();
-    pending_count_ = 0;
-    source_->start(subsong, chip);
-    const SongInfo& info = source_->info();
-    ps.subsong = subsong;
-    ps.frame_count = info.length;
-    ps.loop_frame = info.loop_step;
-    ps.position = 0;
-    record_due_ = kRecordLength;
-    if (chip.playing == PlayState::Stopped)
-        chip.reset();
-    ps.refresh_after_load = true;
-    schedule_record_locked();
     return true;
 }
 

@@ -8,6 +8,7 @@
 // in under the engine lock.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,18 @@ struct LoadedScore {
     const SongFormat* format = nullptr;
     // What the reader was asked to build (set before it reads).
     ScoreDetail detail = ScoreDetail::Playable;
+    // What the row's source plays beside the stream (an AY file's songs),
+    // kept as the row's reader left it; shared by the copies an export takes.
+    std::shared_ptr<const void> program;
+    // The subsong to start with (0-based), when one was named ("tune.ay#3",
+    // --song 3): then only that one plays; else the file's first, and each
+    // subsong after it in turn.
+    std::optional<int32_t> start_subsong;
+    // How many songs the file holds (an AY file: several), and each one's
+    // length in frames and name, where the file has more than one.
+    int32_t subsong_count = 1;
+    std::vector<int32_t> subsong_lengths;
+    std::vector<std::string> subsong_names;
     // What was mended to read the file, one line each ("recovered a damaged
     // archive header", a short register tail), for info and stderr.
     std::vector<std::string> warnings;
@@ -85,14 +98,19 @@ struct RegisterMatrix {
     }
 };
 
-
 // Reads, unpacks and converts a score file; throws LoadError naming `path`.
-// Described refuses exactly the files Playable refuses.
+// Described refuses exactly the files Playable refuses. A path naming one
+// song of a file of several ("tune.ay#3", see base/song_reference.h) reads
+// the file and starts with that song alone.
 LoadedScore read_score(const std::string& path, ScoreDetail detail = ScoreDetail::Playable);
 
 // The same for bytes already in memory; `name` is used in messages.
 LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name,
                         ScoreDetail detail = ScoreDetail::Playable);
+
+// Names song `song` (1-based) of `score` to start with alone; throws
+// LoadError naming `name` when the file holds no such song.
+void name_subsong(LoadedScore& score, int32_t song, const std::string& name);
 
 // The register matrix of an unpacked YM file (not an own file), with the
 // header fields filled into `out`; throws LoadError naming `name`. Register

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
+#include "base/song_reference.h"
 #include "chip/chip.h"
 #include "player/lha.h"
 #include "player/load_error.h"
@@ -391,8 +393,30 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name,
 
 LoadedScore read_score(const std::string& path, ScoreDetail detail)
 {
-    const std::vector<uint8_t> bytes = read_or_refuse(path);
-    return parse_score(bytes, path, detail);
+    const SongReference ref = split_song_reference(path, [](const std::string& p) {
+        std::error_code ec;
+        return std::filesystem::exists(p, ec);
+    });
+    const std::vector<uint8_t> bytes = read_or_refuse(ref.file);
+    LoadedScore score = parse_score(bytes, ref.file, detail);
+    if (ref.song)
+        name_subsong(score, *ref.song, ref.file);
+    return score;
+}
+
+void name_subsong(LoadedScore& score, int32_t song, const std::string& name)
+{
+    if (song < 1 || song > score.subsong_count)
+        refuse(name, "no song " + std::to_string(song) + " (the file holds " + std::to_string(score.subsong_count) +
+                         (score.subsong_count == 1 ? " song)" : " songs)"));
+    if (score.subsong_count <= 1)
+        return;
+    const size_t k = static_cast<size_t>(song - 1);
+    score.start_subsong = song - 1;
+    if (k < score.subsong_lengths.size())
+        score.frame_count = score.subsong_lengths[k];
+    if (k < score.subsong_names.size())
+        score.song_name = score.subsong_names[k];
 }
 
 }  // namespace korvel

@@ -15,9 +15,9 @@ _korvel_cli()
     chip) options="--reg --seconds --machine --clock -o --output --raw --bits --play --buffers --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed" ;;
     soak) options="--seconds --setup --buffers --seed --exact-timing --timing --output-stage" ;;
     info) options="--json" ;;
-    render) options="-o --output -d --dir --name --format -j --jobs --loops --seconds --fade-in --fade-out --stereo --stems --bank --raw --bits --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed --no-effects" ;;
-    convert) options="-o --output --bank" ;;
-    play) options="--loop --repeats --buffers --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed --no-effects" ;;
+    render) options="-o --output -d --dir --name --format -j --jobs --loops --seconds --fade-in --fade-out --stereo --stems --bank --raw --bits --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed --no-effects --song --subtune --all-songs --all-subtunes" ;;
+    convert) options="-o --output --bank --song --subtune" ;;
+    play) options="--loop --repeats --buffers --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed --no-effects --song --subtune" ;;
     *) return ;;
     esac
     options="$options -h --help --version"
@@ -30,7 +30,7 @@ _korvel_cli()
     --bits) COMPREPLY=($(compgen -W "16 24" -- "$cur")); return ;;
     --timing) COMPREPLY=($(compgen -W "exact classic" -- "$cur")); return ;;
     --output-stage) COMPREPLY=($(compgen -W "hifi classic" -- "$cur")); return ;;
-    --reg|--clock|--seconds|--buffers|--oversample|--clock-skip|--seed|--setup|--name|-j|--jobs|--loops|--fade-in|--fade-out|--repeats)
+    --reg|--clock|--seconds|--buffers|--oversample|--clock-skip|--seed|--setup|--name|-j|--jobs|--loops|--fade-in|--fade-out|--repeats|--song|--subtune)
         return ;;
     esac
     if [[ $cur == -* ]]; then

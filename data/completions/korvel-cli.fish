@@ -50,3 +50,7 @@ complete -c korvel-cli -n '__korvel_cli_for render convert' -r -l bank -d 'instr
 complete -c korvel-cli -n '__korvel_cli_for render play' -l no-effects -d 'leave out the timer effects'
 complete -c korvel-cli -n '__korvel_cli_for play' -l loop -d 'play the list again and again'
 complete -c korvel-cli -n '__korvel_cli_for play' -x -l repeats -d 'times each file plays'
+complete -c korvel-cli -n '__korvel_cli_for render convert play' -x -l song -d 'song N of a file of several'
+complete -c korvel-cli -n '__korvel_cli_for render convert play' -x -l subtune -d 'subtune N (as --song)'
+complete -c korvel-cli -n '__korvel_cli_for render' -l all-songs -d 'each song of a file as a file of its own'
+complete -c korvel-cli -n '__korvel_cli_for render' -l all-subtunes -d 'each subtune as a file of its own (as --all-songs)'

@@ -70,6 +70,10 @@ struct PlayerState {
     uint32_t load_count = 0;
     bool names_in_playlist = false;
 
+    // A file named with one of its subsongs ("tune.ay#3") plays only that
+    // one; else each subsong in turn from the one it starts with.
+    bool one_subsong = false;
+
     // Names, one byte per character (ISO 8859-1); " " when the file has none.
     std::string song_name;
     std::string author;

@@ -241,6 +241,84 @@ TEST_F(Hifi, TrackerTicksAndRecordsComeAtTheirOwnTimes)
     chip.records = RecordHook{};
 }
 
+TEST_F(Hifi, TheShortWaysSoundAsTheGeneralOne)
+{
+    // A drum that plays alone, and an envelope that moves alone, take short
+    // ways through the frame. A second effect on a silenced voice, or a
+    // record that reloads the chip every few samples, sends the same
+    // material the general way: the output must not change by a bit.
+    uint8_t drum[700];
+    for (size_t i = 0; i < sizeof drum; ++i)
+        drum[i] = uint8_t((i * 7 + i / 13) & 15);
+    struct Reloads : RecordTicks {
+        Chip* chip = nullptr;
+        void record_tick() override
+        {
+            const int32_t next = chip->render.sample_count + 37;
+            chip->records.record_sample = next <= chip->render_settings.samples_per_frame ? next : kNoRecordSample;
+        }
+    } reloads;
+    struct Way {
+        const char* name;
+        bool silenced_sid, reloads;
+    };
+    const Way kWays[] = {{"short", false, false}, {"a second effect", true, false}, {"reloads", false, true}};
+    struct Material {
+        const char* name;
+        uint8_t volume_a, mixer;
+        uint16_t envelope_period;
+        uint8_t shape;
+    };
+    const Material kMaterial[] = {
+        {"a drum on A", 0, 0x3F, 0, 0},
+        {"a fast sawtooth over a tone on A", 0x10, 0x3E, 3, 8},
+        {"a decay that ends, over a fast tone and noise", 0x10, 0x36, 40, 0},
+    };
+    set_output(kSetups[0]);
+    const Chip start = chip;
+    for (const Material& m : kMaterial) {
+        std::vector<int16_t> first;
+        for (const Way& w : kWays) {
+            SCOPED_TRACE(std::string(m.name) + ", " + w.name);
+            chip = start;
+            chip.set_play_effects(true);
+            tone(0, 3, m.volume_a);
+            chip.write(6, 20);
+            chip.write(7, m.mixer);
+            chip.write(11, uint8_t(m.envelope_period & 0xFF));
+            chip.write(12, uint8_t(m.envelope_period >> 8));
+            chip.write(13, m.shape);
+            chip.output_mask[1] = 0;
+            FrameEffects fx{};
+            if (m.envelope_period == 0)
+                fx.slot[0] = TimerEffect{EffectKind::Digidrum, 0, 0, 600, drum, uint32_t(sizeof drum)};
+            if (w.silenced_sid)
+                fx.slot[1] = TimerEffect{EffectKind::Sid, 1, 15, 900, nullptr, 0};
+            reloads.chip = &chip;
+            chip.records = RecordHook{};
+            std::vector<int16_t> out;
+            int16_t frame[kMaxSamplesPerFrame];
+            for (int f = 0; f < 12; ++f) {
+                chip.set_frame_effects(fx);
+                fx.slot[0] = TimerEffect{};
+                if (w.reloads) {
+                    chip.records.ticks = &reloads;
+                    chip.records.record_sample = 1 + f;
+                }
+                chip.render_frame(frame);
+                out.insert(out.end(), frame, frame + chip.render_settings.samples_per_frame);
+            }
+            chip.records = RecordHook{};
+            chip.output_mask[1] = -1;
+            EXPECT_GT(ac_rms(out, 0, 200), 500.0) << "the material sounds";
+            if (first.empty())
+                first = out;
+            else
+                EXPECT_EQ(out, first);
+        }
+    }
+}
+
 TEST_F(Hifi, TheClassicStageIsOneOptionAway)
 {
     // The same tone in both stages: the classic one negates the sum and walks

@@ -11,15 +11,25 @@
 #include "player/load_error.h"
 #include "player/score_reader.h"
 #include "player/song_formats.h"
+#include "tests/support/ay_builders.h"
 #include "player_fixture.h"
 
 namespace korvel::test {
 namespace {
 
+TestAyFile one_ay_song()
+{
+    TestAySong song;
+    song.blocks = {{0x8000, {0xC9}}};
+    TestAyFile f;
+    f.songs = {song};
+    return f;
+}
+
 TEST(SongFormats, EveryReaderGoesThroughTheOneTable)
 {
     const std::span<const SongFormat> table = song_formats();
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 5u);
     PlayerState held;
     held.stream = {0, 0, 0, 0};   // two empty records: frame 0 and the end
     held.stream_length = 4;
@@ -33,11 +43,15 @@ TEST(SongFormats, EveryReaderGoesThroughTheOneTable)
     ymt.samples = {{{1, 2, 3}}};
     ymt.lines = {{TrackerCell{0, 63, 8000}}};
     const Case cases[] = {
-        {"own file", build_own_file(held), 0},
-        {"MIX1", make_mix1({1, 2, 3, 4}, {{0, 4, 1, 8000}}), 1},
-        {"YMT1", make_ymt(ymt), 1},
-        {"YM5!", make_ym56(korvel_test_matrix(10)), 2},
-        {"YM3! packed", make_lha_stored(make_ym2(korvel_test_matrix(10)), 0), 2},
+        // The three branches to one rts, "SNDH", a TC50 tag, "HDNS", the rts.
+        {"SNDH", Bytes{0x60, 0, 0, 0x18, 0x60, 0, 0, 0x14, 0x60, 0, 0, 0x10, 'S', 'N', 'D', 'H', 'T', 'C', '5',
+                       '0', 0, 0, 'H', 'D', 'N', 'S', 0x4e, 0x75}, 0},
+        {"own file", build_own_file(held), 1},
+        {"MIX1", make_mix1({1, 2, 3, 4}, {{0, 4, 1, 8000}}), 2},
+        {"YMT1", make_ymt(ymt), 2},
+        {"AY", build_ay(one_ay_song()), 3},
+        {"YM5!", make_ym56(korvel_test_matrix(10)), 4},
+        {"YM3! packed", make_lha_stored(make_ym2(korvel_test_matrix(10)), 0), 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

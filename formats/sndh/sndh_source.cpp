@@ -1,0 +1,105 @@
+#include "formats/sndh/sndh_source.h"
+
+#include <algorithm>
+
+namespace korvel::sndh {
+
+SongInfo sndh_song_info(const SndhFile& file, int32_t subsong, uint32_t default_seconds)
+{
+    SongInfo info;
+    info.format_tag = "SNDH";
+    info.subsong_count = int32_t(file.subtunes.size());
+    info.first_subsong = file.default_subtune;
+    info.step_rate = file.rate;
+    const uint32_t frames = file.length_frames(size_t(subsong));
+    info.length_known = frames != 0;
+    info.length = int32_t(std::min<uint64_t>(frames ? frames : uint64_t(default_seconds) * file.rate, INT32_MAX));
+    info.loop_step = 0;
+    for (const SndhSubtune& s : file.subtunes)
+        info.subsong_names.push_back(s.name);
+    return info;
+}
+
+SndhSource::SndhSource(std::shared_ptr<const SndhFile> file, int32_t first, uint32_t default_seconds)
+    : file_(std::move(file)), machine_(std::make_unique<StMachine>()), default_seconds_(default_seconds)
+{
+    const int32_t count = int32_t(file_->subtunes.size());
+    subsong_ = first >= 0 && first < count ? first : file_->default_subtune;
+    info_ = sndh_song_info(*file_, subsong_, default_seconds_);
+    info_.first_subsong = subsong_;
+    snapshots_.reserve(kSnapshots);
+    for (size_t i = 0; i < kSnapshots; ++i)
+        snapshots_.emplace_back(kSnapshotRoom);
+}
+
+void SndhSource::after_step()
+{
+    silent_steps_ = machine_->audible() ? 0 : silent_steps_ + 1;
+    const uint64_t interval = uint64_t(kSnapshotSeconds) * file_->rate;
+    const uint64_t step = machine_->steps();
+    if (step % interval == 0 && step / interval < snapshots_.size()) {
+        StMachine::Snapshot& s = snapshots_[size_t(step / interval)];
+        if (!s.taken())
+            machine_->save(s);
+    }
+}
+
+void SndhSource::describe(int32_t subsong)
+{
+    // Only numbers change: nothing allocates on the sound thread.
+    subsong_ = std::clamp(subsong, 0, int32_t(file_->subtunes.size()) - 1);
+    const uint32_t frames = file_->length_frames(size_t(subsong_));
+    info_.length_known = frames != 0;
+    info_.length =
+        int32_t(std::min<uint64_t>(frames ? frames : uint64_t(default_seconds_) * file_->rate, INT32_MAX));
+}
+
+void SndhSource::write_chip(Chip& chip) const
+{
+    const uint8_t* r = machine_->chip_registers();
+    for (unsigned i = 0; i < 13; ++i)
+        chip.write(i, r[i]);
+}
+
+void SndhSource::start(int32_t subsong, Chip& chip)
+{
+    describe(subsong);
+    silent_steps_ = 0;
+    for (StMachine::Snapshot& s : snapshots_)
+        s.forget();
+    machine_->start(file_->image, subsong_ + 1, file_->rate);
+    write_chip(chip);
+}
+
+void SndhSource::advance(Chip&, TimedWrites& later)
+{
+    machine_->run_step(&later);
+    after_step();
+}
+
+void SndhSource::restart_at(int32_t step, Chip& chip)
+{
+    silent_steps_ = 0;
+    // From the latest snapshot at or before the step, else from the start.
+    const uint64_t interval = uint64_t(kSnapshotSeconds) * file_->rate;
+    const uint64_t target = uint64_t(std::max(step, 0));
+    size_t k = std::min<uint64_t>(target / interval, snapshots_.size() - 1) + 1;
+    while (k > 0 && !snapshots_[k - 1].taken())
+        --k;
+    if (k > 0)
+        machine_->load(snapshots_[k - 1]);
+    else
+        machine_->start(file_->image, subsong_ + 1, file_->rate);
+    while (machine_->steps() < target && !machine_->stopped()) {
+        machine_->run_step(nullptr);
+        after_step();
+    }
+    write_chip(chip);
+}
+
+bool SndhSource::finished() const
+{
+    return machine_->stopped() || (!info_.length_known && silent_steps_ >= kSilenceSeconds * file_->rate);
+}
+
+}  // namespace korvel::sndh

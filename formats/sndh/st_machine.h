@@ -1,0 +1,183 @@
+#pragma once
+// An Atari ST around our 68000, for SNDH drivers: RAM with the system's low
+// memory and vectors, the sound chip at $FF8800/$FF8802, the 68901 timer
+// chip, the 50 Hz vertical blank, STe DMA sound's registers, and the few
+// system calls drivers make (answered here; the rest refused with the
+// system's "invalid function"). The driver runs in a sandbox: nothing
+// outside RAM and these devices answers (a bus error), init and each play
+// call have a budget of processor time, and a driver that breaks them, or
+// takes an exception it has no handler for, is stopped with a message
+// saying what it did. After construction nothing allocates.
+//
+// Memory: vectors and system variables below $600, the machine's own code
+// from $600 (the idle loop the processor waits in between calls, the call
+// stub, the system's entry points), a fake OS header and cookie jar, the
+// supervisor stack below the program, loaded at $10000.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "formats/sndh/mfp.h"
+#include "formats/song_source.h"
+#include "m68k/cpu.h"
+
+namespace korvel::sndh {
+
+class StMachine : public m68k::Bus {
+public:
+    static constexpr uint32_t kCpuClock = 8010613;   // PAL ST, Hz
+    static constexpr uint32_t kFrameCycles = 160256; // 313 lines of 512 cycles
+    static constexpr uint32_t kLoadAddress = 0x10000;
+    static constexpr uint32_t kMaxRam = 4u << 20;
+    static constexpr uint64_t kInitBudget = uint64_t(kCpuClock) * 5;  // 5 s
+    static constexpr uint64_t kPlayBudget = kCpuClock;               // 1 s
+
+    explicit StMachine(uint32_t ram_bytes = kMaxRam);
+    // Processor time allowed to init and to each play call (a fuzzer's
+    // shorter budgets); kInitBudget and kPlayBudget unless set.
+    void set_budgets(uint64_t init_cycles, uint64_t play_cycles)
+    {
+        init_budget_ = init_cycles;
+        play_budget_ = play_cycles;
+    }
+    StMachine(const StMachine&) = delete;
+    StMachine& operator=(const StMachine&) = delete;
+
+    // Resets the machine, loads `image` and runs its init with `subtune`
+    // (1-based) in d0; the play routine is then called `rate` times a
+    // second. False when the driver was stopped (see problem()).
+    bool start(std::span<const uint8_t> image, int subtune, uint32_t rate);
+
+    // One replay period: the play call at its start, the timers' interrupts
+    // through it; chip writes go to `out` at their position in the period
+    // (nothing when null: a seek's silent replay).
+    void run_step(TimedWrites* out);
+
+    bool stopped() const { return s_.dead_; }
+    // What stopped the driver ("" while it runs).
+    const char* problem() const { return s_.problem_; }
+    // The chip's registers as the driver last wrote them.
+    const uint8_t* chip_registers() const { return s_.ym_; }
+    uint64_t steps() const { return s_.steps_; }
+    uint64_t cycles() const { return now(); }
+    // System calls refused, and the number of the last one.
+    uint32_t refused_calls() const { return s_.refused_calls_; }
+    uint32_t last_refused_call() const { return s_.last_refused_; }
+    // Whether the chip sounded in the last step.
+    bool audible() const { return s_.audible_; }
+    // Whether the driver started STe DMA sound.
+    bool dma_started() const { return s_.dma_started_; }
+
+    // The machine between two play calls, to resume from: its memory up to
+    // the highest address written (in room reserved when made) and the rest
+    // of its state. Taken only while the processor waits in the idle loop.
+    class Snapshot {
+    public:
+        explicit Snapshot(size_t room);
+        Snapshot(Snapshot&&) noexcept;
+        ~Snapshot();
+        bool taken() const { return taken_; }
+        void forget() { taken_ = false; }
+
+    private:
+        friend class StMachine;
+        std::vector<uint8_t> ram_;
+        m68k::Registers registers_;
+        uint64_t now_ = 0;
+        bool taken_ = false;
+        struct StateCopy;
+        std::unique_ptr<StateCopy> state_;
+    };
+
+    // Takes `into` (false when the processor is not waiting between calls
+    // or the memory used outgrows its room); resumes from a taken one.
+    bool save(Snapshot& into) const;
+    void load(const Snapshot& from);
+
+    // m68k::Bus
+    bool read_byte(uint32_t address, m68k::FunctionCode fc, uint8_t& value) override;
+    bool read_word(uint32_t address, m68k::FunctionCode fc, uint16_t& value) override;
+    bool write_byte(uint32_t address, m68k::FunctionCode fc, uint8_t value) override;
+    bool write_word(uint32_t address, m68k::FunctionCode fc, uint16_t value) override;
+    int acknowledge_interrupt(int level) override;
+
+private:
+    uint64_t now() const { return cpu_.clock() + s_.skipped_; }
+    uint64_t device_now() const { return clock + s_.skipped_; }
+    uint64_t mfp_time(uint64_t cycles) const { return cycles * Mfp::kClock / kCpuClock; }
+    void reset_memory();
+    void run_until(uint64_t target);
+    void call(uint32_t address, uint32_t d0, uint64_t budget);
+    void jump(m68k::Registers& r, uint32_t target);
+    void service();
+    void fault_stub(uint32_t address);
+    void system_call(int which);
+    void stop(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void update_interrupts();
+    void events(uint64_t t);
+    void ym_select(uint8_t r) { s_.latch_ = r & 15; }
+    void ym_write(uint8_t v);
+    uint8_t io_read(uint32_t address);
+    bool io_write(uint32_t address, uint8_t value);
+    bool io_mapped(uint32_t address) const;
+    uint16_t rd16(uint32_t a) const;
+    uint32_t rd32(uint32_t a) const;
+    void wr16(uint32_t a, uint16_t v);
+    void wr32(uint32_t a, uint32_t v);
+    void dma_start(uint64_t t);
+
+    std::vector<uint8_t> ram_;
+    uint32_t ram_size_;
+    m68k::Cpu cpu_;
+    // Everything but memory and the processor, as a value a snapshot copies.
+    struct State {
+        Mfp mfp_;
+        uint64_t skipped_ = 0;       // cycles passed over while the processor waited
+        uint64_t next_event_ = UINT64_MAX;
+        uint64_t next_vbl_ = 0;
+        bool vbl_pending_ = false;
+
+        // The calls into the driver.
+        uint32_t play_address_ = 0;
+        uint32_t rate_ = 50;
+        uint64_t steps_ = 0;
+        uint64_t step_start_ = 0;
+        bool in_idle_ = false;
+        bool in_call_ = false;
+        bool play_due_ = false;
+        uint64_t call_start_ = 0;
+        uint64_t call_budget_ = 0;
+        bool calling_init_ = false;
+        uint32_t service_address_ = 0;
+        uint32_t high_water_ = 0;    // the highest RAM address written, plus one
+
+        // The chip: the latch and the registers as written, and where they go.
+        uint8_t latch_ = 0;
+        uint8_t ym_[16] = {};
+        bool audible_ = false;
+        bool sounded_ = false;
+
+        // STe DMA sound.
+        uint8_t dma_regs_[0x40] = {};
+        bool dma_started_ = false;
+        uint32_t dma_position_ = 0, dma_end_ = 0;
+        uint64_t dma_frame_start_ = 0, dma_next_ = UINT64_MAX;
+        // Other registers answered as plain memory (video, keyboard ACIA).
+        uint8_t video_regs_[0x300] = {};
+
+        uint32_t refused_calls_ = 0;
+        uint32_t last_refused_ = 0;
+        uint32_t fault_address_ = 0;
+        bool fault_write_ = false;
+        bool dead_ = false;
+        char problem_[200] = {};
+    };
+    State s_;
+    TimedWrites* sink_ = nullptr;
+    uint64_t init_budget_ = kInitBudget;
+    uint64_t play_budget_ = kPlayBudget;
+};
+
+}  // namespace korvel::sndh

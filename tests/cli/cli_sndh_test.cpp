@@ -1,0 +1,98 @@
+// korvel-cli on SNDH files: info's fields, renders that sound (the ICE!
+// file as its unpacked twin), and a driver that breaks refused by name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "cli_support.h"
+#include "tests/formats/sndh/sndh_support.h"
+
+namespace korvel::test {
+namespace {
+
+using namespace std::string_literals;
+
+double rms(const Sound& s)
+{
+    double sum = 0;
+    for (int16_t v : s.samples)
+        sum += double(v) * v;
+    return s.samples.empty() ? 0 : std::sqrt(sum / double(s.samples.size()));
+}
+
+void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+TEST(CliSndh, InfoAndRenderOfTheFixtures)
+{
+    if (!have_sndh_fixtures())
+        GTEST_SKIP() << "no SNDH fixtures";
+    const auto dir = temp_dir("cli-sndh");
+    struct Row {
+        const char* file;
+        const char* title;
+        const char* duration;
+    };
+    const Row rows[] = {
+        {"plain-dr-beat-ntm-new.sndh", "NTM - New", "(3.98 s)"},
+        {"timers-sid-mad-max-car-race.sndh", "Car Race - Sid", "(115.32 s)"},
+        {"ste-dma-wings-of-death-remix.sndh", "Sillyventure 2013 Invite intro", "(15.36 s)"},
+        {"subtunes-4-fun-school-3.sndh", "Fun school 3", "(0.72 s)"},
+        {"ice-packed-tao-12.sndh", "128tros", "(98.00 s)"},
+        {"unpacked-tao-12.sndh", "128tros", "(98.56 s)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = std::string(KORVEL_FIXTURES_SNDH) + "/" + row.file;
+        const CliResult info = run_cli("info '" + path + "'");
+        EXPECT_EQ(info.exit_code, 0) << info.output;
+        EXPECT_NE(info.output.find("SNDH"), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find(row.title), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find(row.duration), std::string::npos) << info.output;
+        const auto out = dir / (std::string(row.file) + ".wav");
+        const CliResult render = run_cli("render '" + path + "' -o '" + out.string() + "' --seconds 3");
+        ASSERT_EQ(render.exit_code, 0) << render.output;
+        EXPECT_GT(rms(read_sound(out)), 300.0);
+    }
+    const CliResult subtunes = run_cli("info '" + std::string(KORVEL_FIXTURES_SNDH) + "/subtunes-4-fun-school-3.sndh'");
+    EXPECT_NE(subtunes.output.find("  subtunes     4, the first to play 1\n"), std::string::npos) << subtunes.output;
+    EXPECT_NE(subtunes.output.find("  subtune 4    00:02:34\n"), std::string::npos) << subtunes.output;
+    const CliResult packed = run_cli("info '" + std::string(KORVEL_FIXTURES_SNDH) + "/ice-packed-tao-12.sndh'");
+    EXPECT_NE(packed.output.find("SNDH, packed (ICE! 2.4, 2440 bytes unpacked)"), std::string::npos) << packed.output;
+    // The packed file plays as its unpacked twin does.
+    EXPECT_EQ(read_sound(dir / "ice-packed-tao-12.sndh.wav").samples,
+              read_sound(dir / "unpacked-tao-12.sndh.wav").samples);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliSndh, ABrokenDriverIsRefusedByName)
+{
+    const auto dir = temp_dir("cli-sndh-broken");
+    const auto path = dir / "loops.sndh";
+    write_file(path, build_sndh("TC50\0"s, {0x60fe}));
+    const CliResult r = run_cli("info '" + path.string() + "'");
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.output.find(path.string() + ": the SNDH driver was stopped: init: the driver did not return within 5 s"),
+              std::string::npos)
+        << r.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliSndh, ConvertToAnOwnFileIsRefusedNotWrittenEmpty)
+{
+    const auto dir = temp_dir("cli-sndh-convert");
+    const auto path = dir / "tune.sndh";
+    write_file(path, build_sndh("TC50\0"s, {0x4e75}));
+    const CliResult r = run_cli("convert '" + path.string() + "' -o '" + (dir / "tune.ymk").string() + "'");
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.output.find("an SNDH file is a program and has no register stream to write"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "tune.ymk"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,55 @@
+// An SNDH file in the player, as the main window and korvel-cli play it:
+// loaded through the format table, its subtunes, its chip writes heard,
+// another subtune selected and a seek.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player_fixture.h"
+#include "tests/formats/sndh/sndh_support.h"
+
+namespace korvel::test {
+namespace {
+
+using namespace std::string_literals;
+
+class SndhPlayerTest : public PlayerFixture {};
+
+TEST_F(SndhPlayerTest, PlaysSubtunesAndSeeks)
+{
+    // init: the subtune number into $2000; play: channel A's volume counts
+    // up from it, tone A on.
+    const auto file = build_sndh("TITLCounting\0##02\0TIME\0\x02\0\x03"s,
+                                 {0x11c0, 0x2000, 0x11fc, 7, 0x8800, 0x11fc, 0x3e, 0x8802, 0x4e75},
+                                 {0x5238, 0x2000, 0x11fc, 8, 0x8800, 0x11f8, 0x2000, 0x8802, 0x4e75});
+    ASSERT_TRUE(player->LoadYMFile(dir.write("count.sndh", file)));
+    EXPECT_EQ(ps().format_tag, "SNDH");
+    EXPECT_EQ(ps().subsong_count, 2);
+    EXPECT_EQ(ps().frame_count, 100);
+    ASSERT_TRUE(player->play());
+    render(10);
+    // The playing step's write lands within the frame after it.
+    EXPECT_EQ(chip().state.registers[8], 1 + 9);
+    EXPECT_EQ(chip().state.registers[7], 0x3e);
+
+    ASSERT_TRUE(player->select_subsong(1));
+    EXPECT_EQ(ps().frame_count, 150);
+    render(4);
+    EXPECT_EQ(chip().state.registers[8], 2 + 3);
+    EXPECT_FALSE(player->select_subsong(2));
+}
+
+TEST_F(SndhPlayerTest, ABrokenDriverIsRefusedAndTheOldSongStays)
+{
+    ASSERT_TRUE(player->LoadYMFile(tune("old.ym", 20)));
+    const std::string bad = dir.write("bad.sndh", build_sndh("TC50\0"s, {0x4afc}));
+    EXPECT_FALSE(player->LoadYMFile(bad));
+    EXPECT_EQ(ps().format_tag, "YM5!");
+    ASSERT_FALSE(view.messages.empty());
+    EXPECT_NE(view.messages.back().text.find("bad.sndh: the SNDH driver was stopped: init: an illegal instruction"),
+              std::string::npos)
+        << view.messages.back().text;
+}
+
+}  // namespace
+}  // namespace korvel::test
