@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli on AY files: info, convert, and files it must refuse.
 
 #include <gtest/gtest.h>
