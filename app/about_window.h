@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About window: a text on one panel. Created hidden and disabled;
 // "&About" shows it, its close box or Esc disables and hides it again.

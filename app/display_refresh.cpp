@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's live displays: the display tick (texts, oscilloscope,
 // read-back of the registers into the controls) and the fade of "Update
 // Display".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's front panel: a slider or a button for every register
 // field, and the level bars.
 #include <QString>

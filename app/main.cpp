@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel: the desktop program. Reads the settings, builds the live session
 // and the five windows on it, runs until the main window closes, then writes
 // the settings back.
 #include <QApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -13,6 +15,8 @@
 
 #include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/program_icon.h"
+#include "app/single_instance.h"
 #include "app/window_prompts.h"
 #include "audio/sdl_wave_device.h"
 #include "base/program_end.h"
@@ -28,12 +32,14 @@
 namespace {
 
 const char kUsage[] =
-    "usage: korvel [--tracker] [FILE]\n\n"
+    "usage: korvel [--tracker] [FILE...]\n\n"
     "The YM2149 sound chip emulator: front panel, YM player, playlist and\n"
     "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start;\n"
     "a playlist (.pls, .m3u, .m3u8) becomes the playlist and plays from its first\n"
     "readable entry; a tracker score (.Sco, .mco) opens in the tracker with its\n"
-    "bank.\n\n"
+    "bank. Several files join the playlist and the first of them plays.\n\n"
+    "One program runs at a time: started again, korvel hands its files to the\n"
+    "running one, which adds them to its playlist and plays the first.\n\n"
     "      --tracker  open the tracker with a new song\n"
     "  -h, --help     this text\n"
     "      --version  the program's version\n";
@@ -128,6 +134,15 @@ int main(int argc, char** argv)
     const QByteArray home = qgetenv("HOME");
     options.settings_path = korvel::settings_file_path(QCoreApplication::applicationDirPath().toStdString(),
                                                         xdg.toStdString(), home.toStdString());
+    // A program already running with these settings takes the files.
+    QStringList files = QCoreApplication::arguments();
+    files.removeFirst();
+    const bool open_tracker = files.removeAll(QStringLiteral("--tracker")) > 0;
+    for (QString& f : files) f = QFileInfo(f).absoluteFilePath();
+    const QString instance_name = korvel::ui::instance_socket_name(QString::fromStdString(options.settings_path));
+    if (korvel::ui::hand_to_running_instance(instance_name, files)) return 0;
+    QApplication::setWindowIcon(korvel::ui::program_icon());
+
     korvel::Settings stored;
     std::string settings_problem, settings_note;
     if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem, &settings_note) &&
@@ -157,18 +172,28 @@ int main(int argc, char** argv)
     if (stop_requested) return 0;
     to_close = &main_window;
     main_window.show();
-    // Started from the event loop, so that a message about the file is a
+    // Files of later starts join the playlist.
+    const korvel::ui::InstanceServer instances(instance_name, [&main_window](const QStringList& handed) {
+        std::vector<std::string> paths;
+        for (const QString& f : handed) paths.push_back(f.toLocal8Bit().toStdString());
+        main_window.open_files(paths);
+        main_window.raise();
+        main_window.activateWindow();
+    });
+    if (!instances.listening())
+        std::fprintf(stderr, "korvel: %s; a second start opens a second program\n",
+                     instances.error().toLocal8Bit().constData());
+    // Started from the event loop, so that a message about a file is a
     // dialog a stop signal can end like any other.
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    const bool open_tracker = args.removeAll(QStringLiteral("--tracker")) > 0;
     QTimer::singleShot(0, &main_window, [&, open_tracker] {
         // Work a program that did not end normally left unsaved comes first.
         if (tracker.offer_recovery() || open_tracker) main_window.show_tracker();
     });
-    if (!args.isEmpty())
-        QTimer::singleShot(0, &main_window, [&, path = args.first().toLocal8Bit().toStdString()] {
-            main_window.start_with_file(path);
-        });
+    std::vector<std::string> paths;
+    for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
+    if (paths.size() == 1)
+        QTimer::singleShot(0, &main_window, [&, path = paths.front()] { main_window.start_with_file(path); });
+    else if (paths.size() > 1)
+        QTimer::singleShot(0, &main_window, [&, paths] { main_window.open_files(paths); });
     return app.exec();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: creation, the main menu, the other windows and the end of
 // the run.
 #include "app/main_window.h"
@@ -6,6 +7,8 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPalette>
+#include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -241,7 +244,29 @@ void MainWindow::show_sound_notice(const std::string& text)
 {
     if (text.empty()) return;
     std::fprintf(stderr, "korvel: %s\n", text.c_str());
-    dialogs_.inform(this, QString::fromLocal8Bit(text.c_str()), QStringLiteral("Sound"));
+    // A line below the panels; the window grows by it the first time.
+    const bool first = findChild<QStatusBar*>() == nullptr;
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    if (first) {
+        // In the panels' colours and letters.
+        QPalette colours = bar->palette();
+        colours.setColor(QPalette::Window, kBlack);
+        colours.setColor(QPalette::WindowText, kBrightGreen);
+        bar->setPalette(colours);
+        bar->setAutoFillBackground(true);
+        bar->setFont(panel_font());
+    }
+    const QString line = QStringLiteral("Sound: ") + QString::fromLocal8Bit(text.c_str());
+    bar->showMessage(line);
+    bar->setToolTip(line);
+    if (first) setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + bar->sizeHint().height());
+}
+
+QString MainWindow::status_line() const
+{
+    const QStatusBar* bar = findChild<QStatusBar*>();
+    return bar ? bar->currentMessage() : QString();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the menu, the front panel with a control for every
 // register field, the machine selector, the clock-skip and buffer sliders,
@@ -86,6 +87,12 @@ public:
     // file as the playlist from its first readable entry; a file that
     // cannot be loaded is reported and the program goes on.
     void start_with_file(const std::string& path);
+    // Several files named at start, or handed over by a second start: added
+    // to the playlist before the current entry, the first of them played. A
+    // tracker score among them opens in the tracker when no other is given.
+    void open_files(const std::vector<std::string>& paths);
+    // The status line below the panels (a sound problem), empty when none.
+    QString status_line() const;
     // Files dropped on the window: the first is loaded and played, a
     // playlist file loaded as the playlist and played from its first entry.
     void drop_files(const std::vector<std::string>& paths);
@@ -150,7 +157,8 @@ private:
     void show_placed(QWidget* w);
     // Shows a frequency setup's outcome on the menu and the clock-skip slider.
     void show_setup(const SetupResult& result);
-    // A message of the sound output, on stderr and in a message box.
+    // A message of the sound output, on stderr and in the window's status
+    // line (no box: the program goes on, silently if it must).
     void show_sound_notice(const std::string& text);
 
     // front_panel.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the YM player: the file menu, files dropped on the
 // window, the transport block, the seek bar and the time texts.
 #include <QDropEvent>
@@ -65,6 +66,19 @@ void MainWindow::save_playlist()
 }
 
 void MainWindow::start_with_file(const std::string& path) { open_and_play(path); }
+
+void MainWindow::open_files(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> scores;
+    for (const std::string& p : paths)
+        if (!tracker::is_tracker_score_name(p)) scores.push_back(p);
+    if (scores.empty()) {
+        if (!paths.empty()) open_and_play(paths.front());
+        return;
+    }
+    if (playlist_commands_.add_files(scores) && player_.start_playlist()) tracker::switch_instrument_edit_on(engine_);
+    sync_player();
+}
 
 void MainWindow::drop_files(const std::vector<std::string>& paths)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's left column: machine, clock skip, buffers, the display
 // switch, the transport block, the time texts and the format tag; and the
 // oscilloscope box.

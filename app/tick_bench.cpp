@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel_tick_bench: the cost of the main window's display tick
 // on the window thread while a score plays.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the score information and playlist windows appear: beside the main
 // window the first time, then where the user left them, which the settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the player and the main menu's playlist commands ask of the person,
 // as the desktop program asks it: message boxes and file dialogs over the

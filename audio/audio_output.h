@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The audio output: a ring of one-frame buffers kept queued on the wave
 // device by the sound thread, and the frequency setups that change the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Carrying out the setups of the "Freque&ncy" menu, at start and from the menu.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What carrying out one of the output setups (chip/output_setups.h)
 // leaves for the window to show.

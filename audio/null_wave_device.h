@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A wave device that plays nothing but takes buffers at the pace a real one
 // would: each queued buffer is done once its playing time has passed. The

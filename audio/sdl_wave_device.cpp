@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #define SDL_MAIN_HANDLED
 #include "audio/sdl_wave_device.h"
 
@@ -205,6 +206,7 @@ WaveError SdlWaveDevice::open(int index, int32_t sample_rate)
     device_ = opening->id;
     paused_ = true;
     chunk_bytes_ = opening->got.size;
+    scaled_.assign(size_t{1} << 15, 0);
     queued_bytes_ = 0;
     pull_phase_ = 0;
     dry_ = false;
@@ -220,7 +222,15 @@ bool SdlWaveDevice::queue(WaveHeader& h)
 {
     if (!device_ || !(h.flags & kWavePrepared) || (h.flags & kWaveInQueue) || queued_.full())
         return false;
-    if (SDL_QueueAudio(device_, h.data, h.length_bytes) != 0)
+    const int volume = volume_;
+    const size_t count = h.length_bytes / 2;
+    const int16_t* data = h.data;
+    if (volume != 100 && count <= scaled_.size()) {
+        for (size_t i = 0; i < count; ++i)
+            scaled_[i] = static_cast<int16_t>(h.data[i] * volume / 100);
+        data = scaled_.data();
+    }
+    if (SDL_QueueAudio(device_, data, h.length_bytes) != 0)
         return false;
     queued_bytes_ += h.length_bytes;
     h.flags = (h.flags & ~kWaveDone) | kWaveInQueue;

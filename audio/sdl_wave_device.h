@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wave device on SDL2's audio queue.
 //
@@ -17,6 +18,10 @@
 // opening is closed once it has opened), and SDL is then never shut down.
 
 #include <chrono>
+
+#include <atomic>
+#include <string>
+#include <vector>
 
 #include "audio/wave_stream.h"
 
@@ -42,6 +47,11 @@ public:
     // Times SDL wanted more than was queued: it found the queue empty, or
     // took less than a whole device buffer from it.
     uint64_t underruns() const override { return underruns_; }
+
+    // The level samples are queued at, 0..100 percent (a player's volume
+    // keys); at 100 they go as they are. Any thread.
+    void set_volume(int percent) { volume_ = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+    int volume() const { return volume_; }
 
     // The name of SDL's audio driver ("pulseaudio", "alsa", "disk", ...);
     // empty before the first device_count or open.
@@ -69,6 +79,8 @@ private:
     uint64_t underruns_ = 0;
     int left_behind_ = 0;
     WaveQueueTracker queued_;
+    std::atomic<int> volume_{100};
+    std::vector<int16_t> scaled_;   // a buffer at a lower volume, sized at open
 };
 
 }  // namespace korvel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wave device: a PCM output that plays queued buffers in order and marks
 // each one done when it has finished with it. The buffer ring (audio_output.h)

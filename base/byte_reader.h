@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bounds-checked reading and little-/big-endian writing of file bytes.
 // Every read either delivers the whole value or fails and leaves the

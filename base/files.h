@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a file without surprises and writing one so that a failure loses
 // nothing, and the path pieces the readers and writers share. No engine

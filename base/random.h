@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one pseudo-random generator: splitmix64. Small, fast and the
 // same on every platform, so that a fixed seed repeats a run bit for bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file that holds several songs named with one of them: "tune.ay#3" is
 // song 3 of tune.ay, counted from 1, as a playlist entry or a command line

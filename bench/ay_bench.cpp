@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AY machine: Z80 frames of a chip song and of a beeper engine, a
 // frame rendered through the chip with the beeper mixed in, and a seek.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the emulation: one frame of audio at each output setting, from
 // event to event and, for comparison, one step at a time.
 #include <benchmark/benchmark.h>

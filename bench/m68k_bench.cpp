@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 68000 core on a tight loop of mixed instructions (moves, ALU, shift,
 // multiply, branches, a DBF loop) in 64 KiB of memory: 68000 instructions
 // and clock periods per host second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the YM player: loading (read, unpack, convert, swap in), the
 // seek replay to the last frame, and real songs played frame by frame.
 #include <benchmark/benchmark.h>

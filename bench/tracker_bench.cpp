@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the tracker per frame: one frame step and sound_speed (6) engine
 // ticks, with three channels running every modulator, against the render of
 // one frame at 44100 Hz without oversampling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The generators' counters advanced over many steps at once, exactly as that
 // many single steps would leave them. The event-driven rendering uses these

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer effects of YM files: SID voices, digidrums, Sinus-SID and the
 // sync-buzzer. Their timers count fine units of output time, so a timer of
 // f Hz ticks f times per second of output at every setting. The step only

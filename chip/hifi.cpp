@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hi-fi output stage (see chip/hifi.h).
 #include "chip/hifi.h"
 

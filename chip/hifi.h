@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hi-fi output stage: the generators counted against the chip's own
 // clock, every change of a channel's level put into the output as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the hi-fi output stage carries from frame to frame (chip/hifi.h).
 

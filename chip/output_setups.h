@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The six output setups of the main window's "Freque&ncy" menu: the one
 // table that the audio output, korvel-cli, the tests and the benchmarks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The event-driven frame loop: the same samples as the plain step loop, with
 // the steps between two events taken in one go.

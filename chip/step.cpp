@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulation step and the frame loop: the hot path of the program.
 // Integer arithmetic only, no allocation, no locks.
 #include <cstdint>

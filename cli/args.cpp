@@ -1,18 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/args.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
-
 #include "chip/output_setups.h"
 #include "engine/settings.h"
 
 namespace korvel::cli {
 
-const std::string& ArgReader::value(std::string_view option)
+void parse_command_line(CLI::App& app, std::vector<std::string> args)
 {
-    if (done())
-        throw UsageError(std::string(option) + " needs a value");
-    return next();
+    std::reverse(args.begin(), args.end());
+    app.parse(args);
+}
+
+CLI::Option* add_checked(CLI::App& app, const std::string& names, std::function<void(const std::string&)> check,
+                         const std::string& help)
+{
+    return app.add_option_function<std::string>(names, std::move(check), help)->type_name("VALUE");
 }
 
 int64_t parse_int(std::string_view text, int64_t lo, int64_t hi, std::string_view what)
@@ -36,16 +43,67 @@ int64_t parse_int(std::string_view text, int64_t lo, int64_t hi, std::string_vie
 double parse_seconds(std::string_view text, std::string_view what)
 {
     const std::string s(text);
-    size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(s, &used);
-    } catch (const std::exception&) {
-        used = 0;
+    auto refuse = [&] {
+        return UsageError(std::string(what) + ": '" + s +
+                          "' is not a duration between 0 and 86400 seconds (225.3, or 3:45.3)");
+    };
+    // Up to two leading fields of whole minutes and hours, each followed by
+    // ':', then seconds with a fraction; a field after ':' is below 60.
+    double total = 0;
+    size_t start = 0;
+    int fields = 0;
+    for (;;) {
+        const size_t colon = s.find(':', start);
+        const std::string part = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (part.empty() || part.find_first_not_of("0123456789.") != std::string::npos)
+            throw refuse();
+        size_t used = 0;
+        double v = 0;
+        try {
+            v = std::stod(part, &used);
+        } catch (const std::exception&) {
+            throw refuse();
+        }
+        if (used != part.size() || !std::isfinite(v))
+            throw refuse();
+        const bool last = colon == std::string::npos;
+        if (!last && part.find('.') != std::string::npos)
+            throw refuse();   // only the seconds take a fraction
+        if (fields > 0 && v >= 60)
+            throw refuse();
+        total = total * 60 + v;
+        ++fields;
+        if (last)
+            break;
+        if (fields == 3)
+            throw refuse();
+        start = colon + 1;
     }
-    if (used != s.size() || s.empty() || !std::isfinite(v) || v <= 0 || v > 24 * 3600)
-        throw UsageError(std::string(what) + ": '" + s + "' is not a duration between 0 and 86400 seconds");
-    return v;
+    if (total <= 0 || total > 24 * 3600)
+        throw refuse();
+    return total;
+}
+
+int parse_bits(std::string_view text)
+{
+    if (text == "16") return 16;
+    if (text == "24") return 24;
+    throw UsageError("--bits must be 16 or 24, not '" + std::string(text) + "'");
+}
+
+std::string seconds_text(double seconds)
+{
+    const auto tenths = static_cast<int64_t>(std::llround(std::max(seconds, 0.0) * 10));
+    const int64_t whole = tenths / 10;
+    char text[48];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%lld", static_cast<long long>(whole / 3600),
+                      static_cast<long long>(whole / 60 % 60), static_cast<long long>(whole % 60),
+                      static_cast<long long>(tenths % 10));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(whole / 60),
+                      static_cast<long long>(whole % 60), static_cast<long long>(tenths % 10));
+    return text;
 }
 
 namespace {
@@ -63,25 +121,46 @@ bool choice(std::string_view text, std::string_view option, std::string_view fir
 
 }  // namespace
 
-bool read_render_option(ArgReader& args, const std::string& option, RenderOptions& out)
+void add_render_options(CLI::App& app, RenderOptions& out)
 {
-    if (option == "--rate")
-        out.rate = static_cast<int32_t>(parse_int(args.value(option), 0, 1000000, option));
-    else if (option == "--oversample")
-        out.oversample = static_cast<int32_t>(parse_int(args.value(option), 1, 8, option));
-    else if (option == "--clock-skip")
-        out.clock_skip = static_cast<int32_t>(parse_int(args.value(option), 1, 45, option));
-    else if (option == "--seed")
-        out.seed = static_cast<uint64_t>(parse_int(args.value(option), 0, INT64_MAX, option));
-    else if (option == "--exact-timing")
-        out.exact_timing = true;
-    else if (option == "--timing")
-        out.exact_timing = choice(args.value(option), option, "exact", "classic");
-    else if (option == "--output-stage")
-        out.classic_output = !choice(args.value(option), option, "hifi", "classic");
-    else
-        return false;
-    return true;
+    add_checked(app, "--rate", [&out](const std::string& v) {
+        out.rate = static_cast<int32_t>(parse_int(v, 0, 1000000, "--rate"));
+    });
+    add_checked(app, "--oversample", [&out](const std::string& v) {
+        out.oversample = static_cast<int32_t>(parse_int(v, 1, 8, "--oversample"));
+    });
+    add_checked(app, "--clock-skip", [&out](const std::string& v) {
+        out.clock_skip = static_cast<int32_t>(parse_int(v, 1, 45, "--clock-skip"));
+    });
+    add_checked(app, "--seed", [&out](const std::string& v) {
+        out.seed = static_cast<uint64_t>(parse_int(v, 0, INT64_MAX, "--seed"));
+    });
+    add_stage_options(app, out);
+}
+
+void add_stage_options(CLI::App& app, RenderOptions& out)
+{
+    app.add_flag("--exact-timing", out.exact_timing);
+    add_checked(app, "--timing", [&out](const std::string& v) {
+        out.exact_timing = choice(v, "--timing", "exact", "classic");
+    });
+    add_checked(app, "--output-stage", [&out](const std::string& v) {
+        out.classic_output = !choice(v, "--output-stage", "hifi", "classic");
+    });
+}
+
+SoundShape file_shape(RenderOptions& o, int bits)
+{
+    SoundShape shape;
+    shape.bits = bits;
+    if (o.rate == 11025 || o.rate == 22050 || o.rate == 44100)
+        return shape;
+    if (o.rate < 8000 || o.rate > 192000)
+        throw UsageError("--rate must be from 8000 to 192000 Hz for a sound file (11025, 22050 and 44100 are "
+                         "rendered as they are, any other resampled)");
+    shape.rate = o.rate;
+    o.rate = 44100;
+    return shape;
 }
 
 int32_t max_clock_skip(int32_t rate, int32_t oversample)

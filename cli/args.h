@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Argument helpers shared by the commands of korvel-cli.
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,32 +12,34 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "export/sound_file.h"
 
 namespace korvel::cli {
 
-// Thrown for a bad command line; main prints the message and the usage, exit 2.
+// Thrown for a bad command line; main prints the message in one line and
+// where the help is, exit 2.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Walks the arguments of one command.
-class ArgReader {
-public:
-    explicit ArgReader(std::vector<std::string> args) : args_(std::move(args)) {}
-    bool done() const { return pos_ >= args_.size(); }
-    const std::string& next() { return args_[pos_++]; }
-    // The value after an option, or a UsageError naming the option.
-    const std::string& value(std::string_view option);
-
-private:
-    std::vector<std::string> args_;
-    size_t pos_ = 0;
-};
+// A command's options are declared on a CLI11 App, each value checked by
+// the parsers below (their messages are the project's own); then
+// parse_command_line reads the arguments: --opt value, --opt=value, -- and
+// -h/--help and --version as everywhere.
+void parse_command_line(CLI::App& app, std::vector<std::string> args);
+// An option whose value `check` reads (and throws UsageError for).
+CLI::Option* add_checked(CLI::App& app, const std::string& names, std::function<void(const std::string&)> check,
+                         const std::string& help = {});
 
 // Whole number in decimal or 0x hex within [lo, hi], else UsageError.
 int64_t parse_int(std::string_view text, int64_t lo, int64_t hi, std::string_view what);
-// A duration above 0 and up to a day, else UsageError naming `what`.
+// A duration above 0 and up to a day, in seconds (225.3) or minutes and
+// seconds (3:45.3, 1:02:03), else UsageError naming `what`.
 double parse_seconds(std::string_view text, std::string_view what = "--seconds");
+// --bits: 16 or 24, else UsageError.
+int parse_bits(std::string_view text);
+// A duration as the command line shows it: 3:45.3, 1:02:03.0.
+std::string seconds_text(double seconds);
 
 // Output rate, oversampling factor and clock skip of a render.
 struct RenderOptions {
@@ -46,9 +51,15 @@ struct RenderOptions {
     bool classic_output = false;
 };
 
-// Consumes --rate, --oversample, --clock-skip, --seed, --timing (or
-// --exact-timing) or --output-stage if `option` is one.
-bool read_render_option(ArgReader& args, const std::string& option, RenderOptions& out);
+// Declares --rate, --oversample, --clock-skip, --seed, --timing (and
+// --exact-timing) and --output-stage.
+void add_render_options(CLI::App& app, RenderOptions& out);
+// Only --timing, --exact-timing and --output-stage.
+void add_stage_options(CLI::App& app, RenderOptions& out);
+// For a sound file: a --rate the emulation renders at stays; any other
+// from 8000 to 192000 Hz is rendered at 44100 Hz and resampled to, which
+// the shape returned says. UsageError for a rate outside that range.
+SoundShape file_shape(RenderOptions& options, int bits);
 // The largest clock skip allowed for a rate and factor.
 int32_t max_clock_skip(int32_t rate, int32_t oversample);
 // The four output values the options ask for, checked; UsageError for a
@@ -63,7 +74,9 @@ void apply_render_options(Engine& engine, const RenderOptions& options);
 
 // Help text of the render options, for the commands that take them.
 #define KORVEL_RENDER_OPTIONS_HELP \
-    "  --rate HZ          11025, 22050 or 44100 (default 44100)\n" \
+    "  --rate HZ          11025, 22050 or 44100 (default 44100); for a sound file\n" \
+    "                     also any other rate from 8000 to 192000, rendered at\n" \
+    "                     44100 and resampled\n" \
     "  --oversample K     1, 2, 4 or 8; above 1 only at 44100 Hz (default 1)\n" \
     "  --clock-skip N     clock units per emulation step, 1 up to 44 (11025 Hz),\n" \
     "                     45 (no oversampling), 20, 10 or 5 (K = 2, 4, 8);\n" \

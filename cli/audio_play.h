@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Playing through the sound output from the command line: the engine's
 // settings pick the start-up frequency setup, the ring and the sound thread

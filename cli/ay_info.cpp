@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info on an AY file: the header and a table of its songs.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli chip: a register setting rendered to a sound file.
 #include <cmath>
 #include <cstdio>
@@ -16,14 +17,18 @@ const char* const kChipHelp =
     "usage: korvel-cli chip --reg R=V [--reg R=V ...] -o OUT.wav [options]\n"
     "       korvel-cli chip --reg R=V [--reg R=V ...] --play [--buffers N] [options]\n\n"
     "Resets the chip, writes each register in the order given, and renders\n"
-    "whole frames (1/50 s) of 16-bit mono sound to OUT (.wav or .flac), or\n"
+    "whole frames (1/50 s) of mono sound to OUT (.wav, .flac, .ogg, .opus,\n"
+    ".mp3 or .raw), or\n"
     "plays them through the sound output until Ctrl+C.\n\n"
     "  --reg R=V          register 0..15 := value 0..255 (decimal or 0x hex)\n"
-    "  --seconds S        length (default 2; with --play: until Ctrl+C)\n"
+    "  --seconds S        length in seconds or M:SS.s (default 2; with --play:\n"
+    "                     until Ctrl+C)\n"
     "  --machine M        atari (2005311 Hz, default), amstrad (1000000 Hz)\n"
     "                     or spectrum (1773400 Hz)\n"
     "  --clock HZ         any other chip clock, at least 4095 Hz\n"
-    "  -o, --output FILE  the sound file to write\n"
+    "  -o, --output FILE  the sound file to write; - is standard output\n"
+    "  --raw              plain signed 16-bit little-endian samples, no header\n"
+    "  --bits B           16 (default) or 24 bits a sample (WAV, FLAC)\n"
     "  --play             play instead of writing a file\n"
     "  --buffers N        with --play: frames queued ahead, 3..127 (default 30)\n"
     "Render options:\n" KORVEL_RENDER_OPTIONS_HELP
@@ -45,7 +50,7 @@ uint32_t machine_clock(const std::string& name)
 
 }  // namespace
 
-int cmd_chip(ArgReader& args)
+int cmd_chip(CLI::App& app, std::vector<std::string> args)
 {
     RenderOptions render;
     std::vector<std::pair<unsigned, uint8_t>> writes;
@@ -55,33 +60,39 @@ int cmd_chip(ArgReader& args)
     int32_t buffers = 30;
     uint32_t clock = kAtariClock;
     std::string output;
-    while (!args.done()) {
-        const std::string option = args.next();
-        if (read_render_option(args, option, render))
-            continue;
-        if (option == "--reg") {
-            const std::string& rv = args.value(option);
-            const size_t eq = rv.find('=');
-            if (eq == std::string::npos)
-                throw UsageError("--reg wants R=V, got '" + rv + "'");
-            writes.emplace_back(static_cast<unsigned>(parse_int(rv.substr(0, eq), 0, 15, "--reg register")),
-                                static_cast<uint8_t>(parse_int(rv.substr(eq + 1), 0, 255, "--reg value")));
-        } else if (option == "--seconds") {
-            seconds = parse_seconds(args.value(option));
-            seconds_given = true;
-        } else if (option == "--play") {
-            play = true;
-        } else if (option == "--buffers") {
-            buffers = static_cast<int32_t>(parse_int(args.value(option), 3, 127, option));
-        } else if (option == "--machine") {
-            clock = machine_clock(args.value(option));
-        } else if (option == "--clock") {
-            clock = static_cast<uint32_t>(parse_int(args.value(option), 0, UINT32_MAX, option));
-        } else if (option == "-o" || option == "--output") {
-            output = args.value(option);
-        } else {
-            throw UsageError("unknown option '" + option + "'");
-        }
+    add_render_options(app, render);
+    std::vector<std::string> settings;   // --reg R=V, in the order given
+    app.add_option("--reg", settings)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->expected(1)
+        ->allow_extra_args(false);
+    add_checked(app, "--seconds", [&](const std::string& v) {
+        seconds = parse_seconds(v);
+        seconds_given = true;
+    });
+    app.add_flag("--play", play);
+    add_checked(app, "--buffers", [&buffers](const std::string& v) {
+        buffers = static_cast<int32_t>(parse_int(v, 3, 127, "--buffers"));
+    });
+    add_checked(app, "--machine", [&clock](const std::string& v) { clock = machine_clock(v); });
+    add_checked(app, "--clock", [&clock](const std::string& v) {
+        clock = static_cast<uint32_t>(parse_int(v, 0, UINT32_MAX, "--clock"));
+    });
+    bool raw = false;
+    int bits = 16;
+    app.add_option("-o,--output", output);
+    app.add_flag("--raw", raw);
+    add_checked(app, "--bits", [&bits](const std::string& v) { bits = parse_bits(v); });
+    parse_command_line(app, std::move(args));
+    const SoundShape shape = play ? SoundShape{} : file_shape(render, bits);
+    output = output_path(output);
+    const std::optional<SoundFormat> format = raw ? std::optional(SoundFormat::Raw) : std::nullopt;
+    for (const std::string& rv : settings) {
+        const size_t eq = rv.find('=');
+        if (eq == std::string::npos)
+            throw UsageError("--reg wants R=V, got '" + rv + "'");
+        writes.emplace_back(static_cast<unsigned>(parse_int(rv.substr(0, eq), 0, 15, "--reg register")),
+                            static_cast<uint8_t>(parse_int(rv.substr(eq + 1), 0, 255, "--reg value")));
     }
     if (play && !output.empty())
         throw UsageError("--play and -o exclude each other");
@@ -91,7 +102,7 @@ int cmd_chip(ArgReader& args)
         throw UsageError("chip clock " + std::to_string(clock) + " Hz is below the lowest the chip can run at (" +
                          std::to_string(kMinChipClock) + " Hz)");
 
-    if (!play)
+    if (!play && !raw)
         sound_format_or_refuse_usage(output);
     Engine engine(play ? render.seed : render.seed.value_or(kExportSeed));
     apply_render_options(engine, render);
@@ -108,7 +119,7 @@ int cmd_chip(ArgReader& args)
         play_engine(engine, seconds_given ? std::optional<double>(seconds) : std::nullopt);
         return 0;
     }
-    return render_to_file(engine, std::max(1L, std::lround(seconds * 50)), output);
+    return render_to_file(engine, std::max(1L, std::lround(seconds * 50)), output, format, shape);
 }
 
 }  // namespace korvel::cli

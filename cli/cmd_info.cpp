@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info: what a score file holds.
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "base/program_end.h"
 #include "cli/commands.h"
+#include "cli/standard_input.h"
 #include "cli/player_view.h"
 #include "export/ay_export.h"
 #include "export/export_score.h"
@@ -16,7 +19,7 @@
 namespace korvel::cli {
 
 const char* const kInfoHelp =
-    "usage: korvel-cli info FILE...\n\n"
+    "usage: korvel-cli info [--json] FILE...\n\n"
     "Reads each score file (YM2!, YM3!, YM3b, YM4!, YM5!, YM6!, the sample\n"
     "songs MIX1, YMT1 and YMT2, plain or LHA packed, or an own .ymk file) and\n"
     "prints its layout tag, packing, frame count, loop frame, chip clock and\n"
@@ -29,7 +32,11 @@ const char* const kInfoHelp =
     "A tracker score (.Sco, or the older .mco) shows its names, length, line\n"
     "and sound speed and the instruments it plays. A file that cannot be read\n"
     "is reported on stderr; the exit status is then 1. Over several files, a\n"
-    "last line sums up how many loaded, were mended, or were refused and why.\n";
+    "last line sums up how many loaded, were mended, or were refused and why.\n\n"
+    "  --json             one JSON object a line for each file, with every field\n"
+    "                     above (the duration in seconds) and, for a file that\n"
+    "                     cannot be read, \"refused\": {\"reason\", \"message\"}\n"
+    "A FILE of - is standard input.\n";
 
 namespace {
 
@@ -176,9 +183,89 @@ void print_info(const std::string& path, const LoadedScore& s)
     std::printf("  author       %s\n", latin1_to_utf8(s.author).c_str());
     std::printf("  converter    %s\n", latin1_to_utf8(s.converter_name).c_str());
     const int64_t hundredths = int64_t{s.frame_count} * 100 / s.record_rate;
-    std::printf("  duration     %s (%lld.%02lld s)\n", record_time_text(s.frame_count, s.record_rate).c_str(),
+    std::printf("  duration     %s (%lld.%02lld s)\n",
+                seconds_text(double(s.frame_count) / double(s.record_rate)).c_str(),
                 static_cast<long long>(hundredths / 100), static_cast<long long>(hundredths % 100));
     print_sndh(s);
+}
+
+// The same fields as one JSON object (info --json), names as UTF-8.
+nlohmann::ordered_json info_json(const std::string& path, const LoadedScore& s)
+{
+    using nlohmann::ordered_json;
+    const bool samples = s.sample_song.kind != SampleSongKind::None;
+    ordered_json j;
+    j["file"] = path;
+    j["format"] = latin1_to_utf8(s.format_tag);
+    if (s.packing.empty())
+        j["packing"] = nullptr;
+    else
+        j["packing"] = {{"method", s.packing}, {"header_level", s.lha_header_level}};
+    j["warnings"] = s.warnings;
+    j["frames"] = s.frame_count;
+    j["loop_frame"] = s.loop_frame;
+    if (samples) {
+        const SampleSong& song = s.sample_song;
+        ordered_json sj;
+        sj["kind"] = song.kind == SampleSongKind::Mix ? "mix" : "tracker";
+        sj["sample_bytes"] = song.samples.size();
+        if (song.kind == SampleSongKind::Mix) {
+            sj["blocks"] = song.blocks.size();
+        } else {
+            sj["voices"] = song.voices;
+            sj["lines"] = song.line_count;
+            sj["lines_per_second"] = song.line_rate;
+            sj["instruments"] = song.instruments.size();
+            sj["frequency_shift"] = song.frequency_shift;
+        }
+        j["sample_song"] = sj;
+        j["clock_hz"] = nullptr;
+        j["machine"] = nullptr;
+        j["player_rate_hz"] = nullptr;
+    } else {
+        j["clock_hz"] = s.chip_clock;
+        j["machine"] = s.machine ? ordered_json(machine_name(s.machine)) : ordered_json(nullptr);
+        j["player_rate_hz"] = s.record_rate;
+    }
+    if (s.registers_per_frame)
+        j["registers"] = {{"per_frame", s.registers_per_frame}, {"interleaved", s.interleaved}};
+    if (!samples) {
+        j["digidrums"] = {{"count", s.drums.count()}, {"bits", s.drums.count() ? (s.drums.four_bit ? 4 : 8) : 0}};
+        ordered_json effects = ordered_json::array();
+        static constexpr char kVoices[] = "ABC";
+        for (const EffectUse& u : s.effects.uses)
+            effects.push_back({{"kind", effect_name(u.kind)},
+                               {"voice", std::string(1, kVoices[u.voice])},
+                               {"frames", u.frames},
+                               {"timer_min_hz", u.min_hz},
+                               {"timer_max_hz", u.max_hz}});
+        j["effects"] = effects;
+        j["ignored_effect_frames"] = s.effects.ignored_frames;
+    }
+    j["song_name"] = latin1_to_utf8(s.song_name);
+    j["author"] = latin1_to_utf8(s.author);
+    j["converter"] = latin1_to_utf8(s.converter_name);
+    j["duration_seconds"] = s.record_rate ? double(s.frame_count) / double(s.record_rate) : 0.0;
+    // A file of several songs (an AY file's songs, an SNDH file's
+    // subtunes): each one's name and length, counted from 1 as --song does.
+    if (s.subsong_count > 1) {
+        ordered_json songs = ordered_json::array();
+        for (size_t k = 0; k < size_t(s.subsong_count); ++k) {
+            const int32_t frames = k < s.subsong_lengths.size() ? s.subsong_lengths[k] : 0;
+            songs.push_back({{"song", k + 1},
+                             {"name", k < s.subsong_names.size() ? latin1_to_utf8(s.subsong_names[k]) : ""},
+                             {"length_seconds", s.record_rate ? double(frames) / double(s.record_rate) : 0.0}});
+        }
+        j["songs"] = songs;
+    }
+    j["refused"] = nullptr;
+    return j;
+}
+
+// A file that could not be read, as JSON: its name and why.
+nlohmann::ordered_json refused_json(const std::string& path, const std::string& reason, const std::string& message)
+{
+    return {{"file", path}, {"refused", {{"reason", reason}, {"message", message}}}};
 }
 
 // The counts of the summary line over many files.
@@ -217,19 +304,46 @@ struct Tally {
     }
 };
 
+// One JSON object a line for each file, refused ones too; exit 1 when any
+// was refused.
+int info_as_json(const std::vector<std::string>& files, const std::vector<std::string>& named)
+{
+    int status = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        nlohmann::ordered_json j;
+        if (is_tracker_score_file(files[i])) {
+            j = tracker_info_json(files[i], named[i]);
+            if (!j["refused"].is_null())
+                status = 1;
+        } else {
+            try {
+                j = info_json(named[i], read_score(files[i], ScoreDetail::Described));
+            } catch (const LoadError& e) {
+                j = refused_json(named[i], problem_name(e.problem), e.what());
+                status = 1;
+            }
+        }
+        std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    }
+    return status;
+}
+
 }  // namespace
 
-int cmd_info(ArgReader& args)
+int cmd_info(CLI::App& app, std::vector<std::string> args)
 {
     std::vector<std::string> files;
-    while (!args.done()) {
-        const std::string& a = args.next();
-        if (a.size() > 1 && a[0] == '-')
-            throw UsageError("unknown option '" + a + "'");
-        files.push_back(a);
-    }
+    bool json = false;
+    app.add_flag("--json", json);
+    app.add_option("files", files);
+    parse_command_line(app, std::move(args));
+    StandardInput standard_input;
+    const std::vector<std::string> named = files;
+    files = standard_input.replace_dash(std::move(files));
     if (files.empty())
         throw UsageError("no file given");
+    if (json)
+        return info_as_json(files, named);
     int status = 0;
     Tally tally;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -252,14 +366,14 @@ int cmd_info(ArgReader& args)
                 const ay::AyFile ay = read_ay_file(files[i]);
                 if (i > 0)
                     std::printf("\n");
-                print_ay_info(files[i], ay);
+                print_ay_info(named[i], ay);
                 ++tally.loaded;
                 continue;
             }
             const LoadedScore s = read_score(files[i], ScoreDetail::Described);
             if (i > 0)
                 std::printf("\n");
-            print_info(files[i], s);
+            print_info(named[i], s);
             ++tally.loaded;
             tally.recovered += s.recovered_header;
             tally.short_tails += s.short_tail;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli render and convert: score files to sound files, one or a whole
 // collection at once, or to an own score file or a YM file.
 #include <poll.h>
@@ -22,6 +23,8 @@
 #include "base/files.h"
 #include "base/song_reference.h"
 #include "cli/commands.h"
+#include "cli/name_template.h"
+#include "cli/standard_input.h"
 #include "cli/player_view.h"
 #include "cli/quit_signals.h"
 #include "cli/render_to_file.h"
@@ -29,28 +32,40 @@
 #include "export/sound_export.h"
 #include "export/ym_export.h"
 #include "player/player.h"
+#include "player/score_reader.h"
 #include "player/time_text.h"
 
 namespace korvel::cli {
 
 const char* const kRenderHelp =
-    "usage: korvel-cli render FILE -o OUT.wav|OUT.flac [options]\n"
-    "       korvel-cli render FILE... -d OUTDIR [--format wav|flac] [-j N] [options]\n\n"
+    "usage: korvel-cli render FILE -o OUT.wav|.flac|.ogg|.opus|.mp3|.raw [options]\n"
+    "       korvel-cli render FILE... -d OUTDIR [--format F] [-j N] [options]\n\n"
     "Plays a score file through the emulated chip at its own clock and writes\n"
-    "16-bit sound to OUT, WAV or FLAC by its name (a WAV past 4 GiB is written\n"
-    "as RF64). The score's song name, author and comment become the file's tags.\n"
-    "With -d every FILE is rendered into OUTDIR as NAME.wav (or .flac), N at a\n"
+    "the sound to OUT, in the format its name says: WAV (past 4 GiB as RF64),\n"
+    "FLAC, Ogg Vorbis, Opus (at 48000 Hz unless another rate Opus takes is\n"
+    "asked for), MP3 or raw samples. The score's song name, author and comment\n"
+    "become the file's tags.\n"
+    "With -d every FILE is rendered into OUTDIR as NAME.wav (or --format's), N at a\n"
     "time; one that fails is reported at the end and the others go on. Of two\n"
     "FILEs of one NAME (from different folders) the first is rendered and the\n"
     "second reported.\n\n"
-    "  -o, --output FILE  the sound file to write\n"
+    "  -o, --output FILE  the sound file to write; - is standard output (a WAV\n"
+    "                     into a pipe has its sizes left open, a FLAC is sent\n"
+    "                     whole once complete)\n"
     "  -d, --dir OUTDIR   the folder to render every FILE into\n"
-    "  --format F         with -d: wav (default) or flac\n"
+    "  --format F         with -d: wav (default), flac, ogg, opus or mp3\n"
+    "  --name T           with -d: each file's name from T, such as\n"
+    "                     '{author} - {title}' ({title}, {author}, {comment},\n"
+    "                     {name}: the input's, {n}: its number), made safe for\n"
+    "                     a file name\n"
+    "  --bits B           16 (default) or 24 bits a sample (WAV, FLAC)\n"
+    "  --raw              plain signed 16-bit little-endian samples, no header\n"
     "  -j, --jobs N       with -d: files rendered at once (default: one per\n"
     "                     processor)\n"
     "  --loops N          play the score N times: once from the start, then\n"
     "                     N-1 times from its loop frame (default 1)\n"
-    "  --seconds S        play exactly S seconds instead, looping as needed\n"
+    "  --seconds S        play exactly S seconds (225.3, or 3:45.3) instead,\n"
+    "                     looping as needed\n"
     "  --fade-in S        fade in over the first S seconds (default: none)\n"
     "  --fade-out S       fade out over the last S seconds (default: none)\n"
     "  --stereo abc|acb   two channels with the usual AY panning: for abc\n"
@@ -61,9 +76,12 @@ const char* const kRenderHelp =
     "                     three add up to the output sample for sample\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
-    "  --song N           song N of a file of several (an AY file), counted from\n"
-    "                     1; FILE#N names it too (default: every song in turn)\n"
+    "  --song N           song N of a file of several (an AY file, an SNDH file's\n"
+    "                     subtunes), counted from 1; FILE#N names it too\n"
+    "                     (default: every song in turn)\n"
+    "  --subtune N        the same as --song N\n"
     "  --all-songs        with -d: each song of a file of several as NAME-N\n"
+    "  --all-subtunes     the same as --all-songs\n"
     "A YM file plays at its own player rate (50, 60, 200 Hz ...) with its timer\n"
     "effects. A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
     "An output that is one of the files read is refused before anything is\n"
@@ -98,7 +116,8 @@ const char* const kConvertHelp =
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
-    "  --song N           an AY file's song N (default: the file's first song)\n";
+    "  --song N           an AY file's song N (default: the file's first song)\n"
+    "  --subtune N        the same as --song N\n";
 
 namespace {
 
@@ -142,8 +161,9 @@ struct BatchState {
     void tell_job_ended() const
     {
         const uint64_t one = 1;
-        if (job_ended >= 0)
-            static_cast<void>(::write(job_ended, &one, sizeof one));
+        // An eventfd counter: a failed write only delays the next look.
+        if (job_ended >= 0 && ::write(job_ended, &one, sizeof one) < 0) {
+        }
     }
 };
 
@@ -233,7 +253,8 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
         poll(fds, state.job_ended >= 0 ? 2 : 1, 100);
         if (fds[1].revents & POLLIN) {
             uint64_t count = 0;
-            static_cast<void>(::read(state.job_ended, &count, sizeof count));
+            if (::read(state.job_ended, &count, sizeof count) < 0) {
+            }
         }
         if (fds[0].revents & POLLIN) {
             if (const int signal = signals.take(); signal != 0 && stopped_by == 0) {
@@ -257,8 +278,8 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
                 const int64_t total = progress[0]->frames_total.load();
                 const int64_t at = progress[0]->frames_done.load();
                 if (total > 0)
-                    std::snprintf(line, sizeof line, "\r\033[Krendering %s / %s  %3d%%", frame_time_text(at).c_str(),
-                                  frame_time_text(total).c_str(), static_cast<int>(at * 100 / total));
+                    std::snprintf(line, sizeof line, "\r\033[Krendering %s / %s  %3d%%", seconds_text(double(at) / 50).c_str(),
+                                  seconds_text(double(total) / 50).c_str(), static_cast<int>(at * 100 / total));
             } else {
                 std::string left = "";
                 const size_t rendered = done - skipped.size();
@@ -311,9 +332,22 @@ double parse_fade(std::string_view option, const std::string& text)
     return parse_seconds(text, option);
 }
 
+// How many songs a file holds (an AY file's songs, an SNDH file's subtunes);
+// 1 for a file that cannot be read, which is reported when rendered.
+int32_t song_count(const std::string& path)
+{
+    try {
+        if (is_ay_file(path))
+            return static_cast<int32_t>(read_ay_file(path).songs.size());
+        return read_score(path, ScoreDetail::Described).subsong_count;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 }  // namespace
 
-int cmd_render(ArgReader& args)
+int cmd_render(CLI::App& app, std::vector<std::string> args)
 {
     RenderOptions render;
     SoundExportOptions options;
@@ -321,48 +355,56 @@ int cmd_render(ArgReader& args)
     std::string output, dir, bank;
     std::optional<SoundFormat> format;
     std::optional<int64_t> jobs;
+    bool no_effects = false;
     std::optional<int32_t> song;
     bool all_songs = false;
-    while (!args.done()) {
-        const std::string option = args.next();
-        if (read_render_option(args, option, render))
-            continue;
-        if (option == "-o" || option == "--output")
-            output = args.value(option);
-        else if (option == "-d" || option == "--dir")
-            dir = args.value(option);
-        else if (option == "--format") {
-            const std::string& f = args.value(option);
-            if (f != "wav" && f != "flac")
-                throw UsageError("--format must be wav or flac, not '" + f + "'");
-            format = f == "flac" ? SoundFormat::Flac : SoundFormat::Wav;
-        } else if (option == "-j" || option == "--jobs")
-            jobs = parse_int(args.value(option), 1, 1024, option);
-        else if (option == "--no-effects")
-            options.setup.play_effects = false;
-        else if (option == "--bank")
-            bank = args.value(option);
-        else if (option == "--loops")
-            options.loops = parse_int(args.value(option), 1, 100000, option);
-        else if (option == "--seconds")
-            options.seconds = parse_seconds(args.value(option));
-        else if (option == "--fade-in")
-            options.fade_in = parse_fade(option, args.value(option));
-        else if (option == "--fade-out")
-            options.fade_out = parse_fade(option, args.value(option));
-        else if (option == "--stereo")
-            options.panning = parse_panning(args.value(option));
-        else if (option == "--stems")
-            options.stems = true;
-        else if (option == "--song")
-            song = static_cast<int32_t>(parse_int(args.value(option), 1, 256, option));
-        else if (option == "--all-songs")
-            all_songs = true;
-        else if (option.size() > 1 && option[0] == '-')
-            throw UsageError("unknown option '" + option + "'");
-        else
-            inputs.push_back(option);
+    add_render_options(app, render);
+    app.add_option("-o,--output", output);
+    app.add_option("-d,--dir", dir);
+    add_checked(app, "--format", [&format](const std::string& f) {
+        format = sound_format_named(f);
+        if (!format || *format == SoundFormat::Raw)
+            throw UsageError("--format must be wav, flac, ogg, opus or mp3, not '" + f + "'");
+    });
+    int bits = 16;
+    add_checked(app, "--bits", [&bits](const std::string& v) { bits = parse_bits(v); });
+    add_checked(app, "-j,--jobs", [&jobs](const std::string& v) { jobs = parse_int(v, 1, 1024, "-j"); });
+    app.add_flag("--no-effects", no_effects);
+    app.add_option("--bank", bank);
+    add_checked(app, "--loops", [&options](const std::string& v) {
+        options.loops = parse_int(v, 1, 100000, "--loops");
+    });
+    add_checked(app, "--seconds", [&options](const std::string& v) { options.seconds = parse_seconds(v); });
+    add_checked(app, "--fade-in", [&options](const std::string& v) { options.fade_in = parse_fade("--fade-in", v); });
+    add_checked(app, "--fade-out", [&options](const std::string& v) {
+        options.fade_out = parse_fade("--fade-out", v);
+    });
+    add_checked(app, "--stereo", [&options](const std::string& v) { options.panning = parse_panning(v); });
+    app.add_flag("--stems", options.stems);
+    bool raw = false;
+    app.add_flag("--raw", raw);
+    std::string name_pattern;
+    add_checked(app, "--name", [&name_pattern](const std::string& v) {
+        check_name_template(v);
+        name_pattern = v;
+    });
+    add_checked(app, "--song,--subtune", [&song](const std::string& v) {
+        song = static_cast<int32_t>(parse_int(v, 1, 256, "--song"));
+    });
+    app.add_flag("--all-songs,--all-subtunes", all_songs);
+    app.add_option("files", inputs);
+    parse_command_line(app, std::move(args));
+    if (raw) {
+        if (format)
+            throw UsageError("--raw and --format exclude each other");
+        format = options.format = SoundFormat::Raw;
     }
+    if (!output.empty())
+        output = output_path(output);
+    StandardInput standard_input;
+    inputs = standard_input.replace_dash(std::move(inputs));
+    if (no_effects)
+        options.setup.play_effects = false;
     if (inputs.empty())
         throw UsageError("no score file given");
     if (output.empty() == dir.empty())
@@ -370,12 +412,15 @@ int cmd_render(ArgReader& args)
                                      : "-o and -d exclude each other");
     if (dir.empty() && inputs.size() > 1)
         throw UsageError("one score file at a time with -o ('" + inputs[1] + "' is a second); -d OUTDIR takes many");
-    if (format && dir.empty())
+    if (format && dir.empty() && !raw)
         throw UsageError("--format goes with -d; with -o the output's name says it");
     if (jobs && dir.empty())
         throw UsageError("-j goes with -d");
+    if (!name_pattern.empty() && dir.empty())
+        throw UsageError("--name goes with -d; with -o the output is named");
     if (options.loops && options.seconds)
         throw UsageError("--loops and --seconds exclude each other");
+    options.shape = file_shape(render, bits);
     if (song && all_songs)
         throw UsageError("--song and --all-songs exclude each other");
     if (all_songs && dir.empty())
@@ -385,9 +430,9 @@ int cmd_render(ArgReader& args)
     for (const std::string& in : inputs) {
         if (song)
             songs.push_back(song_reference_text(in, *song));
-        else if (all_songs && is_ay_file(in))
-            for (size_t k = 1; k <= read_ay_file(in).songs.size(); ++k)
-                songs.push_back(song_reference_text(in, static_cast<int32_t>(k)));
+        else if (const int32_t count = all_songs ? song_count(in) : 1; count > 1)
+            for (int32_t k = 1; k <= count; ++k)
+                songs.push_back(song_reference_text(in, k));
         else
             songs.push_back(in);
     }
@@ -402,22 +447,43 @@ int cmd_render(ArgReader& args)
     // file: the first keeps it, the others are not rendered and are named
     // among the failures.
     std::vector<std::string> skipped;
+    // A rate the format cannot take is refused before anything is written.
+    auto check_rate = [&](SoundFormat f) {
+        try {
+            written_rate(f, options.setup.output.sample_rate, options.shape);
+        } catch (const std::runtime_error& e) {
+            throw UsageError(e.what());
+        }
+    };
     if (dir.empty()) {
-        sound_format_or_refuse_usage(output);
+        check_rate(raw ? SoundFormat::Raw : sound_format_or_refuse_usage(output));
         list.push_back({songs[0], output});
     } else {
         std::error_code ec;
         if (!std::filesystem::is_directory(dir, ec))
             throw UsageError(dir + ": not a folder (-d names the folder to render into)");
+        check_rate(format.value_or(SoundFormat::Wav));
         const char* ext = sound_extension(format.value_or(SoundFormat::Wav));
         std::map<std::string, const std::string*> claimed;   // an output's file, by whose input
-        for (const std::string& in : songs) {
+        for (size_t place = 0; place < songs.size(); ++place) {
+            const std::string& in = songs[place];
             // Song k of tune.ay becomes tune-k.
             const SongReference ref = split_song_reference(in, [](const std::string&) { return false; });
-            std::string stem = std::filesystem::path(ref.file).stem().string();
+            std::string name = std::filesystem::path(ref.file).stem().string();
             if (ref.song && all_songs)
-                stem += "-" + std::to_string(*ref.song);
-            RenderJob job{in, join_path(dir, stem + ext)};
+                name += "-" + std::to_string(*ref.song);
+            if (!name_pattern.empty()) {
+                // The names come from the score; one that cannot be read
+                // keeps its own name and is reported when rendered.
+                SoundTags tags;
+                try {
+                    std::vector<std::string> ignored;
+                    tags = read_export_score(in, bank, ignored).tags();
+                } catch (const std::exception&) {
+                }
+                name = name_from_template(name_pattern, tags, name, place + 1);
+            }
+            RenderJob job{in, join_path(dir, name + ext)};
             std::vector<std::string> keys;
             std::string taken;
             for (const std::string& o : export_outputs(job.output, options.stems)) {
@@ -451,25 +517,23 @@ int cmd_render(ArgReader& args)
     return render_all(list, bank, options, workers, skipped);
 }
 
-int cmd_convert(ArgReader& args)
+int cmd_convert(CLI::App& app, std::vector<std::string> args)
 {
     std::string input, output, bank;
+    std::vector<std::string> inputs;
     std::optional<int> song;
-    while (!args.done()) {
-        const std::string option = args.next();
-        if (option == "-o" || option == "--output")
-            output = args.value(option);
-        else if (option == "--song")
-            song = static_cast<int>(parse_int(args.value(option), 1, 256, option));
-        else if (option == "--bank")
-            bank = args.value(option);
-        else if (option.size() > 1 && option[0] == '-')
-            throw UsageError("unknown option '" + option + "'");
-        else if (input.empty())
-            input = option;
-        else
-            throw UsageError("one score file at a time ('" + option + "' is a second)");
-    }
+    app.add_option("-o,--output", output);
+    app.add_option("--bank", bank);
+    add_checked(app, "--song,--subtune", [&song](const std::string& v) {
+        song = static_cast<int>(parse_int(v, 1, 256, "--song"));
+    });
+    app.add_option("files", inputs);
+    parse_command_line(app, std::move(args));
+    if (inputs.size() > 1)
+        throw UsageError("one score file at a time ('" + inputs[1] + "' is a second)");
+    StandardInput standard_input;
+    if (!inputs.empty())
+        input = standard_input.replace_dash(inputs[0]);
     if (input.empty())
         throw UsageError("no score file given");
     if (output.empty())

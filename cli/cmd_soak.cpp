@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli soak: a long play through the sound output, counting the times
 // the device ran dry.
 #include <cstdio>
@@ -50,33 +51,28 @@ private:
 
 }  // namespace
 
-int cmd_soak(ArgReader& args)
+int cmd_soak(CLI::App& app, std::vector<std::string> args)
 {
     double seconds = 60;
     FrequencySetup setup = FrequencySetup::Hz44100Ox8;
     int32_t buffers = 3;
     std::optional<uint64_t> seed;
+    add_checked(app, "--seconds", [&seconds](const std::string& v) { seconds = parse_seconds(v); });
+    add_checked(app, "--setup", [&setup](const std::string& name) {
+        const auto s = frequency_setup_named(name);
+        if (!s)
+            throw UsageError("--setup: no frequency setup is called '" + name + "'");
+        setup = *s;
+    });
+    add_checked(app, "--buffers", [&buffers](const std::string& v) {
+        buffers = static_cast<int32_t>(parse_int(v, 3, 127, "--buffers"));
+    });
+    add_checked(app, "--seed", [&seed](const std::string& v) {
+        seed = static_cast<uint64_t>(parse_int(v, 0, INT64_MAX, "--seed"));
+    });
     RenderOptions stage;
-    while (!args.done()) {
-        const std::string option = args.next();
-        if (option == "--seconds") {
-            seconds = parse_seconds(args.value(option));
-        } else if (option == "--setup") {
-            const std::string& name = args.value(option);
-            const auto s = frequency_setup_named(name);
-            if (!s)
-                throw UsageError("--setup: no frequency setup is called '" + name + "'");
-            setup = *s;
-        } else if (option == "--buffers") {
-            buffers = static_cast<int32_t>(parse_int(args.value(option), 3, 127, option));
-        } else if (option == "--output-stage" || option == "--timing" || option == "--exact-timing") {
-            read_render_option(args, option, stage);
-        } else if (option == "--seed") {
-            seed = static_cast<uint64_t>(parse_int(args.value(option), 0, INT64_MAX, option));
-        } else {
-            throw UsageError("unknown option '" + option + "'");
-        }
-    }
+    add_stage_options(app, stage);
+    parse_command_line(app, std::move(args));
 
     // Set up before the sound thread starts: no lock needed yet.
     Engine engine(seed);

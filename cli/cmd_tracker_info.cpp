@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info for tracker scores (.Sco and the older .mco): names,
 // length, line and sound speed, and the instruments the score plays.
 #include <cstdio>
@@ -19,17 +20,19 @@ namespace {
 // The line speed the program starts with; a ".Sco" file does not store one.
 constexpr int kStartLineSpeed = 4;
 
-// MM:SS:hh of a number of 1/50-second frames.
-std::string tracker_time(int64_t frames)
-{
-    const int64_t hundredths = frames * 2;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(hundredths / 6000),
-                  static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
-    return text;
-}
+// The time of a number of 1/50-second frames, as the command line shows times.
+std::string tracker_time(int64_t frames) { return seconds_text(double(frames) / 50); }
 
-void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
+// What info tells of a tracker score beside its stored fields.
+struct TrackerSummary {
+    int start_speed = kStartLineSpeed;
+    const char* start_from = "";
+    int64_t frames = 0;     // one pass
+    int speed_lines = 0;    // lines that change the speed
+    std::set<int> used;     // instruments played
+};
+
+TrackerSummary summarize(const tracker::ScoreImage& s)
 {
     const bool own = s.format == tracker::ScoreFormat::Tracker;
     const ScoreLine* lines = s.lines.data();
@@ -74,6 +77,14 @@ void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
         }
     }
 
+    return {start_speed, start_from, frames, speed_lines, used};
+}
+
+void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
+{
+    const bool own = s.format == tracker::ScoreFormat::Tracker;
+    const int length = s.score_length;
+    const auto [start_speed, start_from, frames, speed_lines, used] = summarize(s);
     std::printf("%s\n", path.c_str());
     std::printf("  format       %s\n", own ? "tracker score (2149Bet)" : "old Atari score (FIZZ)");
     std::printf("  song name    %s\n", latin1_to_utf8(s.names.song_name.view()).c_str());
@@ -98,7 +109,56 @@ void print_tracker_info(const std::string& path, const tracker::ScoreImage& s)
     std::printf("  bank         %s\n", bank.empty() ? "none beside the score" : bank.c_str());
 }
 
+nlohmann::ordered_json tracker_json(const std::string& name, const std::string& path, const tracker::ScoreImage& s)
+{
+    const bool own = s.format == tracker::ScoreFormat::Tracker;
+    const TrackerSummary t = summarize(s);
+    nlohmann::ordered_json instruments = nlohmann::ordered_json::array();
+    for (int n : t.used) {
+        const bool named = n <= kInstrumentCount && own && s.instrument_named[n - 1];
+        instruments.push_back(
+            {{"number", n}, {"name", named ? latin1_to_utf8(s.instrument_names[n - 1].view()) : std::string()}});
+    }
+    const std::string bank = tracker::find_matching_bank(path, "");
+    nlohmann::ordered_json j;
+    j["file"] = name;
+    j["format"] = own ? "2149Bet" : "FIZZ";
+    j["song_name"] = latin1_to_utf8(s.names.song_name.view());
+    j["author"] = latin1_to_utf8(s.names.composer.view());
+    j["converter"] = latin1_to_utf8(s.names.converter.view());
+    j["lines"] = s.score_length;
+    j["line_speed"] = {{"start", t.start_speed}, {"from", t.start_from}, {"changed_on_lines", t.speed_lines}};
+    j["sound_speed"] = own ? nlohmann::ordered_json(s.sound_speed) : nlohmann::ordered_json(nullptr);
+    j["bar_size"] = own ? nlohmann::ordered_json(s.bar_size) : nlohmann::ordered_json(nullptr);
+    j["instruments"] = instruments;
+    j["bank"] = bank.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(bank);
+    j["duration_seconds"] = double(t.frames) / 50;
+    j["refused"] = nullptr;
+    return j;
+}
+
+// Reads and parses a tracker score; false with the message when refused.
+bool read_tracker_score(const std::string& path, tracker::ScoreImage& image, std::string& message)
+{
+    std::vector<uint8_t> bytes;
+    tracker::FileStatus status = tracker::read_tracker_file(path, tracker::kMaxScoreFileBytes, bytes);
+    std::string problem;
+    if (status.ok() && !tracker::parse_score(bytes, image, problem))
+        status = tracker::FileStatus::failure(tracker::FileStatus::Kind::Refused, path, problem);
+    message = status.message;
+    return status.ok();
+}
+
 }  // namespace
+
+nlohmann::ordered_json tracker_info_json(const std::string& path, const std::string& name)
+{
+    auto image = std::make_unique<tracker::ScoreImage>();
+    std::string message;
+    if (!read_tracker_score(path, *image, message))
+        return {{"file", name}, {"refused", {{"reason", "unreadable tracker score"}, {"message", message}}}};
+    return tracker_json(name, path, *image);
+}
 
 int tracker_info(const std::string& path, bool separate)
 {

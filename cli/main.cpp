@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli: the emulated chip, the YM player and the tracker without windows.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -32,6 +35,9 @@ void print_overview(std::FILE* to)
     for (const Command& c : kCommands)
         std::fprintf(to, "  %-10s %s\n", c.name, c.synopsis);
     std::fprintf(to,
+                 "\nEvery command takes -h/--help and --version; an option's value follows\n"
+                 "it or an equals sign (--seconds=3), and after -- every argument is a\n"
+                 "file. Times are seconds (225.3) or minutes and seconds (3:45.3).\n"
                  "\nFiles: only regular files are read; a folder, pipe or device given as\n"
                  "input is refused, and so is a file larger than its kind can be (a score\n"
                  "file 16 MiB). An output file (-o) is written beside its name and takes\n"
@@ -39,6 +45,20 @@ void print_overview(std::FILE* to)
                  "symbolic link is followed, so the file it names is replaced and the\n"
                  "link stays; a pipe or device (such as /dev/null or /dev/stdout) is\n"
                  "written directly, and a named pipe that nothing reads from is refused.\n");
+}
+
+// CLI11's "The following argument was not expected: --x" in our words.
+std::string unexpected_text(const std::string& what)
+{
+    const std::string prefix = "The following argument was not expected: ";
+    const std::string prefix_many = "The following arguments were not expected: ";
+    if (what.rfind(prefix, 0) == 0) {
+        const std::string arg = what.substr(prefix.size());
+        return arg.size() > 1 && arg[0] == '-' ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+    }
+    if (what.rfind(prefix_many, 0) == 0)
+        return "unexpected arguments: " + what.substr(prefix_many.size());
+    return what;
 }
 
 int run(std::vector<std::string> args)
@@ -60,29 +80,50 @@ int run(std::vector<std::string> args)
         if (args[0] == c.name)
             command = &c;
     if (!command) {
-        std::fprintf(stderr, "korvel-cli: unknown command '%s'\n\n", args[0].c_str());
-        print_overview(stderr);
+        std::fprintf(stderr, "korvel-cli: unknown command '%s'\nsee korvel-cli --help\n", args[0].c_str());
         return 2;
     }
     args.erase(args.begin());
-    for (const std::string& a : args)
-        if (a == "--help" || a == "-h") {
-            std::fputs(command->help, stdout);
-            return 0;
-        }
-    try {
-        ArgReader reader(std::move(args));
-        return command->run(reader);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "korvel-cli %s: %s\n\n%s", command->name, e.what(), command->help);
+    const std::string name = std::string("korvel-cli ") + command->name;
+    auto usage_error = [&](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\nsee %s --help\n", name.c_str(), message.c_str(), name.c_str());
         return 2;
+    };
+    CLI::App app{command->synopsis, name};
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("--version", std::string("korvel-cli ") + KORVEL_VERSION);
+    // An option given twice: the last one counts.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    int status = 0;
+    try {
+        status = command->run(app, std::move(args));
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(command->help, stdout);
+        status = 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        status = 0;
+    } catch (const CLI::ExtrasError& e) {
+        return usage_error(unexpected_text(e.what()));
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--reg: 1 required TEXT missing"
+        const std::string what = e.what();
+        const size_t colon = what.find(':');
+        return usage_error(what.find("missing") != std::string::npos && colon != std::string::npos
+                               ? what.substr(0, colon) + " needs a value"
+                               : what);
+    } catch (const CLI::ParseError& e) {
+        return usage_error(e.what());
+    } catch (const UsageError& e) {
+        return usage_error(e.what());
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "korvel-cli %s: not enough memory\n", command->name);
+        std::fprintf(stderr, "%s: not enough memory\n", name.c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "korvel-cli %s: %s\n", command->name, e.what());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
         return 1;
     }
+    return status;
 }
 
 }  // namespace

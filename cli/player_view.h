@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's and the playlist's window side for korvel-cli: messages go to stderr (or are
 // kept for the command to report), load warnings always go to stderr,

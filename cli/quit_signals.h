@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The signals that would end the program (base/program_end.h: Ctrl+C,
 // termination, hang-up, a broken pipe, the user signals, the timers) as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/render_to_file.h"
 
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include "cli/args.h"
 #include "cli/quit_signals.h"
 #include "export/outputs.h"
-#include "player/time_text.h"
 
 namespace korvel::cli {
 
@@ -22,15 +22,19 @@ SoundFormat sound_format_or_refuse_usage(const std::string& output)
     }
 }
 
-int render_to_file(Engine& engine, int64_t frames, const std::string& output)
+std::string output_path(const std::string& named) { return named == "-" ? "/dev/stdout" : named; }
+
+int render_to_file(Engine& engine, int64_t frames, const std::string& output, std::optional<SoundFormat> format,
+                   const SoundShape& shape)
 {
     const QuitSignals signals;
     const int64_t per_frame = engine.chip.render_settings.samples_per_frame;
-    SoundFileWriter out(output, sound_format_or_refuse_usage(output), engine.chip.settings.sample_rate, 1,
-                        static_cast<uint64_t>(frames * per_frame));
+    SoundFileWriter out(output, format ? *format : sound_format_or_refuse_usage(output),
+                        engine.chip.settings.sample_rate, 1,
+                        static_cast<uint64_t>(frames * per_frame), {}, shape);
     std::vector<int16_t> frame(kMaxSamplesPerFrame);
     const bool progress = isatty(STDERR_FILENO) != 0;
-    const std::string total = frame_time_text(frames);
+    const std::string total = seconds_text(double(frames) / 50);
     for (int64_t i = 0; i < frames; ++i) {
         const int32_t n = engine.render_next_frame(frame.data());
         out.write({frame.data(), static_cast<size_t>(n)});
@@ -42,7 +46,7 @@ int render_to_file(Engine& engine, int64_t frames, const std::string& output)
                          output.c_str(), sigabbrev_np(signal));
             return stopped_status(signal);
         }
-        if (progress && std::fprintf(stderr, "\rrendering %s / %s  %3d%%", frame_time_text(i + 1).c_str(),
+        if (progress && std::fprintf(stderr, "\rrendering %s / %s  %3d%%", seconds_text(double(i + 1) / 50).c_str(),
                                      total.c_str(), static_cast<int>((i + 1) * 100 / frames)) < 0)
             return 1;   // a terminal that went away
     }

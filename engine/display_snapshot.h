@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the windows show, copied out of the engine in one go under its mutex
 // (Engine::take_display_snapshot, AudioOutput::take_display_snapshot): the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine: the one object that owns every process-wide record of the
 // program. main() creates it and passes it by reference; tests build their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's manual chip controls as commands: each takes the engine
 // mutex for its select/write pairs and writes nothing while a score plays

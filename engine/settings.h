@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's settings: the values kept in the settings file between runs
 // (engine/settings_file.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file "YM2149.INI": a text file of [sections] and key=value
 // lines holding the values of Settings between runs: the thirteen keys of

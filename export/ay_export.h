@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AY songs as YM files: a song's registers at the end of each 1/50 s frame,
 // as an uncompressed YM6! file at the song's chip clock (or an own score

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an export plays: a register score (a YM file, an own score file or a
 // song of samples) or a tracker score with its instruments. Held as a copy,

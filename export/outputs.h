@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every export checks before it writes anything: that the output name
 // asks for a format we write, and that no output is one of the files being

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An export's own engine playing its score from the start, as the program
 // plays it: a register score through a player of its own, a tracker score

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/sound_export.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ std::vector<std::string> export_outputs(const std::string& output, bool stems)
 SoundExportResult export_sound(const ExportScore& score, const SoundExportOptions& options, const std::string& output,
                                ExportProgress* progress)
 {
-    const SoundFormat format = sound_format_or_refuse(output);
+    const SoundFormat format = options.format ? *options.format : sound_format_or_refuse(output);
     const std::vector<std::string> outputs = export_outputs(output, options.stems);
     refuse_outputs_over_inputs(outputs, score.sources);
     if (options.stems && is_sample_song(score))
@@ -90,7 +91,8 @@ SoundExportResult export_sound(const ExportScore& score, const SoundExportOption
     std::vector<std::unique_ptr<SoundFileWriter>> files;
     for (const std::string& path : outputs)
         files.push_back(
-            std::make_unique<SoundFileWriter>(path, format, rate, channels, static_cast<uint64_t>(len.samples), tags));
+            std::make_unique<SoundFileWriter>(path, format, rate, channels, static_cast<uint64_t>(len.samples), tags,
+                                              options.shape));
 
     std::array<std::vector<int16_t>, 3> voice;
     for (auto& b : voice)

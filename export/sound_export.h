@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Renders a score to a sound file: mono or stereo, with stems of the three
 // voices beside it and fades at either end, on engines of its own. The desktop
@@ -36,6 +37,11 @@ struct SoundExportOptions {
     // one voice through the same panning; the three add up to the output
     // sample for sample.
     bool stems = false;
+    // The format whatever the output's name says (raw samples); none: by
+    // the name.
+    std::optional<SoundFormat> format;
+    // The rate and sample size the file is written at.
+    SoundShape shape;
 };
 
 // A running export's counts and its cancel switch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tracker scores as YM files: the chip's registers as the sequencer and the
 // instrument engine leave them, one frame per engine tick, written as an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam between the player and the kinds of music it plays. A format is
 // a folder with a reader and a song source; the player's table of formats

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long fuzzing campaign: each target in turn, one process at a time, until
 # it has run RUNS inputs (default 5 million) or MAX_SECONDS have passed, with
 # the limits no input may break: 512 MB of memory and 1 s per input, with

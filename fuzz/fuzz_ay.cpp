@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AY reader and machine on raw bytes: every file accepted has its first
 // songs run for half a second, and a snapshot taken on the way must resume
 // the very same events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instrument banks through the bank loader. An accepted bank must write
 // back to a bank that reads as the same instruments and waves, and is
 // played a little by the known-good score.

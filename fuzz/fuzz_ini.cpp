@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file. Its reader refuses nothing: what does not parse gives
 // the default. So the promise checked here is the writer's: updating any
 // file with the settings read from it, or with other settings, and reading

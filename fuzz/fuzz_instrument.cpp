@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single instruments: each input is offered both as ".ins" and as ".sns",
 // once into a tracker with free synth waves and once into one without
 // (chosen by the input's size). An accepted instrument is played a little

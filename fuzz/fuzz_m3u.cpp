@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // M3U and M3U8 playlists, through the playlist window's own reader: a
 // known-good list is loaded first, then the input, once as .m3u and once as
 // .m3u8. A refused input must leave the list and the playlist folder exactly

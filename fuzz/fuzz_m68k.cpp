@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 68000 core on random programs: the input is the registers and a
 // 64 KiB memory image (vectors, code and data; nothing answers above it).
 // Each run steps until a cycle budget is spent or the processor halts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist file, through the playlist window's own reader: a known-good
 // list is loaded first, then the input. A refused input must leave the list
 // and the playlist folder exactly as they were; an accepted one must write

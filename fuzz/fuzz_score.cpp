@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracker scores, ".Sco" and ".mco", through the score loader. An accepted
 // score is played a little and must write back to a file that reads again.
 #include "fuzz/tracker_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNDH files: the header reader and ICE! unpacker on the input, and an
 // accepted file's driver run on the ST machine for its init and a few play
 // calls of each of its first subtunes, with short budgets. The machine must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets and the seed maker share: small, valid files of
 // every format (built with the program's own writers where it has one), a

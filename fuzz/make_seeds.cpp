@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the generated seed files of every fuzz target into
 // <dir>/<target>/ (ym, ymk, pls, m3u, score, instrument, bank, ini).
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CI: builds the fuzz targets with clang in their own build folder and runs
 # each briefly (SECONDS_EACH, default 20) on its seeds. Fails on any finding.
 #   fuzz/run-ci.sh

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the seed corpora of every fuzz target into OUT/<target>/:
 #   the generated seeds (korvel_fuzz_seeds from the fuzz build),
 #   the test fixtures of the repository (tests/*/data), sorted by extension,

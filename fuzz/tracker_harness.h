@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker's file readers under fuzzing: the known-good song (score and
 // bank, loaded through the readers once) is put back before each input. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The score loader under fuzzing, through the player's own entry point:
 // a known-good YM5! file is loaded first, then the input. A refused input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 68000: registers, prefetch queue, exceptions and bus cycles of one
 // processor, stepped one instruction at a time. See m68k/README.md.

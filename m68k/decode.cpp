@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "m68k/decode.h"
 
 #include <cstdio>

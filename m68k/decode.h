@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instruction table: one row per instruction form, expanded once into a
 // handler and a row number for each of the 65536 opcodes. The processor

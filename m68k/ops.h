@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instruction patterns the decode table is built from (ops_*.cpp).
 

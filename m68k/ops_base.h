@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the instruction handlers share: operand fields, sizes and the flag
 // arithmetic. Each group of instructions (ops_*.cpp) is a struct on top of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shifts, rotates and single-bit instructions.
 
 #include "m68k/ops_base.h"

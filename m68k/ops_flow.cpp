@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program flow: branches, jumps, returns, LINK, traps, STOP, RESET and the
 // illegal instructions.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves: MOVE and its kin, MOVEM, MOVEP, LEA, PEA, EXG, the status register.
 
 #include "m68k/ops_base.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // LHA archives unpacked in memory (liblhasa does the decoding; the entry's
 // length and CRC-16 are checked here, since the library does not).

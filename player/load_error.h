@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error a score or playlist reader throws for a file it refuses. The
 // message names the file and the problem; nothing has been changed yet.

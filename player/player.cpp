@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's life: the hooks it takes in the chip, the loader thread,
 // and the small commands of the main window.
 #include "player/player.h"

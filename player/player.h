@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The YM player: loading, the per-frame step with the end-of-score rule,
 // the transport, the seek bar and the score information window's edits.

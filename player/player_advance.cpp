@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist advance at the end of a score: the next entry's file is read
 // by the loader thread outside the mutex (or inline in tests) and swapped
 // in under it; a stale read is dropped by its id.

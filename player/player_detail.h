@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the files of the player share and nobody else needs: the message
 // captions, the units records are timed in, and the one way a score file is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading: read and check outside the lock, install under it; the load
 // and save menu commands and the playlist entries loaded from the window.
 #include "player/player.h"

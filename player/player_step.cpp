@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-frame step: records applied at the score's own rate, inside the
 // rendering or at a frame's end, and the end-of-score rule (loop, repeat,
 // or the next playlist entry). Sound thread, engine mutex held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transport: play, stop, pause, next, previous, and the seek bars.
 #include "player/player.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the player asks of the person at the program: messages, questions
 // and file dialogs. The main window implements it; korvel-cli answers

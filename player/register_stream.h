@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and rewriting the register stream of a PlayerState (layout in
 // engine/records/player_state.h).

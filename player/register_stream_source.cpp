@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/register_stream_source.h"
 
 #include "player/register_stream.h"

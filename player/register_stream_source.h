@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The song sources of the formats the player reads itself: a register
 // stream (the YM files and the own .ymk file) and a song of samples (MIX1,

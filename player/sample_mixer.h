@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays the loaded sample song (player/sample_song.h) in place of the chip:
 // the chip asks it for each frame first (Chip::frame_source), and it fills

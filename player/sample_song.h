@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the songs made of samples (layouts in engine/records/sample_song.h).
 

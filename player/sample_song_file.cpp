@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading MIX1 and YMT1/YMT2 sample songs (layouts in player/sample_song.h).
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score information window's loop and length edits.
 #include "player/player.h"
 

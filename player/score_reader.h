@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading score files into a LoadedScore, away from the engine: YM2!, YM3!,
 // YM3b, YM4!, YM5!, YM6!, the sample songs MIX1, YMT1 and YMT2 (each plain

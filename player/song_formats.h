@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one table of the music formats the player reads. A file's bytes
 // (unpacked first when they are an LHA archive) go to the first row that

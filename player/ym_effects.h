@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The timer effects of YM files: how the register bytes of a frame ask for
 // them, the digidrum samples they play, and a survey of a whole file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // YM files: the header layouts, the register matrix and its conversion into
 // the register stream.
 #include <algorithm>

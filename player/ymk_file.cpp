@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The own score file, magic "ABE!" (integers little-endian):
 //
 //   | offset | size | field        | value                                     |

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // M3U and M3U8 playlists beside the program's own .pls, and the choice
 // between the three by the file's name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playlist window's commands, without the window: Add, Delete, Load,
 // Save and Clear, the repeat buttons, the play mode, the scroll bar and

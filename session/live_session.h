@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live program: the engine, the player, the playlist commands, the
 // audio output with its sound thread, and the order they stop in. `main`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outcome of the tracker's file commands, its whole-file reads and
 // writes on top of the shared ones (base/files.h), and the small path

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument engine tick: six modulators per channel, then the tone
 // period, the wave step and the volume of each channel. Runs inside
 // render_frame: no allocation, no locks, no division, no floating point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Instrument files: a single instrument (".ins" for "Standard", ".sns" for
 // "Synth Sound" with its synth wave) and the instrument bank (".bnk": names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instrument editor's rules: what each control of the instrument panels
 // does to the current instrument's record, as plain functions on the record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instrument view's texts: the fixed labels chosen by an instrument's
 // type or a mode, and the value texts beside the controls. Every text is the

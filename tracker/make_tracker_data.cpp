@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the tracker's installed files into a folder: the default bank a
 // new song starts with, and the demo song with its bank of the same name.
 //   korvel-make-tracker-data FOLDER

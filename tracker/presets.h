@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instruments a new song starts with, and the demo song. A new song
 // should sound from its first note: instrument 1 is a lead, and the bank

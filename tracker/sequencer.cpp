@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame step: score lines, note starts and releases, envelopes, delays,
 // buzzer time, slides and the mixer. Runs inside render_frame: no
 // allocation, no locks, no floating point.

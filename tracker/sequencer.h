@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker's sequencer and instrument engine: they run inside the chip's
 // rendering (the tracker hook) and turn the score into register writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The step editor's mouse: which step column it works on, whether a drag
 // or a click is under way, and how often the editor is redrawn. The editor

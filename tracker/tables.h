@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker's tables: the score, the instruments and their names, the synth
 // waves, the per-channel runtime records and the sequencer's registers. All

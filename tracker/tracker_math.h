@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Byte and word arithmetic of the tracker, and the guarded table look-ups.
 

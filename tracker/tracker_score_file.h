@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Score files: the tracker's own ".Sco" format (read and written) and the
 // older big-endian ".mco" format (read only). A score file carries the

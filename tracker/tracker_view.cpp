@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/tracker_view.h"
 
 #include "tracker/instrument_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tracker window shows of the tracker, copied in one go with the
 // display snapshot: the score lines around the cursor, the cursor, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker's transport: play, stop, pause and rewind commands, sound
 // speed, window life, score follow and the start state.
 #include "tracker/sequencer.h"

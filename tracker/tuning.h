@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker's tuning: the score's own period table (its default), or
 // equal temperament with A at a chosen pitch. The tables are computed once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every window of the program shares: the background picture behind
 // its panels, a stand-in for a window still to come, and the place a window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small controls of the windows, drawn bright green on black:
 // TrackBar (a slider without tick marks), SpeedButton (a flat button that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File dialogs and message boxes behind one interface, so that commands can
 // be driven without a person at the keyboard (tests pass a scripted one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main window's display refresh asks of the other windows: every
 // tick (and after each command of the main window) it takes one display

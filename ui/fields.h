@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A label panel whose caption keeps its trailing blanks when centred, and a
 // one-line field that reports every key release.

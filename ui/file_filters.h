@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The filters of the score and playlist dialogs, in the "Name|*.a; *.b"
 // form of Dialogs, shared by the main window and the playlist window. YM

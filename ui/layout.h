@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows declared as tables: one row per control (its layout name, kind,
 // place, size, range, caption) built by a loop. The layout name becomes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list area: a panel that hands its presses, double clicks and wheel
 // turns to the window that draws the list on it.

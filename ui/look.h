@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours, fonts and text drawing shared by every window of the program:
 // bright green on black, text placed by the top-left corner of its cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Panel: a plain panel (background colour, bevels, caption) that lets
 // its owner draw on it after the panel has painted itself.

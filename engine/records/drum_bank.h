@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records of a YM score's timer effects that the player keeps in the
 // engine: how the file's register bytes carry them, the digidrum samples

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The loaded YM score as the player holds it: the register stream, its
 // counts, names and read position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playlist: up to 1024 score files, each with a repeat count, the state
 // the player's end-of-score rule walks it with, and the walking rule.

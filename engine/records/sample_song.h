@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Songs made of samples rather than chip registers, in the two sister
 // layouts of the YM family, as the player keeps them in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/window/sound_export_dialog.h"
 
 #include <QApplication>
@@ -27,9 +28,22 @@ namespace {
 const char kSoundCaption[] = "Export Sound";
 const char kYmCaption[] = "Export YM";
 
-// The save dialog's filters, the chosen format's first.
-const char kWavFirst[] = "WAV Files|*.wav|FLAC Files|*.flac";
-const char kFlacFirst[] = "FLAC Files|*.flac|WAV Files|*.wav";
+// The formats of the format box, in its order, with the save dialog's
+// filter of each (the chosen one's first there).
+const struct {
+    const char* text;
+    const char* filter;
+    const char* extension;
+} kFormats[] = {
+    {"WAV", "WAV Files|*.wav", "wav"},
+    {"FLAC", "FLAC Files|*.flac", "flac"},
+    {"Ogg Vorbis", "Ogg Vorbis Files|*.ogg", "ogg"},
+    {"Opus", "Opus Files|*.opus", "opus"},
+    {"MP3", "MP3 Files|*.mp3", "mp3"},
+};
+
+// The rates of the rate box after "as rendered"; resampled to.
+const int32_t kRates[] = {8000, 16000, 32000, 44100, 48000, 88200, 96000, 192000};
 
 // Panning choices in the order of the channel box.
 const struct {
@@ -154,8 +168,17 @@ void SoundExportDialog::build()
 
     format_ = new QComboBox(this);
     format_->setObjectName(QStringLiteral("format"));
-    format_->addItems({QStringLiteral("WAV"), QStringLiteral("FLAC")});
+    for (const auto& f : kFormats) format_->addItem(QString::fromLatin1(f.text));
     form->addRow(QStringLiteral("Format:"), format_);
+    rate_ = new QComboBox(this);
+    rate_->setObjectName(QStringLiteral("rate"));
+    rate_->addItem(QStringLiteral("as rendered (%1 Hz)").arg(request_.setup.output.sample_rate));
+    for (const int32_t r : kRates) rate_->addItem(QStringLiteral("%1 Hz").arg(r));
+    form->addRow(QStringLiteral("Rate:"), rate_);
+    bits_ = new QComboBox(this);
+    bits_->setObjectName(QStringLiteral("bits"));
+    bits_->addItems({QStringLiteral("16 bits"), QStringLiteral("24 bits (WAV, FLAC)")});
+    form->addRow(QStringLiteral("Samples:"), bits_);
 
     QString sound = setup_text(request_.setup.output);
     if (request_.setup.exact_timing) sound += QStringLiteral(", exact chip timing");
@@ -191,7 +214,7 @@ void SoundExportDialog::build()
     column->addWidget(status_);
     column->addLayout(buttons);
 
-    option_controls_ = {by_loops_, by_seconds_, loops_, seconds_, fade_in_, fade_out_, panning_, stems_, format_};
+    option_controls_ = {by_loops_, by_seconds_, loops_, seconds_, fade_in_, fade_out_, panning_, stems_, format_, rate_, bits_};
     const auto changed = [this] { show_length(); };
     connect(by_loops_, &QRadioButton::toggled, this, changed);
     connect(loops_, &QSpinBox::valueChanged, this, changed);
@@ -215,6 +238,8 @@ SoundExportOptions SoundExportDialog::options() const
     o.fade_out = fade_out_->value();
     o.panning = kPannings[std::max(0, panning_->currentIndex())].panning;
     o.stems = stems_->isEnabled() && stems_->isChecked();
+    if (rate_->currentIndex() > 0) o.shape.rate = kRates[rate_->currentIndex() - 1];
+    o.shape.bits = bits_->currentIndex() == 1 ? 24 : 16;
     return o;
 }
 
@@ -239,11 +264,14 @@ void SoundExportDialog::show_length()
 void SoundExportDialog::start_export()
 {
     if (running()) return;
-    const bool flac = format_->currentIndex() == 1;
-    const QString chosen =
-        dialogs_.save_file(this, QString::fromLatin1(flac ? kFlacFirst : kWavFirst),
-                           QString::fromLatin1(flac ? "flac" : "wav"), from_path(request_.folder),
-                           from_path(request_.proposed_name) + (flac ? QStringLiteral(".flac") : QStringLiteral(".wav")));
+    const auto& format = kFormats[std::clamp(format_->currentIndex(), 0, int(std::size(kFormats)) - 1)];
+    QString filters = QString::fromLatin1(format.filter);
+    for (const auto& f : kFormats)
+        if (&f != &format) filters += QStringLiteral("|") + QString::fromLatin1(f.filter);
+    const QString chosen = dialogs_.save_file(this, filters, QString::fromLatin1(format.extension),
+                                              from_path(request_.folder),
+                                              from_path(request_.proposed_name) + QStringLiteral(".") +
+                                                  QString::fromLatin1(format.extension));
     const std::optional<std::string> path = to_path(chosen);
     if (!path) return;
 
@@ -251,7 +279,7 @@ void SoundExportDialog::start_export()
     const std::vector<std::string> files = export_outputs(*path, o.stems);
     // A refusal shows before any question; export_sound checks again.
     try {
-        sound_format_or_refuse(*path);
+        written_rate(sound_format_or_refuse(*path), o.setup.output.sample_rate, o.shape);
         refuse_outputs_over_inputs(files, request_.score.sources);
     } catch (const std::exception& e) {
         status_->setText(from_text(e.what()));

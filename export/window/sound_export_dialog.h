@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Export Sound...": the dialog that renders a score to a sound file, with
 // the length (loops or seconds), fades, panning, stems and format to set,
@@ -92,6 +93,8 @@ private:
     QComboBox* panning_ = nullptr;
     QCheckBox* stems_ = nullptr;
     QComboBox* format_ = nullptr;
+    QComboBox* rate_ = nullptr;
+    QComboBox* bits_ = nullptr;
     QLabel* length_label_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* status_ = nullptr;

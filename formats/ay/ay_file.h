@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading AY files ("ZXAYEMUL"): a Z80 music program for the ZX Spectrum
 // (or the Amstrad CPC), its data as memory blocks, and a list of songs.

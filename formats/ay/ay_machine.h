@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine an AY song runs on: a Spectrum 128 (Z80 at 3546900 Hz, the
 // chip at 1773400 Hz on ports $FFFD and $BFFD, the beeper on bit 4 of port

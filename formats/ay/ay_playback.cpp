@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/ay/ay_playback.h"
 
 #include <algorithm>

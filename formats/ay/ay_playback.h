@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One AY song playing into the chip: the machine runs a frame ahead of the
 // rendering, its chip writes are applied at the sample where they fall, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An AY song as it is played: how long it lasts (the file's length and
 // fade, else a default length cut short by silence), the beeper mixed into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An AY file as a song source: each of its songs a subsong, played by an
 // AyPlayback that renders the chip as the frame source while it plays.

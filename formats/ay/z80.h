@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Z80 of the AY machine: a thin wrapper of the z80ex library, the only
 // file that sees it. Memory is the caller's 64 KiB; ports go to Z80Ports

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/sndh/ice.h"
 
 #include "base/byte_reader.h"

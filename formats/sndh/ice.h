@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ICE 2.4 packed data ("ICE!"): a 12-byte header (the tag, the packed length
 // counting the header, the unpacked length, big-endian), then a bit stream

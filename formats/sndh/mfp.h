@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 68901 multi-function peripheral as the ST wires it: four timers, the
 // interrupt controller (enable, pending, in-service, mask, vector register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SNDH files: Atari ST music as a 68000 program. The file is loaded as it
 // stands into the machine's memory; it starts with three branches (init with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An SNDH file as a song source: each subtune a subsong, played by the ST
 // machine, one step a replay period (the play call and the timer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An Atari ST around our 68000, for SNDH drivers: RAM with the system's low
 // memory and vectors, the sound chip at $FF8800/$FF8802, the 68901 timer

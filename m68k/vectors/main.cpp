@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-m68k-vectors FILE_OR_FOLDER...: runs single-instruction test cases
 // and prints a line per file, then the totals.
 

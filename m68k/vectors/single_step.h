@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Single-instruction test cases in the text form of the shared fixtures:
 //   name | registers | prefetch | memory | registers | prefetch | memory | cycles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The score information window ("Edit....."): the loaded score's three
 // names, a second seek bar with the loop and end markers below it, the loop

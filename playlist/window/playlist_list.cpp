@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist window's list: its rows, clicks and double clicks, and the
 // scroll bar.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist window: creation from the layout table, the buttons and what
 // the playlist commands ask of the window.
 #include "playlist/window/playlist_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playlist window ("Playlist"): the list of score files with the current
 // entry on a red row, its scroll bar, Add / Delete Score, Load / Save /

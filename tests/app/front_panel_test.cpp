@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's manual controls: what each writes, when it may write,
 // and how the display reads the chip back into them.
 #include <QThread>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's shell: settings between runs, the menu and its shortcuts,
 // the other windows, loading and playing a score through the window.
 #include <QAction>
@@ -526,6 +527,66 @@ TEST_F(Shell, FileOnTheCommandLineStartsPlaying)
     EXPECT_EQ(engine->playlist.playlist_index, 1);
     EXPECT_EQ(engine->player.display_name, "listed.ym");
     EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+}
+
+
+TEST_F(Shell, SeveralFilesJoinThePlaylistAndTheFirstPlays)
+{
+    MainWindow& f = open_form();
+    const std::string a = dir.write("first.ym", intro_ym5());
+    const std::string b = dir.write("second.ym", looping_ym3b());
+    f.open_files({a, b});
+    EXPECT_EQ(dialogs.count("inform"), 0);
+    EXPECT_TRUE(f.button(QStringLiteral("SpeedButton15"))->Down());
+    {
+        std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->playlist.playlist_count, 2);
+        EXPECT_EQ(engine->player.display_name, "first.ym");
+        EXPECT_EQ(engine->chip.playing, PlayState::Playing);
+    }
+    // Handed over later: before the current entry, the first of them played.
+    const std::string c = dir.write("third.ym", looping_ym3b());
+    f.open_files({c});
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->playlist.playlist_count, 3);
+    EXPECT_EQ(engine->player.display_name, "third.ym");
+}
+
+// A machine without a sound card: every open fails.
+class NoSoundCard final : public WaveDevice {
+public:
+    int device_count() override { return 0; }
+    bool device_caps(int, WaveCaps&) override { return false; }
+    WaveError open(int, int32_t) override { return "no such card"; }
+    bool is_open() const override { return false; }
+    void prepare(WaveHeader&) override {}
+    bool queue(WaveHeader&) override { return false; }
+    void unprepare(WaveHeader&) override {}
+    void reset() override {}
+    WaveError close() override { return {}; }
+    void collect_done() override {}
+};
+
+TEST_F(Shell, NoSoundDeviceIsAStatusLineNotAMessageBox)
+{
+    NoSoundCard none;
+    WindowPrompts silent_prompts(dialogs);
+    SessionOptions session_options;
+    session_options.noise_seed = 1;
+    LiveSession silent(Settings{}, none, silent_prompts, silent_prompts, session_options);
+    StartOptions options;
+    options.settings_path = ini_path();
+    MainWindow window(silent, options, dialogs);
+    EXPECT_EQ(dialogs.calls.size(), 0u) << "no box holds back the window";
+    EXPECT_EQ(window.status_line(),
+              QStringLiteral("Sound: no audio output device: no such card; playing silently"));
+    EXPECT_GT(window.height(), window.menuBar()->sizeHint().height() + 244) << "the line has its own room";
+    // For a person to look at.
+    window.grab().toImage().save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/korvel-main-no-sound.png"));
+
+    // With sound there is no status line, and the window keeps its size.
+    MainWindow& f = open_form();
+    EXPECT_TRUE(f.status_line().isEmpty());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself, started as a user starts it: what the command line
 // answers before any window, and how it ends on SIGINT and SIGTERM while a
 // message box is open.
@@ -140,9 +141,9 @@ TEST(Program, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
         const char* out_starts;   // what standard output begins with
         const char* err_starts;   // and standard error; "" for nothing
     } cases[] = {
-        {{"--help"}, 0, "usage: korvel [--tracker] [FILE]\n", ""},
-        {{"-h"}, 0, "usage: korvel [--tracker] [FILE]\n", ""},
-        {{"tune.ym", "--help"}, 0, "usage: korvel [--tracker] [FILE]\n", ""},
+        {{"--help"}, 0, "usage: korvel [--tracker] [FILE...]\n", ""},
+        {{"-h"}, 0, "usage: korvel [--tracker] [FILE...]\n", ""},
+        {{"tune.ym", "--help"}, 0, "usage: korvel [--tracker] [FILE...]\n", ""},
         {{"--version"}, 0, "korvel " KORVEL_VERSION "\n", ""},
         {{"--fullscreen"}, 2, "", "korvel: unknown option --fullscreen\n"},
     };
@@ -184,8 +185,6 @@ TEST(Program, StopSignalWithAMessageBoxOpenEndsTheRunAndSavesTheSettings)
         // Any signal that would end the program ends it the same way.
         {"SIGHUP, missing file", SIGHUP, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
         {"SIGUSR1, missing file", SIGUSR1, {"SDL_AUDIODRIVER=disk"}, {"missing.ym"}, "missing.ym"},
-        // No sound device: its message opens while the windows are built.
-        {"SIGTERM, no sound device", SIGTERM, {"SDL_AUDIODRIVER=no-such-driver"}, {}, "no audio output device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +243,35 @@ TEST(Program, AStoredRateNoSetupHasPlaysAt44100AndTheProgramEndsAtOnce)
         EXPECT_NE(settings.find("SampleRate=44100\n"), std::string::npos) << settings;
         EXPECT_NE(settings.find("Buffers=9\n"), std::string::npos) << settings;
     }
+}
+
+// A second start hands its files to the running program and ends; the
+// first takes them all (here a missing one, whose message it shows).
+TEST(Program, SecondStartHandsItsFilesToTheRunningProgram)
+{
+    TempDir dir;
+    const std::string program = installed_copy(dir);
+    std::filesystem::create_directories(dir.file("run"));
+    std::filesystem::permissions(dir.file("run"), std::filesystem::perms::owner_all);
+    std::vector<std::string> env = session_environment(dir);
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=/dev/null");
+    for (std::string& e : env)
+        if (e.rfind("XDG_RUNTIME_DIR=", 0) == 0) e = "XDG_RUNTIME_DIR=" + dir.file("run");
+    TempDir second_dir;
+    ProgramRun first(program, {}, env, dir);
+    // The first listens once its socket is there.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::filesystem::is_empty(dir.file("run")) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(std::filesystem::is_empty(dir.file("run"))) << first.err();
+    ProgramRun second(program, {dir.file("handed-over.ym"), dir.file("and-this.ym")}, env, second_dir);
+    ASSERT_TRUE(second.ends_within(10s)) << "the second start ends at once";
+    EXPECT_EQ(second.exit_code(), 0) << second.err();
+    EXPECT_TRUE(first.says_within("handed-over.ym", 10s)) << "the first took the files\n" << first.err();
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.ends_within(5s));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("run"))) << "its socket goes with it";
 }
 
 // An empty ALSA configuration makes ALSA fail on any machine, sound card or

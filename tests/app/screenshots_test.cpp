@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the main window, stopped and playing, and of the About window,
 // written into the build folder for a person to look at; each is checked for
 // what it must show.

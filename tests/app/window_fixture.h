@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the disk sound driver with its settings file in a
 // fresh folder, read at the start as the program does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing is allocated per frame: the ring, the render and the frame
 // listener run on what exists from the start.
 #include "audio_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A wave device that records what the audio output does with it, and a
 // second chip that renders the frames to expect.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buffer ring: what goes to the device, in which order, from which slot.
 #include "audio_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL device through SDL's disk driver, which writes in real time what
 // it is given (after maybe a buffer of silence).
 #include "audio_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency setups: what they set, what they leave for the window to
 // show, and when they restart device and thread.
 #include "audio_fixture.h"

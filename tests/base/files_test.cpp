@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared file helpers: what a reader may open and how much it reads,
 // how an output file takes its target's place, and the path pieces. The
 // tables of every reader and writer of the program are in

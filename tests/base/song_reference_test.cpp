@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Song references: "tune.ay#3" names song 3 of tune.ay.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulation step: tone, envelope, noise, volumes and synth waves.
 #include <climits>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hi-fi output stage: in tune at every setup, no aliases, no ultrasonic
 // whine, no DC.
 #include <gtest/gtest.h>

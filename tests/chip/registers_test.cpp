@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Register file, period arithmetic and reset.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering from event to event against the plain step loop: two chips
 // with the same noise seed run the same register program, one in each loop,
 // and must give the same samples and end in the same state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames, output stages and the tracker hook.
 #include <numeric>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact timing: periods counted against the chip's own clock, so that tones,
 // envelopes and noise are in tune at every output setting.
 #include "tests/support/measure.h"

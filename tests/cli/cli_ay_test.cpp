@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli on AY files: info, convert, and files it must refuse.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "player/score_reader.h"
 #include "tests/cli/cli_support.h"
@@ -119,12 +121,14 @@ TEST(CliAy, RenderPlaysASongOrEverySongIntoFilesOfTheirOwn)
     const auto dir = test::temp_dir("ay-render");
     const auto ay = write_file(dir, "tune.ay", test::build_ay(two_song_file()));
     // Song 2, by option and by name: the beeper song's second, heard.
+    // Song 2, by option (--subtune, the SNDH word, the same) and by name.
     for (const std::string& args : {ay.string() + " --song 2 -o " + (dir / "b.wav").string(),
-                                    ay.string() + "#2 -o " + (dir / "c.wav").string()}) {
+                                    ay.string() + "#2 -o " + (dir / "c.wav").string(),
+                                    ay.string() + " --subtune=2 -o " + (dir / "d.wav").string()}) {
         const auto r = test::run_cli("render " + args);
         ASSERT_EQ(r.exit_code, 0) << args << "\n" << r.output;
     }
-    for (const char* name : {"b.wav", "c.wav"}) {
+    for (const char* name : {"b.wav", "c.wav", "d.wav"}) {
         const test::Sound s = test::read_sound(dir / name);
         EXPECT_EQ(s.samples.size(), 44100u) << name;   // 50 frames
         int moves = 0;
@@ -138,10 +142,32 @@ TEST(CliAy, RenderPlaysASongOrEverySongIntoFilesOfTheirOwn)
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(test::read_sound(out / "tune-1.wav").samples.size(), 2u * 44100);
     EXPECT_EQ(test::read_sound(out / "tune-2.wav").samples.size(), 44100u);
+    const auto subtunes = dir / "subtunes";
+    std::filesystem::create_directories(subtunes);
+    const auto all = test::run_cli("render " + ay.string() + " --all-subtunes -d " + subtunes.string());
+    ASSERT_EQ(all.exit_code, 0) << all.output;
+    EXPECT_TRUE(std::filesystem::exists(subtunes / "tune-1.wav"));
+    EXPECT_TRUE(std::filesystem::exists(subtunes / "tune-2.wav"));
     const auto bad = test::run_cli("render " + ay.string() + " --song 3 -o " + (dir / "x.wav").string());
     EXPECT_EQ(bad.exit_code, 1) << bad.output;
     EXPECT_NE(bad.output.find("no song 3 (the file holds 2 songs)"), std::string::npos) << bad.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
+}
+
+TEST(CliAy, InfoJsonListsTheSongsWithNameAndLength)
+{
+    const auto dir = test::temp_dir("ay-json");
+    const auto ay = write_file(dir, "tune.ay", test::build_ay(two_song_file()));
+    const auto r = test::run_cli("info --json " + ay.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto j = nlohmann::json::parse(r.output);
+    EXPECT_EQ(j["format"], "ZXAYEMUL");
+    ASSERT_EQ(j["songs"].size(), 2u) << r.output;
+    EXPECT_EQ(j["songs"][0]["song"], 1);
+    EXPECT_EQ(j["songs"][0]["name"], "Chip tune");
+    EXPECT_DOUBLE_EQ(j["songs"][0]["length_seconds"].get<double>(), 2.0);
+    EXPECT_EQ(j["songs"][1]["name"], "Beeper tune");
+    EXPECT_DOUBLE_EQ(j["songs"][1]["length_seconds"].get<double>(), 1.0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli chip, run as a user runs it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "cli_support.h"
 #include "engine/engine.h"
@@ -66,7 +69,7 @@ TEST(CliChip, WholeFramesAtEachRate)
     std::filesystem::remove_all(dir);
 }
 
-TEST(CliChip, BadArgumentsGiveUsageAndExitCode2)
+TEST(CliChip, BadArgumentsGiveOneLineAndExitCode2)
 {
     const auto dir = temp_dir("bad");
     const std::string chip = "chip -o " + (dir / "x.wav").string() + " ";
@@ -75,7 +78,7 @@ TEST(CliChip, BadArgumentsGiveUsageAndExitCode2)
         {"--reg 16=1", "--reg register"},
         {"--reg 0=256", "--reg value"},
         {"--reg 0", "R=V"},
-        {"--rate 48000", "--rate"},
+        {"--rate 7999", "--rate"},
         {"--oversample 3", "--oversample"},
         {"--rate 22050 --oversample 2", "needs --rate 44100"},
         {"--oversample 8 --clock-skip 6", "largest"},
@@ -90,7 +93,9 @@ TEST(CliChip, BadArgumentsGiveUsageAndExitCode2)
         const auto r = run_cli(chip + c.args);
         EXPECT_EQ(r.exit_code, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
-        EXPECT_NE(r.output.find("usage:"), std::string::npos) << c.args;
+        // One line, and where the help is.
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find("\nsee korvel-cli chip --help\n"), std::string::npos) << c.args << "\n" << r.output;
     }
     EXPECT_EQ(run_cli("chip --reg 8=1").exit_code, 2);   // no output file
     EXPECT_EQ(run_cli("").exit_code, 2);

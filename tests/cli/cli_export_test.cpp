@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli render and convert as a user runs them: stems and stereo, tags,
 // refusals with exit code 2 that touch nothing, the fixed seed, batches with
 // their summary, interrupted renders, and tracker scores as YM files.
@@ -58,10 +59,10 @@ TEST(CliExport, RefusalsExitWith2AndLeaveEveryFileAsItWas)
         std::string args;
         const char* says;
     } cases[] = {
-        {"render " + tune + " -o " + tune, ".wav or .flac"},
-        {"render " + tune + " -o " + dir.file("tune.mp3"), ".wav or .flac"},
-        {"render " + tune + " -d " + dir.path() + " --format mp3", "wav or flac"},
-        {"chip --reg 8=15 -o " + dir.file("a.ogg"), ".wav or .flac"},
+        {"render " + tune + " -o " + tune, ".wav, .flac, .ogg, .opus, .mp3 or .raw"},
+        {"render " + tune + " -o " + dir.file("tune.aiff"), ".wav, .flac, .ogg, .opus, .mp3 or .raw"},
+        {"render " + tune + " -d " + dir.path() + " --format aiff", "wav, flac, ogg, opus or mp3"},
+        {"chip --reg 8=15 -o " + dir.file("a.aiff"), ".wav, .flac, .ogg, .opus, .mp3 or .raw"},
         {"convert " + song + " -o " + dir.file("song.wav"), ".ym (YM6!) or .ymk"},
         {"convert " + song + " -o " + song, ".ym (YM6!) or .ymk"},
         {"convert " + tune + " -o " + dir.file("tune-copy.ymk") + " --bank " + tune, "--bank goes with"},

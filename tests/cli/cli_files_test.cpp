@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli on inputs and outputs that are no plain files (pipes, endless
 // devices, folders, standard output), and its players ended by a signal, run
 // as a user runs them.

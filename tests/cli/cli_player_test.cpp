@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info, render, convert and play on YM files, run as a user runs them.
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST_F(CliPlayer, InfoDescribesEachFileAndReportsTheRefused)
     EXPECT_EQ(r.exit_code, 1);
     for (const char* line : {"  format       YM5!, not packed\n", "  frames       10\n", "  loop frame   4\n",
                              "  clock        1000000 Hz (Amstrad)\n", "  player rate  50 Hz\n",
-                             "  song name    Tiny\n", "  author       Korvel\n", "  duration     00:00:10 (0.20 s)\n"})
+                             "  song name    Tiny\n", "  author       Korvel\n", "  duration     0:00.2 (0.20 s)\n"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "in\n" << r.output;
     EXPECT_NE(r.output.find("korvel-cli info: " + broken + ": "), std::string::npos) << r.output;
 }
@@ -130,7 +131,7 @@ TEST_F(CliPlayer, InfoListsTheRateTheEffectsAndTheDrums)
                              "  effects      SID on voice B: 10 frames, timer 800 Hz\n"
                              "               digidrum on voice C: 1 frame, timer 4800 Hz\n"
                              "               ignored: 1 frame with an effect code that names no timer, drum or voice\n",
-                             "  duration     00:00:05 (0.10 s)\n",
+                             "  duration     0:00.1 (0.10 s)\n",
                              "  effects      YM2! drums 4 on voice C: 1 frame, timer 6083 Hz (not played: the file "
                              "holds no drum samples)\n"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "in\n" << r.output;
@@ -253,8 +254,9 @@ TEST_F(CliPlayer, PlayArrowKeysSeekFiveSeconds)
     EXPECT_EQ(r.exit_code, 0) << r.output;
     const size_t at = r.output.rfind("Long");
     ASSERT_NE(at, std::string::npos) << r.output;
-    const std::string time = r.output.substr(r.output.find("  ", at) + 2, 8);   // MM:SS:FF
-    const int seconds = std::stoi(time.substr(0, 2)) * 60 + std::stoi(time.substr(3, 2));
+    const size_t from = r.output.find("  ", at) + 2;
+    const std::string time = r.output.substr(from, r.output.find(' ', from) - from);   // M:SS.s
+    const double seconds = std::stoi(time.substr(0, time.find(':'))) * 60 + std::stod(time.substr(time.find(':') + 1));
     EXPECT_GE(seconds, 10) << r.output;
     EXPECT_LT(seconds, 14) << r.output;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli on SNDH files: info's fields, renders that sound (the ICE!
 // file as its unpacked twin), and a driver that breaks refused by name.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli info on tracker scores, run as a user runs it.
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(CliTrackerInfo, NamesLengthSpeedsAndInstruments)
              "  format       tracker score (2149Bet)\n",
              "  song name    Tune\n",
              "  composer     Someone\n",
-             "  length       32 lines, 00:02:88 per pass\n",   // 16 x 3 + 16 x 6 frames
+             "  length       32 lines, 0:02.9 per pass\n",   // 16 x 3 + 16 x 6 frames
              "  line speed   2 at the start (set on line 0; 3 frames per line), changed on 2 lines\n",
              "  sound speed  3 engine ticks per frame\n",
              "  bar size     8 lines\n",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli render on tracker scores, run as a user runs it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine as a whole: complete when constructed, one frame of sound and
 // one step of music. (The display snapshot after a load and the guard on
 // the rendered sound are in tests/player/player_engine_test.cpp.)

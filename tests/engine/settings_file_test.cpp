@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: forgiving reads, in-place writes, safe replacement.
 #include <gtest/gtest.h>
 

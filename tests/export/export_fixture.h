@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small scores to export, built for each test, and what the exports wrote,
 // read back through libsndfile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound exports: stems that add up to the mix, stereo panning, fades, tags,
 // RF64, refusals that touch nothing, and cancelled exports that leave no
 // file; on scores built here and on the real fixtures when present.
@@ -222,9 +223,9 @@ TEST(SoundExport, RefusalsLeaveEveryFileAsItWas)
         bool stems;
         const char* says;
     } cases[] = {
-        {"the input's own name", ym, tune, false, ".wav or .flac"},
-        {"an unknown extension", ym, dir.file("tune.mp3"), false, ".wav or .flac"},
-        {"no extension", ym, dir.file("tune"), false, ".wav or .flac"},
+        {"the input's own name", ym, tune, false, ".wav, .flac, .ogg, .opus, .mp3 or .raw"},
+        {"an unknown extension", ym, dir.file("tune.aiff"), false, ".wav, .flac, .ogg, .opus, .mp3 or .raw"},
+        {"no extension", ym, dir.file("tune"), false, ".wav, .flac, .ogg, .opus, .mp3 or .raw"},
         {"a link to the input", ym, dir.file("link.wav"), false, "is the input"},
         {"a hard link to the input", ym, dir.file("hard.wav"), false, "is the input"},
         {"the input by another path", ym, dir.path() + "/./../" + folder + "/hard.wav", false, "is the input"},

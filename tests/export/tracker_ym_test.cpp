@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracker scores written as YM files and played back by the YM player: the
 // registers after each record must be those the tracker left after each
 // engine tick, frame for frame, at the clock the tracker played.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reader and every writer of the program against files that are not
 // what a save dialog shows: pipes, endless devices, folders, huge sparse
 // files, files one byte over their reader's limit; links, read-only and full
@@ -236,8 +237,8 @@ struct Writer {
     // What it writes over an existing file `old`, when that is not what it
     // writes to a new one.
     std::function<std::vector<uint8_t>(Program&, const std::vector<uint8_t>& old)> over = nullptr;
-    // Set when what goes into a pipe differs from the file: a FLAC stream
-    // cannot go back to complete its header. It then starts with this.
+    // Set when what goes into a pipe differs from the file: a WAV stream
+    // leaves its sizes open. It then starts with this.
     const char* pipe_magic = nullptr;
 };
 
@@ -304,7 +305,8 @@ std::vector<Writer> writers()
          [](Program& p, const std::string& path) {
              const CliResult r = run_cli("render '" + p.tune + "' --seed 1 -o '" + path + "'");
              return r.exit_code == 0 ? std::string() : r.output;
-         }},
+         },
+         nullptr, "RIFF\xff\xff\xff\xff"},
     };
 }
 

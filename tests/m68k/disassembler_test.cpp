@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disassembler: one line per instruction, from the decode table.
 
 #include <gtest/gtest.h>

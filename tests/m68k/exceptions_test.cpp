@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exceptions with their stack frames, interrupts, STOP and RESET, on a
 // small machine: each case runs its instructions and checks where the
 // processor went, what it stacked and how long it took.

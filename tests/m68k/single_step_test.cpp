@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared single-instruction cases, one test per instruction file: every
 // case exact in registers, prefetch queue, memory and cycles.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 68000 on 64 KiB of memory (nothing answers above it), with vector n
 // pointing at 0x4000 + 4n (NOPs there) and programs placed at 0x1000.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The songs of an AY file in the player: each in turn, next and previous
 // between them, one named alone ("tune.ay#3"), a playlist entry naming
 // one, and a song without a length ended where it falls silent.

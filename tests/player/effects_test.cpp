@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer effects of YM files as they sound: SID voices, digidrums,
 // Sinus-SID, the sync-buzzer, and the codes that ask for nothing. Each test
 // builds a small file with one effect and measures the rendered output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering from event to event gives the plain step loop's samples, bit
 // for bit: the real YM files, those with timer effects among them, at the
 // six output setups and some finer clock skips, exact timing off and on.

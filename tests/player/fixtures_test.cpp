@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared real YM files: each loads with the frame count, loop frame,
 // clock and names the fixture index gives, and its register matrix hashes to
 // the index's value. Skipped when the fixture folder is absent.

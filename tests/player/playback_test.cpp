@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing YM files as they were written: the file's own player rate, records
 // at their sample positions, and a plain 50 Hz file rendering as it always did.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player in the engine: the display snapshot after a load, and a guard
 // on the rendered sound of a small score at the six output setups.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An engine, a player with a fake window side, and tunes written to a
 // temporary folder.

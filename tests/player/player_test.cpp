@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading into the engine, the transport, the end-of-score rule with the
 // playlist, and the time texts.
 #include <gtest/gtest.h>

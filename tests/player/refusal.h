@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check every refused-file case makes: the reader throws, the message
 // starts with the file's name and holds the problem, of the kind expected.

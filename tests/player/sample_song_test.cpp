@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIX1 and YMT sample songs: read from small files built here, played
 // through the chip's frame in place of the generators, at their own rates,
 // with the player's transport.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An SNDH file in the player, as the main window and korvel-cli play it:
 // loaded through the format table, its subtunes, its chip writes heard,
 // another subtune selected and a seek.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam between the player and the music formats: every reader goes
 // through the one table, and a source of a format the player does not know
 // (a stand-in for a program such as an SNDH or AY file) plays, seeks, loops

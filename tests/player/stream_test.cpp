@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register stream: applying records, seeking by replay, cutting, the
 // own score file, and lengths past the records held.
 #include <gtest/gtest.h>

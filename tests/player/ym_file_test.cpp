@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading every score layout into the register stream, and refusing files
 // that do not fit.
 #include <gtest/gtest.h>

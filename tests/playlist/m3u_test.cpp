@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // M3U and M3U8 playlists: the round trip through the playlist commands,
 // lists written by other programs, and the files and lists refused.
 #include <gtest/gtest.h>

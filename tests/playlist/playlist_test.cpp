@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist: inserting, deleting, clearing, repeats, the rows shown, the
 // playlist file and the commands with their questions.
 #include <gtest/gtest.h>

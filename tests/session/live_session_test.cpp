@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live session: complete when built, its sound started on request and
 // stopped before the player goes, and messages from other threads held
 // until the building thread takes them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small AY files built in the tests: songs of hand-assembled Z80 code.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small song for whole-path tests: five instruments that between them use
 // every modulator, the buzzer, a synth wave and a pulse-width sweep, and a

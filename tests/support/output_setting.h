@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An output setting as the frequency menu makes it, for the tests: the row
 // of the output setups table with that rate and oversampling code, at any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A playlist view without a person: every question answered No, every
 // dialog cancelled, the last message kept. Shared by the tests and the fuzz

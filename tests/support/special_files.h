@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files that are not ordinary files, for the tests of the readers and
 // writers: named pipes, devices, huge sparse files, small file systems that
@@ -77,8 +78,9 @@ public:
     }
     ~BlockDevice()
     {
-        if (loop_)
-            static_cast<void>(std::system(("losetup -d '" + path_ + "'").c_str()));
+        // A loop device that will not go is only left behind.
+        if (loop_ && std::system(("losetup -d '" + path_ + "'").c_str()) != 0) {
+        }
     }
     BlockDevice(const BlockDevice&) = delete;
     BlockDevice& operator=(const BlockDevice&) = delete;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small YM files of every layout, built in memory for the tests, and the
 // files they are written to.

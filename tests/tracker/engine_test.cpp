@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument engine tick: modulators and channel output.
 #include <vector>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tracker song rendered from event to event gives the plain step loop's
 // samples: the sequencer and instrument engine tick inside the frames, the
 // synth wave plays through a volume register (its samples light events), a

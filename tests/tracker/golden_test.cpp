@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small score with several instruments and every modulator, rendered
 // through the chip: the registers after each frame must match the log in
 // data/golden_song.txt. Set KORVEL_UPDATE_GOLDEN=1 to rewrite the log after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument editor's rules on a record, without windows: the -/+
 // steps, the buzzer shapes, key lock, the types, the table end markers, the
 // synth wave generators, drawing on the 16-step graph, the value texts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset bank and the demo song: every preset sounds from its first
 // note, the bank and the song survive their files, and the demo plays.
 #include <gtest/gtest.h>

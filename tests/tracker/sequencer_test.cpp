@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sequencer's frame step, ini_score, Stop_score and the transport.
 #include <vector>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker's constant tables and start values.
 #include <gtest/gtest.h>
 

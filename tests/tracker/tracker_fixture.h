@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh engine in its tracker start state, with helpers to write a score
 // and instruments and to run frame steps and engine ticks by hand.

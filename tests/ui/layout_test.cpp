@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout builder: a table of rows becomes named, placed controls, and
 // every click, move and key comes back with the row's index.
 #include <QScrollBar>

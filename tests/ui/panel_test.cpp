@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel component and the dialogs' filters.
 #include "tests/ui/ui_fixture.h"
 

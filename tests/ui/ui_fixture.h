@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests of the window kit and of every window share: one
 // QApplication for the test program, a scripted stand-in for dialogs and

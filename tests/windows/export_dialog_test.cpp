@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Export Sound..." of the main window and of the tracker window, and the
 // tracker's "Export YM...": the dialog renders on its worker while the live
 // playback goes on, shows its progress, and a cancel leaves no file.
@@ -10,6 +11,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <filesystem>
+
+#include <sndfile.h>
 
 #include "export/window/sound_export_dialog.h"
 #include "tests/export/export_fixture.h"
@@ -156,7 +159,7 @@ TEST_F(ExportDialog, RefusedOutputsAreShownAndLeaveEveryFileAsItWas)
     auto* d = main_window->findChild<SoundExportDialog*>();
     ASSERT_NE(d, nullptr);
     const auto before = files();
-    for (const std::string& name : {std::string("intro.mp3"), std::string("intro.ym")}) {
+    for (const std::string& name : {std::string("intro.aiff"), std::string("intro.ym")}) {
         dialogs.save_answer = QString::fromStdString(dir.file(name));
         QTest::mouseClick(control<QPushButton>(d, "export"), Qt::LeftButton);
         EXPECT_FALSE(d->running()) << name;
@@ -225,6 +228,52 @@ TEST_F(ExportDialog, TrackerWindowExportsItsScoreAsSoundAndAsYm)
     ym->trigger();
     EXPECT_EQ(dialogs.calls.back().kind, "inform");
     EXPECT_EQ(files(), before);
+}
+
+TEST_F(ExportDialog, OffersTheFormatsRatesAndSampleSizesOfTheCommandLine)
+{
+    open();
+    const std::string tune = intro();
+    ASSERT_TRUE(load(tune));
+    main_window->action(QStringLiteral("Export Sound..."))->trigger();
+    auto* d = main_window->findChild<SoundExportDialog*>();
+    ASSERT_NE(d, nullptr);
+    auto* format = control<QComboBox>(d, "format");
+    auto* rate = control<QComboBox>(d, "rate");
+    auto* bits = control<QComboBox>(d, "bits");
+    ASSERT_EQ(format->count(), 5);
+    EXPECT_EQ(format->itemText(3), QStringLiteral("Opus"));
+    EXPECT_TRUE(rate->itemText(0).startsWith(QStringLiteral("as rendered")));
+    EXPECT_EQ(bits->count(), 2);
+
+    // Opus at its rate, the chosen format's filter first.
+    format->setCurrentIndex(3);
+    rate->setCurrentIndex(rate->findText(QStringLiteral("48000 Hz")));
+    dialogs.save_answer = QString::fromStdString(dir.file("song.opus"));
+    ASSERT_TRUE(export_now(d));
+    const auto save = std::find_if(dialogs.calls.rbegin(), dialogs.calls.rend(),
+                                   [](const DialogCall& c) { return c.kind == "save"; });
+    EXPECT_TRUE(save->filter.startsWith(QStringLiteral("Opus Files|*.opus|WAV Files|*.wav"))) << save->filter.toStdString();
+    EXPECT_EQ(save->default_ext, QStringLiteral("opus"));
+    SF_INFO info{};
+    SNDFILE* f = sf_open(dir.file("song.opus").c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 48000);
+    sf_close(f);
+
+    // A WAV at 96000 Hz in 24 bits.
+    format->setCurrentIndex(0);
+    rate->setCurrentIndex(rate->findText(QStringLiteral("96000 Hz")));
+    bits->setCurrentIndex(1);
+    dialogs.save_answer = QString::fromStdString(dir.file("song.wav"));
+    ASSERT_TRUE(export_now(d));
+    info = SF_INFO{};
+    f = sf_open(dir.file("song.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 96000);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
+    sf_close(f);
+    d->close();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument list, the instrument panels and their controls as a
 // musician uses them: every control row edits its field and shows it, the
 // list selects and names instruments, the graphs and the step editor take

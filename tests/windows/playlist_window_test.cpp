@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist window: its list rows, clicks and double clicks, the scroll
 // bar, Add / Delete / Load / Save / Clear with their questions, the repeat
 // count and the play modes.

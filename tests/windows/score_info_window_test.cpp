@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score information window: the names typed into it, the loop and
 // length buttons, the cut, the markers and the mirrored seek bar.
 #include "player/score_reader.h"

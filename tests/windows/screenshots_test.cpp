@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the two windows with a score loaded and a playlist, written
 // into the build folder for a person to look at; each is checked for what it
 // must show.

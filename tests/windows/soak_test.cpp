@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A soak: the playlist of the real fixture files (small tunes built here
 // when they are absent) played through the disk driver, with random clicks
 // on the transport, the seek bars, the playlist's rows and play modes, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tracker window's displays compute without drawing: the spectrum
 // analyser's bands from the registers, and the score view's rows.
 #include <gtest/gtest.h>

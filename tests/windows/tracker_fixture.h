@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker window beside the main window, on the disk sound driver, with
 // keys typed as a keyboard of a given layout sends them: the Qt key, the

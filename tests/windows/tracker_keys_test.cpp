@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score keyboard typed through the tracker window as a US and a German
 // keyboard send it: the piano keys by their position, hex digits and
 // commands by the character they type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI keyboard input: a fake source's notes, sent from a thread of its own
 // as the MIDI library does, are entered at the cursor and sound exactly as
 // the piano keys do; the port is remembered; without ports the menu says why.

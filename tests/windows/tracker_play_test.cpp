@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker window as a musician uses it: notes typed on the keyboard and
 // played with F1 reach the chip and the sound output; a score and its bank
 // loaded from the menu and from the command line; pictures of the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song in the tracker window as a musician keeps it: notes undone and
 // redone from the keyboard, saved in place, unsaved work asked about before
 // it is lost, a recovery copy offered back, the clipboard, and sound from

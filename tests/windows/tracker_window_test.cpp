@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker window: showing and closing it, its layouts and sizes, the
 // menu, "Editor functions", the song fields, the score view as drawn, and
 // the meters.

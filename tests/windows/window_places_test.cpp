@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the score information and playlist windows open: beside the main
 // window, then where the user left them, from one run to the next.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window with the real score information and playlist windows
 // beside it, on the disk sound driver, with scripted dialogs; and the small

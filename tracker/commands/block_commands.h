@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block editing: copy, cut and paste the marked block through the system
 // clipboard as plain text, paste by inserting, over the lines, or mixed into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Undo and redo for the tracker: the history of the song as the user edits
 // it. The song here is what a score and a bank file keep and the user makes:

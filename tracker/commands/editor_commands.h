@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker window's commands on the engine that are not keys or files:
 // its life (shown, closed), the transport, the editor's modes and settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's tracker files, and the tracker window's file commands with
 // their dialogs and questions: load and save a score (with the bank of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instrument list's and the instrument panels' commands on the engine:
 // choosing and naming the current instrument, every control's edit of its

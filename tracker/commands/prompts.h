@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tracker's file and score commands ask of the user: Yes/No
 // questions, file dialogs and messages. The tracker window binds these to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recovery copy of unsaved tracker work: the score and the bank as they
 // stand, and the names of the files they came from, in a folder of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Commands that change the score or the instrument bank as a whole, and the
 // editor's line operations: new score, clear all, new bank, copy and delete

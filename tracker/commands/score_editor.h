@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The score editor: everything the tracker window's keyboard does to the
 // score. Notes come from the two piano rows, hex digits fill instrument

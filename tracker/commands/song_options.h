@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker's options kept in the settings: its tuning and the MIDI input
 // it listens to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Editor functions": mode switches, block, and the editor's settings.
 #include "tracker/window/editor_functions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Editor functions": the four mode switches (score edit, instrument edit,
 // score follow, instrument follow), the block button, and the -/+ pairs of

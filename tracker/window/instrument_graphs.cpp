@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The envelope graph, the 16-step graph with the synth wave generators, and
 // the step editor.
 #include "tracker/window/instrument_graphs.h"

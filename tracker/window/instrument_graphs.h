@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instrument view's pictures and their mouse: the envelope graph, the
 // 16-step graph (amplitude steps, or the synth wave with its generators) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument list, its scroll bar and the instrument's name field.
 #include "tracker/window/instrument_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instrument list: ten instruments (five in the compact layout) around
 // the current one, its scroll bar over 1..254, and the name field of the

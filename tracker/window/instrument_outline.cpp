@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument panels' places and titles.
 #include "tracker/window/instrument_outline.h"
 

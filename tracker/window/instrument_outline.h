@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The places of the instrument panels: the instrument name and type, the
 // main panel, the envelope, the amplitude and synth wave graph, the step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument panels' controls: one change handler and one refresh for
 // every row of the table, and the panels' labels and value texts.
 #include "tracker/window/instrument_panels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instrument panels' controls: every slider and button that edits a
 // field of the current instrument, declared as one table (instrument_table.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument panels' controls and labels as tables: one row per slider
 // or button with the field it edits and its rule, and one row per fixed text.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys: every key pressed or released in the window goes to the score
 // keyboard (tracker/commands/score_editor.h) before the control that has the focus,
 // which gets only what the score keyboard passes on. Menu shortcuts (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level bars, spectrum analyser and the diagnostic panel.
 #include "tracker/window/meters.h"
 

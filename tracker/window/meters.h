@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The level bars of the three channels, the "Spectrum Analyzer" and the
 // diagnostic panel, all from the chip's registers as the display snapshot

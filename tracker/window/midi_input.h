@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MIDI keyboard input for the tracker: the ports of the system's MIDI
 // sequencer (ALSA, through RtMidi) and the note messages of the one chosen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One group of panels of the tracker window: the score view, the transport,
 // "Editor functions", the meters, the song fields, and the instrument list

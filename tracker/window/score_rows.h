@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each row of the score view shows: the line number field, the cells
 // of the three channels, and the colours, worked out from the tracker's part

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score view: grid, cursor box, channel headers, scroll bar, clicks.
 #include "tracker/window/score_view.h"
 

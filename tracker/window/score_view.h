@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The score view: the grid of score lines around the cursor on its black
 // panel (30 rows, 20 in the compact layout, on an 8 x 14 character grid),

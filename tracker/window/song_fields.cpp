@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song name, composer and converter name fields.
 #include "tracker/window/song_fields.h"
 

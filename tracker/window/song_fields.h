@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The song's three names above the score: "Song Name", "Composer" and
 // "Converter Name", each a field of at most 31 characters. While one has the

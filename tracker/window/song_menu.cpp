@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker window's song: its history (undo and redo), block editing
 // through the system clipboard, saving in place, the question before unsaved
 // work is lost, the recovery copy, and the tracker's options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Spectrum Analyzer": 22 bands estimated from the chip's tone and
 // envelope periods as read back from its registers, not from the sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker window's main menu and its commands, and what the file and
 // score commands ask of the user.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker window: creation, its life, the layouts, and the refresh of
 // its panel groups.
 #include "tracker/window/tracker_window.h"

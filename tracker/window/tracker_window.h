@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tracker window ("Tracker"): the score view with its keyboard, the
 // song's names, the transport and times, "Editor functions", the level

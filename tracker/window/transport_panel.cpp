@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transport panel and the score times.
 #include "tracker/window/transport_panel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transport panel: rewind, play, stop, an idle button, fast forward
 // while held, and the times "Score Position : " and "Score Length : ".

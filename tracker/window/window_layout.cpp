@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's sizes and the compact layout's moves.
 #include <QMenuBar>
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading AY files: the fixtures' header fields and songs, and the files
 // the reader must refuse or mend.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AY machine: what reaches the chip and the beeper, and when; the
 // start-up routine in both interrupt modes; the CPC's ports; the sandbox's
 // stops; snapshots; and the real files heard at plausible pitches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An AY song playing into the chip: heard at its pitch, chip writes at
 // their sample, the beeper in the sound, the end of the song, and a seek
 // that lands on the sound a straight play reaches.

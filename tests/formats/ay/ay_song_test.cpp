@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An AY song as played: its length, the silence rule, the beeper as sound,
 // the fade, and the register frames of a YM file.
 

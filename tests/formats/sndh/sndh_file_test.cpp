@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading SNDH headers and unpacking ICE!: the fixtures' fields as a table,
 // built headers for each tag's form, and the files refused.
 

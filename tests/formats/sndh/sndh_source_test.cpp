@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An SNDH file as a song source: what it says of its subtunes, a seek that
 // lands where playing would, and the end of a song that falls silent.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small SNDH files built in the tests, and the shared fixtures when present.
 

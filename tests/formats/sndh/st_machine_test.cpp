@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ST machine running drivers: built ones that show each device and
 // each way a driver is stopped, and the fixtures played for some seconds.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the two LHA fixtures from a YM5! file of our own (300 frames, the
 # same formula as korvel_test_matrix in tests/player/ym_builders.h).
 # Needs python3 and jlha (Debian jlha-utils).

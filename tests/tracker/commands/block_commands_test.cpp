@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block editing: copy, cut and the three pastes, the clipboard text and its
 // way back, transposing by octaves and interpolating a command.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo: every kind of edit taken back and done again exactly, redo
 // after undo, a new edit ending redo, merged slider drags, the saved mark,
 // and the history's bounds.

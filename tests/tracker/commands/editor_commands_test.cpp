@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracker window's commands on the engine, the tracker's part of the
 // display snapshot, and score follow after each rendered frame.
 #include <gtest/gtest.h>

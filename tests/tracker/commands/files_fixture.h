@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh engine and a private temporary folder per test, with helpers to
 // write file fixtures byte by byte and to snapshot the tracker's tables.

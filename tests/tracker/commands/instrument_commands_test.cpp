@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument editor's commands on the engine and the instrument part of
 // the display snapshot: the list around the current instrument, choosing
 // in it, edits of the current instrument, and the graph's and generators'

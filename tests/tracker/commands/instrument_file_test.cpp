@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single instruments (.ins, .sns) and instrument banks (.bnk): round trips,
 // the exact bank layout, synth-wave bookkeeping and every refused file.
 #include <gtest/gtest.h>

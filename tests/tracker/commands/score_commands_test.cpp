@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-score and bank commands (new score, clear all, new bank, copy and
 // delete an instrument, insert bar, insert and delete the block) and the
 // line operations (cut, insert and delete line, transpose).

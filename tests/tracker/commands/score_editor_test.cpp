@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score keyboard: note entry, hex entry, cursor moves, the Alt and Ctrl
 // commands, key release, the key echo, and typed notes played through the
 // chip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Score files: the tracker's own format written and read back, the save-time
 // normalisation, the old big-endian format, and every refused file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys from three keyboard layouts: the piano keys go by position, hex
 // digits and commands by the typed character.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tuning: the score's own table by default, equal temperament at any A from
 // 415 to 466 Hz, applied to the notes that start.
 #include <gtest/gtest.h>
