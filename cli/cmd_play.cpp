@@ -35,9 +35,10 @@ const char* const kPlayHelp =
     "  --repeats N        extra plays of each entry before the next (0..99; default\n"
     "                     the counts a playlist holds, 0 for files named here)\n"
     "  --buffers N        frames queued ahead, 3..127 (default 30: 0.6 s)\n"
-    "  --song N           only song N of each file of several (an AY file),\n"
-    "                     counted from 1; FILE#N names one too (default: the\n"
-    "                     songs of a file one after the other)\n"
+    "  --song N           only song N of each file of several (an AY file, the\n"
+    "                     subtunes of an SNDH file), counted from 1; FILE#N names\n"
+    "                     one too (default: the songs of a file one after the\n"
+    "                     other); --subtune N is the same\n"
     "Render options:\n" KORVEL_RENDER_OPTIONS_HELP KORVEL_SEED_CLOCK_HELP KORVEL_YM_OPTIONS_HELP;
 
 namespace {
@@ -195,7 +196,7 @@ int cmd_play(ArgReader& args)
             repeats = static_cast<int32_t>(parse_int(args.value(option), 0, kMaxRepeats, option));
         else if (option == "--buffers")
             buffers = static_cast<int32_t>(parse_int(args.value(option), kMinBufferCount, kMaxBufferCount, option));
-        else if (option == "--song")
+        else if (option == "--song" || option == "--subtune")
             song = static_cast<int32_t>(parse_int(args.value(option), 1, 256, option));
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");

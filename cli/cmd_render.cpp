@@ -61,9 +61,11 @@ const char* const kRenderHelp =
     "                     three add up to the output sample for sample\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
-    "  --song N           song N of a file of several (an AY file), counted from\n"
-    "                     1; FILE#N names it too (default: every song in turn)\n"
+    "  --song N           song N of a file of several (an AY file, the subtunes\n"
+    "                     of an SNDH file), counted from 1; FILE#N names it too\n"
+    "                     (default: every song in turn); --subtune N is the same\n"
     "  --all-songs        with -d: each song of a file of several as NAME-N\n"
+    "                     (also --all-subtunes)\n"
     "A YM file plays at its own player rate (50, 60, 200 Hz ...) with its timer\n"
     "effects. A tracker score (.Sco, .mco) plays from line 0; --loops counts passes.\n"
     "An output that is one of the files read is refused before anything is\n"
@@ -313,6 +315,24 @@ double parse_fade(std::string_view option, const std::string& text)
 
 }  // namespace
 
+
+namespace {
+
+// How many songs a file holds: an AY file's songs, an SNDH file's subtunes,
+// else one. A file that cannot be read counts one; its render says why.
+int32_t songs_in(const std::string& in)
+{
+    if (is_ay_file(in))
+        return static_cast<int32_t>(read_ay_file(in).songs.size());
+    try {
+        return read_score(in, ScoreDetail::Described).subsong_count;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+}  // namespace
+
 int cmd_render(ArgReader& args)
 {
     RenderOptions render;
@@ -354,9 +374,9 @@ int cmd_render(ArgReader& args)
             options.panning = parse_panning(args.value(option));
         else if (option == "--stems")
             options.stems = true;
-        else if (option == "--song")
+        else if (option == "--song" || option == "--subtune")
             song = static_cast<int32_t>(parse_int(args.value(option), 1, 256, option));
-        else if (option == "--all-songs")
+        else if (option == "--all-songs" || option == "--all-subtunes")
             all_songs = true;
         else if (option.size() > 1 && option[0] == '-')
             throw UsageError("unknown option '" + option + "'");
@@ -385,9 +405,9 @@ int cmd_render(ArgReader& args)
     for (const std::string& in : inputs) {
         if (song)
             songs.push_back(song_reference_text(in, *song));
-        else if (all_songs && is_ay_file(in))
-            for (size_t k = 1; k <= read_ay_file(in).songs.size(); ++k)
-                songs.push_back(song_reference_text(in, static_cast<int32_t>(k)));
+        else if (const int32_t count = all_songs ? songs_in(in) : 1; count > 1)
+            for (int32_t k = 1; k <= count; ++k)
+                songs.push_back(song_reference_text(in, k));
         else
             songs.push_back(in);
     }

@@ -94,5 +94,41 @@ TEST(CliSndh, ConvertToAnOwnFileIsRefusedNotWrittenEmpty)
     std::filesystem::remove_all(dir);
 }
 
+// Init sets tone A's coarse period to the subtune number: subtune 1 at
+// 488 Hz, subtune 2 an octave below, at full volume.
+std::vector<uint8_t> two_subtunes()
+{
+    return build_sndh("##02\0TC50\0TIME\0\x02\0\x02"s,
+                      {0x11fc, 1, 0x8800, 0x11c0, 0x8802, 0x11fc, 7, 0x8800, 0x11fc, 0x3e, 0x8802, 0x11fc, 8,
+                       0x8800, 0x11fc, 15, 0x8802, 0x4e75});
+}
+
+TEST(CliSndh, SubtunesByOptionByReferenceAndAllToAFolder)
+{
+    const auto dir = temp_dir("cli-sndh-subtunes");
+    const auto path = dir / "two.sndh";
+    write_file(path, two_subtunes());
+    const std::string in = "'" + path.string() + "'";
+    const auto out = [&](const char* name) { return "'" + (dir / name).string() + "'"; };
+    ASSERT_EQ(run_cli("render " + in + " --subtune 2 -o " + out("opt.wav")).exit_code, 0);
+    ASSERT_EQ(run_cli("render '" + path.string() + "#2' -o " + out("ref.wav")).exit_code, 0);
+    const auto all_dir = dir / "all";
+    std::filesystem::create_directory(all_dir);
+    const CliResult all = run_cli("render " + in + " --all-subtunes -d '" + all_dir.string() + "'");
+    ASSERT_EQ(all.exit_code, 0) << all.output;
+    const Sound second = read_sound(dir / "opt.wav");
+    EXPECT_EQ(second.samples, read_sound(dir / "ref.wav").samples);
+    EXPECT_EQ(second.samples, read_sound(all_dir / "two-2.wav").samples);
+    const Sound first = read_sound(all_dir / "two-1.wav");
+    EXPECT_GT(rms(first), 300.0);
+    EXPECT_NE(first.samples, second.samples);
+    // Each subtune alone, its own 2 s (not both in turn).
+    EXPECT_EQ(second.samples.size(), size_t(2 * second.rate));
+    const CliResult none = run_cli("render " + in + " --subtune 3 -o " + out("none.wav"));
+    EXPECT_NE(none.exit_code, 0);
+    EXPECT_NE(none.output.find("no song 3 (the file holds 2 songs)"), std::string::npos) << none.output;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace korvel::test
