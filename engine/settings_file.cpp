@@ -47,6 +47,7 @@ const KeyRow kKeys[] = {
     {"AudioSettings", "Classic Output", Kind::Flag, nullptr, nullptr, &Settings::classic_output},
     {"Windows", "Score Information", Kind::Place, nullptr, nullptr, nullptr, &Settings::score_info_place},
     {"Windows", "Playlist", Kind::Place, nullptr, nullptr, nullptr, &Settings::playlist_place},
+    {"Player", "Default Song Length", Kind::Int, &Settings::default_song_seconds},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
