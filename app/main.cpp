@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -20,18 +21,20 @@
 #include "korvel_version.h"
 #include "player/window/score_info_window.h"
 #include "playlist/window/playlist_window.h"
+#include "tracker/commands/recovery.h"
 #include "tracker/window/tracker_window.h"
 #include "ui/dialogs.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: korvel [FILE]\n\n"
+    "usage: korvel [--tracker] [FILE]\n\n"
     "The YM2149 sound chip emulator: front panel, YM player, playlist and\n"
     "tracker. FILE, a YM file or an own .ymk score, is loaded and played at start;\n"
     "a playlist (.pls, .m3u, .m3u8) becomes the playlist and plays from its first\n"
     "readable entry; a tracker score (.Sco, .mco) opens in the tracker with its\n"
     "bank.\n\n"
+    "      --tracker  open the tracker with a new song\n"
     "  -h, --help     this text\n"
     "      --version  the program's version\n";
 
@@ -47,7 +50,7 @@ EarlyAnswer early_answer(int argc, char** argv, const char** unknown)
     }
     // Options of one dash belong to Qt (-platform, -style, ...).
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--", 2) == 0) {
+        if (std::strncmp(argv[i], "--", 2) == 0 && std::strcmp(argv[i], "--tracker") != 0) {
             *unknown = argv[i];
             return EarlyAnswer::UnknownOption;
         }
@@ -71,16 +74,30 @@ int main(int argc, char** argv)
     case EarlyAnswer::None: break;
     }
     // Every signal that would end the program (SIGINT, SIGTERM, SIGHUP,
-    // SIGUSR1, ...) ends it as its close box does, settings saved and no
-    // file half written: every thread blocks them and the window thread
-    // reads them from a descriptor. SIGPIPE is only blocked: a write into a
-    // pipe whose reader has gone fails, and the program goes on. The sound
-    // library is kept from taking them over.
+    // SIGUSR1, ...) ends it as its close box does, settings saved, no file
+    // half written and unsaved tracker work kept as a recovery copy: every
+    // thread blocks them and the window thread reads them from a descriptor.
+    // SIGPIPE is only blocked: a write into a pipe whose reader has gone
+    // fails, and the program goes on. The sound library is kept from taking
+    // them over.
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     korvel::block_ending_signals();
     sigset_t stop_signals = korvel::ending_signals();
     sigdelset(&stop_signals, SIGPIPE);
     const int signal_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    // The windows' zoom (View -> Zoom) scales everything drawn, from the
+    // start; a scale the user set for Qt wins.
+    if (qgetenv("QT_SCALE_FACTOR").isEmpty()) {
+        std::error_code error;
+        const std::string program_dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+        korvel::Settings early;
+        if (!error && korvel::load_settings_file(korvel::settings_file_path(program_dir, qgetenv("XDG_CONFIG_HOME").toStdString(),
+                                                                             qgetenv("HOME").toStdString()),
+                                                 early, nullptr) &&
+            early.zoom_percent != 100)
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(korvel::valid_zoom(early.zoom_percent) / 100.0));
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));
@@ -93,6 +110,7 @@ int main(int argc, char** argv)
     // once, so the run unwinds to the end of main, which saves the settings.
     bool stop_requested = false;
     QMainWindow* to_close = nullptr;
+    korvel::ui::TrackerWindow* tracker_window = nullptr;
     QSocketNotifier on_signal(signal_fd, QSocketNotifier::Read);
     on_signal.setEnabled(signal_fd >= 0);
     QObject::connect(&on_signal, &QSocketNotifier::activated, &app, [&] {
@@ -100,6 +118,7 @@ int main(int argc, char** argv)
         while (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         }
         stop_requested = true;
+        if (tracker_window) tracker_window->keep_unsaved_work_for_recovery();
         if (to_close) to_close->close();
         QCoreApplication::exit(0);
     });
@@ -126,6 +145,9 @@ int main(int argc, char** argv)
     korvel::ui::ScoreInfoWindow score_info(session);
     korvel::ui::PlaylistWindow playlist(session, dialogs);
     korvel::ui::TrackerWindow tracker(session, dialogs, &main_window);
+    tracker.set_recovery_folder(korvel::tracker::recovery_folder(qgetenv("XDG_STATE_HOME").toStdString(),
+                                                                 home.toStdString()));
+    tracker_window = &tracker;
     korvel::ui::DisplayList displays;
     displays.add(&score_info);
     displays.add(&playlist);
@@ -137,9 +159,15 @@ int main(int argc, char** argv)
     main_window.show();
     // Started from the event loop, so that a message about the file is a
     // dialog a stop signal can end like any other.
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1)
-        QTimer::singleShot(0, &main_window, [&, path = args[1].toLocal8Bit().toStdString()] {
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const bool open_tracker = args.removeAll(QStringLiteral("--tracker")) > 0;
+    QTimer::singleShot(0, &main_window, [&, open_tracker] {
+        // Work a program that did not end normally left unsaved comes first.
+        if (tracker.offer_recovery() || open_tracker) main_window.show_tracker();
+    });
+    if (!args.isEmpty())
+        QTimer::singleShot(0, &main_window, [&, path = args.first().toLocal8Bit().toStdString()] {
             main_window.start_with_file(path);
         });
     return app.exec();

@@ -246,6 +246,12 @@ void MainWindow::show_sound_notice(const std::string& text)
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
+    // The tracker asks about unsaved work first (also when it is hidden);
+    // Cancel there keeps the program running.
+    if (windows_.tracker && !windows_.tracker->close()) {
+        e->ignore();
+        return;
+    }
     closing_ = true;
     audio_.stop();
     display_timer_->stop();

@@ -39,6 +39,7 @@ public:
         std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
     }
     bool ask(QWidget*, const QString&, const QString&) override { return false; }
+    Unsaved ask_unsaved(QWidget*, const QString&, const QString&) override { return Unsaved::Discard; }
 };
 
 }  // namespace

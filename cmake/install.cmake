@@ -35,6 +35,9 @@ endforeach()
 add_custom_target(korvel_man_pages ALL DEPENDS ${KORVEL_MAN_PAGES})
 install(FILES ${KORVEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The tracker's default bank and demo song.
+install(FILES ${KORVEL_TRACKER_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/korvel/tracker)
+
 # The Debian package: what `cmake --install` puts under /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvel)

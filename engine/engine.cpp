@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/random.h"
+#include "tracker/tuning.h"
 
 namespace korvel {
 
@@ -15,6 +16,8 @@ Engine::Engine(const Settings& stored, std::optional<uint64_t> noise_seed)
     settings.buffer_count = std::clamp(settings.buffer_count, kMinBufferCount, kMaxBufferCount);
     set_output_locked(settings);
     set_up_tracker_start(tracker, chip, tracker_sequencer);
+    settings.tracker_tuning = tracker::valid_tuning(settings.tracker_tuning);
+    tracker.state.periods = tracker::tuning_tables(settings.tracker_tuning);
     chip.build_tone_table();
     chip.reset();
     chip.set_exact_timing(settings.exact_chip_timing);

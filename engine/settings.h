@@ -34,6 +34,9 @@ struct Settings : ChipSettings {
     int32_t buffer_count = 30;          // 3..127
     int32_t score_dim_level = 2;        // 0..3
     int32_t list_dim_level = 2;         // 0..3
+    int32_t tracker_tuning = 0;         // 0 the score's own table, or A in Hz (415..466)
+    std::string midi_input;             // the MIDI port the tracker listens to; "" none
+    int32_t zoom_percent = 100;         // the windows' zoom, 75..200, in force from the next start
     std::string ym_files_dir;
     std::string playlist_dir;
     std::string tracker_dir;
@@ -61,5 +64,14 @@ inline constexpr int32_t kMinClockSkip = 1;
 inline constexpr int32_t kMaxClockSkip = 45;
 inline constexpr int32_t kMinBufferCount = 3;
 inline constexpr int32_t kMaxBufferCount = 127;
+
+// The zooms View -> Zoom offers; anything else stored reads as 100.
+inline constexpr int32_t kZoomSteps[] = {75, 100, 125, 150, 175, 200};
+constexpr int32_t valid_zoom(int32_t percent)
+{
+    for (int32_t z : kZoomSteps)
+        if (z == percent) return percent;
+    return 100;
+}
 
 }  // namespace korvel

@@ -27,7 +27,8 @@ struct KeyRow {
 };
 
 // The keys, in the order they are read and written: the thirteen of the
-// settings file, then the chip's two options and the windows' places.
+// settings file, then the chip's two options, the windows' places, and
+// the tracker's tuning, MIDI input and zoom.
 const KeyRow kKeys[] = {
     {"AudioSettings", "SampleRate", Kind::Int, &Settings::sample_rate},
     {"AudioSettings", "OverSamples", Kind::Int, &Settings::oversampling_code},
@@ -47,6 +48,9 @@ const KeyRow kKeys[] = {
     {"AudioSettings", "Classic Output", Kind::Flag, nullptr, nullptr, &Settings::classic_output},
     {"Windows", "Score Information", Kind::Place, nullptr, nullptr, nullptr, &Settings::score_info_place},
     {"Windows", "Playlist", Kind::Place, nullptr, nullptr, nullptr, &Settings::playlist_place},
+    {"Tracker Init", "Tuning A", Kind::Int, &Settings::tracker_tuning},
+    {"Tracker Init", "MIDI Input", Kind::Text, nullptr, &Settings::midi_input},
+    {"Tracker Init", "Zoom", Kind::Int, &Settings::zoom_percent},
     {"Player", "Default Song Length", Kind::Int, &Settings::default_song_seconds},
 };
 

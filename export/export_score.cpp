@@ -49,6 +49,7 @@ void copy_song(const Tracker& from, Tracker& to)
     to.state.line_speed = from.state.line_speed;
     to.state.sound_speed = from.state.sound_speed;
     to.state.bar_size = from.state.bar_size;
+    to.state.periods = from.state.periods;
 }
 
 ExportScore read_export_score(const std::string& path, const std::string& bank, std::vector<std::string>& warnings)

@@ -58,14 +58,14 @@ void apply_arpeggio(ChannelRuntime& r, const InstrumentRecord& i, TrackerState& 
         r.buzzer_volume = 16;
         r.buzzer_count = s16(i.buzzer_length - 1);
     }
-    r.note_period = note_period_at(r.note_index + v);
+    r.note_period = note_period_at(s.periods, r.note_index + v);
     if (i.inst_type == kInstStandard) {
         if (i.buzzer_on != 0) {
-            r.wave_period = u16(buzzer_period_at(r.wave_note_index + v) & 0xFFF);
+            r.wave_period = u16(buzzer_period_at(s.periods, r.wave_note_index + v) & 0xFFF);
             s.envelope_period_out = r.wave_period;
         }
     } else {
-        r.wave_period = u16(note_period_at(r.wave_note_index + v) & 0xFFF);
+        r.wave_period = u16(note_period_at(s.periods, r.wave_note_index + v) & 0xFFF);
     }
 }
 

@@ -43,7 +43,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     if (x >= 97)
         x = u8(x - 97);
     r.note_index = x;
-    r.note_period = note_period_at(x);
+    r.note_period = note_period_at(s.periods, x);
 
     if (i.tone_restart != 0)
         chip.state.tone_counter[c] = 0xFFFFF;
@@ -51,7 +51,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     if (i.buzzer_on != 0) {
         const uint8_t w = u8(m + i.wave_transpose);
         r.wave_note_index = w;
-        r.wave_period = u16(buzzer_period_at(w) & 0xFFF);
+        r.wave_period = u16(buzzer_period_at(s.periods, w) & 0xFFF);
         s.envelope_period_out = r.wave_period;
         r.buzzer_count = s16(i.buzzer_length - 1);
         const uint8_t shape = i.wave_number;
@@ -86,7 +86,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
             p.wave = t.synth_waves[i.wave_number & (kSynthWaveCount - 1)];
         }
         p.active = 1;
-        r.wave_period = u16(note_period_at(w) & 0xFFF);
+        r.wave_period = u16(note_period_at(s.periods, w) & 0xFFF);
     }
 
     set_bit(s.mixer_image, c, i.tone_on);
@@ -162,15 +162,15 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
 
 // Commands 3 and above: the period moves at once, the offset keeps the
 // pitch where it was and the per-frame slide walks it back to 0.
-void start_slide(ChannelRuntime& r, const ScoreCell& cell)
+void start_slide(const PeriodTables& periods, ChannelRuntime& r, const ScoreCell& cell)
 {
     const bool up = cell.command == kCommandSlideUp;
     const int d = up ? cell.param2 : -int(cell.param2);
     r.wave_note_index = u8(r.wave_note_index + d);
-    r.wave_period = note_period_at(r.wave_note_index);
+    r.wave_period = note_period_at(periods, r.wave_note_index);
     r.note_index = u8(r.note_index + d);
     const uint16_t before = r.note_period;
-    const uint16_t after = note_period_at(r.note_index);
+    const uint16_t after = note_period_at(periods, r.note_index);
     r.note_period = after;
     r.slide_distance = up ? s16(before - after) : s16(after - before);
     r.slide_offset = s16(before - after);
@@ -215,7 +215,7 @@ void read_cell(Tracker& t, Chip& chip, int c, const ScoreCell& cell)
     }
 
     if (cell.command >= kCommandSlideUp)
-        start_slide(r, cell);
+        start_slide(t.state.periods, r, cell);
 }
 
 // The instrument byte of the cursor's channel in the lines at and above

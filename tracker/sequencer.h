@@ -79,7 +79,8 @@ void change_sound_speed(Tracker& tracker, Chip& chip, int delta);
 inline void set_fast_forward(Tracker& tracker, bool on) { tracker.state.fast_forward = on ? 1 : 0; }
 
 // Showing the tracker window hands it the chip, ending a YM file's timer
-// effects; closing it stops the waves.
+// effects; closing it stops the score and the waves and hands the chip back
+// to the player.
 void tracker_window_shown(Tracker& tracker, Chip& chip);
 void tracker_window_closed(Tracker& tracker, Chip& chip);
 

@@ -29,6 +29,14 @@ const uint16_t buzzer_periods[kNoteCount] = {
     2,   2,   2,   2,   1,   1,   1,   1,   1,   1,   1,   1,
 };
 
+PeriodTables score_period_tables()
+{
+    PeriodTables p;
+    std::copy(std::begin(note_periods), std::end(note_periods), p.note);
+    std::copy(std::begin(buzzer_periods), std::end(buzzer_periods), p.buzzer);
+    return p;
+}
+
 namespace {
 
 // Wave k: eight 15s, k div 7 more 15s, then (if room) one level from the

@@ -317,6 +317,15 @@ struct ChannelRuntime {
     uint8_t pwm_direction = 0;       // 0 rising, 1 falling
 };
 
+// The tone and buzzer periods the notes play at, by note index: the
+// score's own table, or an equal temperament (tracker/tuning.h).
+struct PeriodTables {
+    uint16_t note[kNoteCount];
+    uint16_t buzzer[kNoteCount];
+};
+// The score's own tables (note_periods, buzzer_periods below).
+PeriodTables score_period_tables();
+
 // The sequencer's and the editor's shared scalars.
 struct TrackerState {
     // Song and play position.
@@ -363,11 +372,15 @@ struct TrackerState {
     int32_t typing_in_field = 0;
     uint8_t ctrl_held = 0;
     int32_t last_note_key = 0;
+    int32_t last_midi_note = -1;        // the MIDI note entered last, until its release
 
     // The instrument view.
     int32_t list_row = 5;               // list row (0-based) of current_instrument; 2 in the compact layout
     int32_t step_table_mode = 0;        // the step editor's table: 0 vibrato, 1 arpeggio
     uint8_t wave_view = 0;              // the 16-step graph: 0 amplitude steps, 3 the synth wave
+
+    // The periods the notes play at.
+    PeriodTables periods = score_period_tables();
 
     // A complete block has block_state 2 or more.
     bool block_complete() const { return block_state >= 2; }

@@ -14,8 +14,8 @@ constexpr int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 // Period of a note index of any value: indices outside 0..95 use the
 // nearest end of the table.
-inline uint16_t note_period_at(int index) { return note_periods[clamp_note_index(index)]; }
-inline uint16_t buzzer_period_at(int index) { return buzzer_periods[clamp_note_index(index)]; }
+inline uint16_t note_period_at(const PeriodTables& p, int index) { return p.note[clamp_note_index(index)]; }
+inline uint16_t buzzer_period_at(const PeriodTables& p, int index) { return p.buzzer[clamp_note_index(index)]; }
 
 // Pulse-width wave numbers past the table play the last wave.
 constexpr unsigned pwm_wave_index(unsigned k) { return k < kPwmWaveCount ? k : kPwmWaveCount - 1; }

@@ -142,6 +142,13 @@ void tracker_window_closed(Tracker& t, Chip& chip)
     t.state.score_follow = 0;
     for (SynthWavePlayer& p : chip.synth)
         p.active = 0;
+    // The player gets the chip back: the score stops, and the main window's
+    // Play plays the player's own score again.
+    if (chip.playing != PlayState::Stopped) {
+        chip.playing = PlayState::Stopped;
+        Stop_score(t, chip);
+    }
+    chip.hook.tracker_mode = 0;
 }
 
 bool score_follow_step(Tracker& t, const Chip& chip, int scroll_position)

@@ -111,4 +111,16 @@ bool QtDialogs::ask(QWidget* parent, const QString& text, const QString& caption
     return box.exec() == QMessageBox::Yes;
 }
 
+Dialogs::Unsaved QtDialogs::ask_unsaved(QWidget* parent, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save: return Unsaved::Save;
+    case QMessageBox::Discard: return Unsaved::Discard;
+    default: return Unsaved::Cancel;
+    }
+}
+
 }  // namespace korvel::ui

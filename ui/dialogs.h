@@ -36,6 +36,10 @@ public:
     virtual void inform(QWidget* parent, const QString& text, const QString& caption) = 0;
     // A Yes/No question with the information icon; true for Yes.
     virtual bool ask(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // What to do with unsaved work before it would be lost: save it first,
+    // discard it, or cancel what was about to happen.
+    enum class Unsaved { Save, Discard, Cancel };
+    virtual Unsaved ask_unsaved(QWidget* parent, const QString& text, const QString& caption) = 0;
 };
 
 // The platform's dialogs.
@@ -48,6 +52,7 @@ public:
     QStringList open_files(QWidget* parent, const QString& filter, const QString& folder) override;
     void inform(QWidget* parent, const QString& text, const QString& caption) override;
     bool ask(QWidget* parent, const QString& text, const QString& caption) override;
+    Unsaved ask_unsaved(QWidget* parent, const QString& text, const QString& caption) override;
 };
 
 // "Name|*.a; *.b|Other|*.c" as Qt writes it: "Name (*.a *.b);;Other (*.c)".

@@ -140,9 +140,9 @@ TEST(Program, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
         const char* out_starts;   // what standard output begins with
         const char* err_starts;   // and standard error; "" for nothing
     } cases[] = {
-        {{"--help"}, 0, "usage: korvel [FILE]\n", ""},
-        {{"-h"}, 0, "usage: korvel [FILE]\n", ""},
-        {{"tune.ym", "--help"}, 0, "usage: korvel [FILE]\n", ""},
+        {{"--help"}, 0, "usage: korvel [--tracker] [FILE]\n", ""},
+        {{"-h"}, 0, "usage: korvel [--tracker] [FILE]\n", ""},
+        {{"tune.ym", "--help"}, 0, "usage: korvel [--tracker] [FILE]\n", ""},
         {{"--version"}, 0, "korvel " KORVEL_VERSION "\n", ""},
         {{"--fullscreen"}, 2, "", "korvel: unknown option --fullscreen\n"},
     };

@@ -27,6 +27,9 @@ const char kFullDefaults[] =
     "[Tracker Init]\n"
     "Score Windows Dim=2\n"
     "Instruments Windows Dim=2\n"
+    "Tuning A=0\n"
+    "MIDI Input=\n"
+    "Zoom=100\n"
     "[Directorys]\n"
     "Ym Files=\n"
     "PlayList=\n"
@@ -208,6 +211,9 @@ TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
         "[Tracker Init]\r\n"
         "Score Windows Dim=2\r\n"
         "Instruments Windows Dim=2\r\n"
+        "Tuning A=0\r\n"
+        "MIDI Input=\r\n"
+        "Zoom=100\r\n"
         "[Windows]\r\n"
         "Score Information=\r\n"
         "Playlist=\r\n"
@@ -274,7 +280,11 @@ TEST(SettingsFile, WrittenValuesReadBackUnchanged)
     s.sample_dir = "line\nbreak";
     s.exact_chip_timing = true;
     s.play_ym_effects = false;
+    s.tracker_tuning = 442;
+    s.midi_input = "USB Keys:USB Keys MIDI 1 20:0";
     const Settings r = parse_settings(update_settings_text("", s));
+    EXPECT_EQ(r.tracker_tuning, 442);
+    EXPECT_EQ(r.midi_input, s.midi_input);
     EXPECT_TRUE(r.exact_chip_timing);
     EXPECT_FALSE(r.play_ym_effects);
     EXPECT_EQ(r.sample_rate, 11025);

@@ -3,12 +3,14 @@
 // engine tick, frame for frame, at the clock the tracker played.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "export/ym_export.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/quiet_player_view.h"
 #include "tracker/sequencer.h"
+#include "tracker/tuning.h"
 
 namespace korvel::test {
 namespace {
@@ -278,6 +280,22 @@ TEST(TrackerYm, RefusalsAndLimits)
     engine->tracker.state.line_speed = 255;
     EXPECT_THROW(export_tracker_ym(copy_tracker_score(*engine), dir.file("long.ym")), std::runtime_error);
     EXPECT_EQ(folder_contents(dir), before);
+}
+
+}  // namespace
+}  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// An export plays the tuning the tracker plays: the copy carries its tables.
+TEST(TrackerYm, TheCopyOfTheScoreKeepsItsTuning)
+{
+    auto engine = std::make_unique<Engine>(uint64_t{1});
+    engine->tracker.state.periods = tracker::tuning_tables(440);
+    const ExportScore score = copy_tracker_score(*engine);
+    EXPECT_EQ(score.tracker->state.periods.note[45], 285);
+    EXPECT_EQ(std::memcmp(&score.tracker->state.periods, &engine->tracker.state.periods, sizeof(PeriodTables)), 0);
 }
 
 }  // namespace

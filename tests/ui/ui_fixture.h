@@ -31,7 +31,7 @@ inline void ensure_qt_app()
 }
 
 struct DialogCall {
-    std::string kind;   // "open", "save", "inform", "ask"
+    std::string kind;   // "open", "save", "inform", "ask", "unsaved"
     QString filter, default_ext, folder, caption, text;
 };
 
@@ -40,6 +40,7 @@ public:
     QString open_answer;
     QString save_answer;
     bool ask_answer = true;
+    Unsaved unsaved_answer = Unsaved::Cancel;
     std::vector<DialogCall> calls;
 
     QString open_file(QWidget*, const QString& filter, const QString& ext, const QString& folder) override
@@ -61,6 +62,11 @@ public:
     {
         calls.push_back({"ask", {}, {}, {}, caption, text});
         return ask_answer;
+    }
+    Unsaved ask_unsaved(QWidget*, const QString& text, const QString& caption) override
+    {
+        calls.push_back({"unsaved", {}, {}, {}, caption, text});
+        return unsaved_answer;
     }
     int count(const std::string& kind) const
     {

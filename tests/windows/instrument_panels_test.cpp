@@ -483,7 +483,7 @@ TEST_F(InstrumentPanelsTest, AClickOnTheListSelectsWithoutScrollingAndTheScrollB
 TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
 {
     open_tracker();
-    tracker::select_instrument(*engine, 4);
+    tracker::select_instrument(*engine, 24);
     show_view();
     NameEdit* name = list().name_field();
     name->setFocus();
@@ -491,7 +491,7 @@ TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
     EXPECT_EQ(state().typing_in_field, 1) << "the score keyboard rests";
     for (char c : std::string("Bass")) QTest::keyClick(name, c);
     QTest::keyClick(name, Qt::Key_Return);
-    EXPECT_EQ(name_of(4), "Bass");
+    EXPECT_EQ(name_of(24), "Bass");
     EXPECT_TRUE(tracker_window->score_focused());
     EXPECT_EQ(state().typing_in_field, 0);
 
@@ -500,7 +500,7 @@ TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
     for (char c : std::string("xyz")) QTest::keyClick(name, c);
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_EQ(name->text().toStdString(), "Bass");
-    EXPECT_EQ(name_of(4), "Bass");
+    EXPECT_EQ(name_of(24), "Bass");
     EXPECT_TRUE(tracker_window->score_focused());
 }
 
@@ -676,12 +676,12 @@ TEST_F(InstrumentPanelsTest, InstrumentFilesAndCommandsFromTheMenuShowTheirInstr
     shortcut(Qt::Key_F9, Qt::AltModifier);   // Save Instrument
     ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
 
-    tracker::select_instrument(*engine, 9);
+    tracker::select_instrument(*engine, 29);
     show_view();
     EXPECT_TRUE(list().name_field()->text().isEmpty());
     dialogs.open_answer = path;
-    shortcut(Qt::Key_F9);   // Load Instrument, into instrument 9
-    EXPECT_EQ(record(9).attack, 17);
+    shortcut(Qt::Key_F9);   // Load Instrument, into instrument 29
+    EXPECT_EQ(record(29).attack, 17);
     EXPECT_EQ(list().name_field()->text().toStdString(), "pad");
     EXPECT_EQ(panels().value_text(row_of("TrackBar1")).toStdString(), "17");
     EXPECT_EQ(panels().value_text(row_of("SpeedButton43")).toStdString(), "Sawtooth Up     ");
@@ -689,7 +689,7 @@ TEST_F(InstrumentPanelsTest, InstrumentFilesAndCommandsFromTheMenuShowTheirInstr
     // Delete Instrument, when confirmed, empties it and the view shows that.
     dialogs.ask_answer = true;
     shortcut(Qt::Key_F5, Qt::AltModifier);
-    EXPECT_EQ(record(9).attack, 0);
+    EXPECT_EQ(record(29).attack, 0);
     EXPECT_EQ(panels().value_text(row_of("TrackBar1")).toStdString(), "0");
     EXPECT_TRUE(list().name_field()->text().isEmpty());
 }

@@ -160,7 +160,7 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              fresh();
              tracker_window->scroll_to(4);
              press(keys::B, Ctrl);
-             EXPECT_EQ(tracker_window->windowTitle().toStdString(), "Ctrl+0") << "the key echo";
+             EXPECT_EQ(tracker_window->windowTitle().toStdString(), "Untitled - Tracker   Ctrl+0") << "the key echo";
              release(keys::B, Ctrl);
              tracker_window->scroll_to(8);
              type(keys::E, Ctrl);

@@ -240,7 +240,7 @@ TEST_F(TrackerPlay, ScreenshotsOfTheFullAndTheCompactLayout)
     tick();
     QCoreApplication::processEvents();
     const QImage compact = tracker_window->grab().toImage();
-    EXPECT_EQ(compact.size(), QSize(645, 326 + menu));
+    EXPECT_EQ(compact.size(), QSize(645, 330 + menu));
     EXPECT_TRUE(compact.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/tracker_window_compact.png")));
     // The cursor line on row 10 in red, the block below it.
     const QPoint grid = view().grid()->mapTo(tracker_window.get(), QPoint(0, 0));

@@ -38,7 +38,7 @@ TEST_F(TrackerShell, SoundTrackerShowsTheWindowInChargeOfTheChip)
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Full);
     EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(1024, 724));
     EXPECT_TRUE(tracker_window->score_focused());
-    EXPECT_EQ(tracker_window->windowTitle().toStdString(), "Tracker");
+    EXPECT_EQ(tracker_window->windowTitle().toStdString(), "Untitled - Tracker");
 }
 
 TEST_F(TrackerShell, QuitTrackerClosesButAltF4DoesNot)
@@ -51,7 +51,7 @@ TEST_F(TrackerShell, QuitTrackerClosesButAltF4DoesNot)
     EXPECT_FALSE(tracker_window->isVisible());
     EXPECT_TRUE(main_window->isEnabled());
     EXPECT_EQ(state().score_follow, 0);
-    EXPECT_EQ(engine->chip.hook.tracker_mode, 1) << "the tracker keeps the chip until a YM file loads";
+    EXPECT_EQ(engine->chip.hook.tracker_mode, 0) << "the player gets the chip back";
 }
 
 TEST_F(TrackerShell, InstrumentEditAndTheCompactLayout)
@@ -62,7 +62,7 @@ TEST_F(TrackerShell, InstrumentEditAndTheCompactLayout)
     // Entering the compact layout with the panels shown switches them off.
     tracker_window->action(QStringLiteral("Minimize1"))->trigger();
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Compact);
-    EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 326));
+    EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 330));
     EXPECT_EQ(tracker_window->action(QStringLiteral("Minimize1"))->text().toStdString(), "Maximize");
     EXPECT_EQ(state().instrument_edit, 0);
     EXPECT_FALSE(button(tracker_window.get(), "SpeedButton6")->Down());
@@ -233,7 +233,9 @@ TEST_F(TrackerShell, InsertBarAndNewScoreThroughTheMenu)
     EXPECT_EQ(score_bar()->maximum(), 80);
     tracker_window->scroll_to(30);
     dialogs.ask_answer = true;
+    dialogs.unsaved_answer = Dialogs::Unsaved::Discard;
     shortcut(Qt::Key_F7);
+    EXPECT_EQ(dialogs.count("unsaved"), 1) << "the inserted bar is not saved";
     ASSERT_EQ(dialogs.count("ask"), 1);
     EXPECT_EQ(dialogs.calls.back().text.toStdString(), "Clear Score                 ");
     EXPECT_EQ(dialogs.calls.back().caption.toStdString(), "New Score");

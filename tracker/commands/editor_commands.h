@@ -26,8 +26,9 @@ namespace korvel::tracker {
 // sequencer runs inside the rendering), the channels are prepared for the
 // play line, and the instrument panels are on.
 void window_shown(Engine& engine);
-// The window was closed: score follow off, the synth-wave players idle. The
-// tracker keeps the chip until a YM file is loaded.
+// The window was closed: score follow off, the synth-wave players idle, a
+// playing score stopped, and the chip handed back to the player (its Play
+// plays the loaded score again).
 void window_closed(Engine& engine);
 
 // The "Run" menu.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/engine.h"
+#include "tracker/presets.h"
 
 namespace korvel::tracker {
 
@@ -135,7 +136,7 @@ std::string find_matching_bank(const std::string& score_path, const std::string&
     return {};
 }
 
-ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Prompts& prompts)
+ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Prompts& prompts, SongFiles* files)
 {
     ScoreLoadOutcome out;
     out.status = load_score_file(engine, path, &out.format);
@@ -154,10 +155,15 @@ ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Promp
             out.bank_loaded = bank_status.ok();
         }
     }
+    if (files) {
+        files->score = path;
+        // A bank the user chose not to load is not the song's.
+        files->bank = out.bank_loaded ? bank : std::string();
+    }
     return out;
 }
 
-ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts)
+ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts, SongFiles* files)
 {
     FileDialog dialog = dialogs::open_score();
     dialog.folder = setting(engine, &Settings::tracker_dir);
@@ -167,10 +173,10 @@ ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts)
         out.status = FileStatus::declined();
         return out;
     }
-    return open_score(engine, *path, prompts);
+    return open_score(engine, *path, prompts, files);
 }
 
-FileStatus save_score_command(Engine& engine, const Prompts& prompts)
+FileStatus save_score_command(Engine& engine, const Prompts& prompts, SongFiles* files)
 {
     {
         std::lock_guard lock(engine.mutex);
@@ -179,6 +185,10 @@ FileStatus save_score_command(Engine& engine, const Prompts& prompts)
     }
     FileDialog dialog = dialogs::save_score();
     dialog.folder = setting(engine, &Settings::tracker_dir);
+    if (files && !files->score.empty()) {
+        dialog.folder = folder_of(files->score);
+        dialog.file_name = display_name(files->score);
+    }
     std::optional<std::string> path = prompts.choose(dialog);
     if (!path || !may_write(prompts, *path, questions::kOverwriteScore))
         return FileStatus::declined();
@@ -187,13 +197,46 @@ FileStatus save_score_command(Engine& engine, const Prompts& prompts)
         report(prompts, status, messages::kSaveScoreCaption);
         return status;
     }
+    if (files) files->score = *path;
     const std::string bank = matching_bank_path(*path, setting(engine, &Settings::instruments_bank_dir));
     const Question& offer = file_exists(bank) ? questions::kOverwriteBankOfScore : questions::kSaveBankOfScore;
     if (prompts.yes(offer)) {
         FileStatus bank_status = save_bank_file(engine, bank);
         report(prompts, bank_status, messages::kSaveBankCaption);
+        if (bank_status.ok() && files) files->bank = bank;
     }
     return status;
+}
+
+FileStatus save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles& files)
+{
+    if (files.score.empty()) return save_score_command(engine, prompts, &files);
+    FileStatus status = save_score_file(engine, files.score);
+    if (!status.ok()) {
+        report(prompts, status, messages::kSaveScoreCaption);
+        return status;
+    }
+    const std::string bank = files.bank.empty() ? matching_bank_path(files.score, folder_of(files.score)) : files.bank;
+    // A bank of the score's name that is not the song's (not loaded with
+    // it) is replaced only when the user says so.
+    if (files.bank.empty() && file_exists(bank) && !prompts.yes(questions::kOverwriteBankOfScore))
+        return FileStatus::declined();
+    status = save_bank_file(engine, bank);
+    report(prompts, status, messages::kSaveBankCaption);
+    if (status.ok()) files.bank = bank;
+    return status;
+}
+
+void install_default_bank(Engine& engine, const std::string& installed_bank)
+{
+    auto image = std::make_unique<BankImage>();
+    const bool installed = !installed_bank.empty() && read_bank_file(installed_bank, *image).ok();
+    std::lock_guard lock(engine.mutex);
+    if (installed)
+        install_bank(engine.tracker, *image);
+    else
+        put_default_bank(engine.tracker);
+    engine.tracker.state.current_instrument = 1;
 }
 
 FileStatus load_instrument_command(Engine& engine, const Prompts& prompts)
@@ -250,7 +293,7 @@ FileStatus save_instrument_command(Engine& engine, const Prompts& prompts)
     return status;
 }
 
-FileStatus load_bank_command(Engine& engine, const Prompts& prompts)
+FileStatus load_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files)
 {
     if (!prompts.yes(questions::kLoadBank))
         return FileStatus::declined();
@@ -261,10 +304,11 @@ FileStatus load_bank_command(Engine& engine, const Prompts& prompts)
         return FileStatus::declined();
     FileStatus status = load_bank_file(engine, *path);
     report(prompts, status, messages::kLoadBankCaption);
+    if (status.ok() && files) files->bank = *path;
     return status;
 }
 
-FileStatus save_bank_command(Engine& engine, const Prompts& prompts)
+FileStatus save_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files)
 {
     FileDialog dialog = dialogs::save_bank();
     dialog.folder = setting(engine, &Settings::instruments_bank_dir);
@@ -273,6 +317,7 @@ FileStatus save_bank_command(Engine& engine, const Prompts& prompts)
         return FileStatus::declined();
     FileStatus status = save_bank_file(engine, *path);
     report(prompts, status, messages::kSaveInstrumentsCaption);
+    if (status.ok() && files) files->bank = *path;
     return status;
 }
 

@@ -41,6 +41,13 @@ FileStatus load_instrument_file(Engine& engine, const std::string& path);
 // Writes the current instrument to `path` (as `instrument_file_path` gives).
 FileStatus save_instrument_file(Engine& engine, const std::string& path);
 
+// The files the song in the tracker came from or was last saved to; empty
+// for a song never saved. The commands below keep them when given.
+struct SongFiles {
+    std::string score;
+    std::string bank;
+};
+
 struct ScoreLoadOutcome {
     FileStatus status;
     ScoreFormat format = ScoreFormat::Tracker;
@@ -51,21 +58,32 @@ struct ScoreLoadOutcome {
 };
 
 // "Load Score": the open dialog, then `open_score`.
-ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts);
+ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
 // Loads the score in `path`, then offers the matching bank when it exists.
-ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Prompts& prompts);
-// "Save Score": the save dialog, the overwrite question, the save, then the
-// offer to save the bank of the same name. Does nothing for an empty score.
-FileStatus save_score_command(Engine& engine, const Prompts& prompts);
+ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Prompts& prompts,
+                            SongFiles* files = nullptr);
+// "Save Score": the save dialog (opening on the score's own name), the
+// overwrite question, the save, then the offer to save the bank of the same
+// name. Does nothing for an empty score.
+FileStatus save_score_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
+// "Save": the score and the bank to the files they came from, without a
+// question; the bank of a score never saved with one goes beside it under
+// the score's name. A song without a score file goes to "Save Score".
+FileStatus save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles& files);
+
+// The bank a new song starts with: the installed default bank when it
+// reads, else the same presets built in (tracker/presets.h). Makes
+// instrument 1 current.
+void install_default_bank(Engine& engine, const std::string& installed_bank);
 
 // "Load Instrument" into the current instrument.
 FileStatus load_instrument_command(Engine& engine, const Prompts& prompts);
 // "Save Instrument": the current instrument as ".ins" or ".sns".
 FileStatus save_instrument_command(Engine& engine, const Prompts& prompts);
 // "Load Instruments Bank".
-FileStatus load_bank_command(Engine& engine, const Prompts& prompts);
+FileStatus load_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
 // "Save Instruments Bank".
-FileStatus save_bank_command(Engine& engine, const Prompts& prompts);
+FileStatus save_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
 
 // The existing bank file that goes with a score ("bnk" in any letter case),
 // or "" when there is none.

@@ -41,6 +41,18 @@ std::optional<int> click_list(TrackerState& s, int row)
     return n;
 }
 
+void scroll_list(TrackerState& s, int rows)
+{
+    const int shown = s.compact_layout ? kCompactInstrumentListRows : kInstrumentListRows;
+    const int top = std::clamp(s.current_instrument - s.list_row - rows, 2 - shown, kLastEditorInstrument);
+    s.list_row = s.current_instrument - top;
+}
+
+void scroll_instrument_list(Engine& engine, int rows)
+{
+    locked(engine, [rows](Tracker& t) { scroll_list(t.state, rows); });
+}
+
 int select_instrument(Engine& engine, int n)
 {
     return locked(engine, [n](Tracker& t) {

@@ -27,6 +27,13 @@ namespace korvel::tracker {
 // list does not scroll. Nothing for a row without an instrument 1..254.
 std::optional<int> click_list(TrackerState& s, int row);
 
+// The mouse wheel over the list: the list scrolls by `rows` (positive
+// towards instrument 1) and the current instrument stays, out of sight if
+// it scrolls away; a click then chooses from what is shown. At least one
+// instrument stays in the list.
+void scroll_list(TrackerState& s, int rows);
+void scroll_instrument_list(Engine& engine, int rows);
+
 // The instrument scroll bar: instrument `n` (1..254) becomes current and is
 // shown with its type rules. Returns the instrument.
 int select_instrument(Engine& engine, int n);

@@ -189,6 +189,7 @@ void alt_command(Tracker& t, Chip& chip, uint16_t k, KeyResult& r)
     case key::NumpadSubtract:
         if (s.block_state == 2)
             transpose_block(t, chip, k == key::NumpadAdd ? +1 : -1);
+        r.edit = "Transpose Block";
         break;
     case key::ScrollLock:
         s.instrument_follow = toggled(s.instrument_follow);
@@ -197,6 +198,7 @@ void alt_command(Tracker& t, Chip& chip, uint16_t k, KeyResult& r)
     case key::Enter:
         if (s.score_edit && on_song_line(s))
             t.score_lines[s.cursor_line].cell[cursor_channel(s)].instrument = s.current_instrument;
+        r.edit = "Instrument";
         break;
     default: break;
     }
@@ -233,14 +235,17 @@ void ctrl_command(Tracker& t, Chip& chip, uint16_t k, KeyResult& r)
     case key::End:
         if (s.score_edit)
             cut_at_cursor(t, chip);
+        r.edit = "Cut Score";
         break;
     case key::Delete:
         if (s.score_edit)
             delete_line(t, chip);
+        r.edit = "Delete Line";
         break;
     case key::Insert:
         if (s.score_edit)
             insert_line(t, chip);
+        r.edit = "Insert Line";
         break;
     default: break;
     }
@@ -343,6 +348,7 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
     if (s.score_edit && on_song_line(s)) {
         if (k.key == key::Delete && at.kind != K::Blank) {
             delete_field(t, chip, m, focus, r);
+            r.edit = "Delete";
         } else if (focused && at.kind == K::Note && offset != 0 && k.note_key != s.last_note_key) {
             // The cursor moves on when the key is released.
             s.last_note_key = k.note_key;
@@ -351,7 +357,10 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
             line[at.byte] = note;
             line[at.byte + 1] = note == kNoteRelease ? 0 : s.current_instrument;
             sound_note(t, channel, note);
+            r.edit = note == kNoteRelease ? "Release" : "Note";
         } else if ((at.kind == K::High || at.kind == K::Low) && hex_digit(k.key) >= 0) {
+            const int in_cell = s.cursor_column % 13;
+            r.edit = in_cell <= 5 ? "Instrument Digit" : in_cell == 7 ? "Command" : "Command Parameter";
             enter_hex_digit(t, hex_digit(k.key));
         }
     }
@@ -381,6 +390,88 @@ void finish(TrackerState& s, int length_before, KeyResult& r)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint8_t kAlt = mod::Alt;
+constexpr uint8_t kCtrl = mod::Ctrl;
+
+const KeyHelp kKeyHelp[] = {
+    {0, key::Left, "cursor to the column on the left"},
+    {0, key::Right, "cursor to the column on the right"},
+    {0, key::Up, "cursor one line up"},
+    {0, key::Down, "cursor one line down"},
+    {0, key::PageUp, "cursor one bar up"},
+    {0, key::PageDown, "cursor one bar down"},
+    {0, key::Home, "cursor to the first line"},
+    {0, key::End, "cursor to the End line"},
+    {0, key::Space, "a release (Rel) in the note column"},
+    {0, key::Delete, "clear the note and instrument, or the command, under the cursor"},
+    {0, key::Backspace, "Score Edit on or off"},
+    {0, key::ScrollLock, "Score Follow on or off"},
+    {0, key::Pause, "the instrument panels on or off"},
+    {0, key::Escape, "the instrument last used above the cursor becomes current"},
+    {kAlt, key::PageUp, "bar size one less"},
+    {kAlt, key::PageDown, "bar size one more"},
+    {kAlt, key::Left, "key jump one less"},
+    {kAlt, key::Right, "key jump one more"},
+    {kAlt, key::Up, "octave one up"},
+    {kAlt, key::Down, "octave one down"},
+    {kAlt, '1', "channel A muted or heard (also the channels block commands take)"},
+    {kAlt, '2', "channel B muted or heard"},
+    {kAlt, '3', "channel C muted or heard"},
+    {kAlt, key::NumpadAdd, "the marked block one semitone up"},
+    {kAlt, key::NumpadSubtract, "the marked block one semitone down"},
+    {kAlt, key::ScrollLock, "Instrument Follow on or off"},
+    {kAlt, key::Enter, "the current instrument into the cell under the cursor"},
+    {kCtrl, key::PageUp, "the cursor's row on screen one up"},
+    {kCtrl, key::PageDown, "the cursor's row on screen one down"},
+    {kCtrl, key::Left, "cursor to the previous field"},
+    {kCtrl, key::Right, "cursor to the next field"},
+    {kCtrl, 'B', "block begins at the cursor line"},
+    {kCtrl, 'E', "block ends on the line above the cursor"},
+    {kCtrl, key::Up, "the previous instrument becomes current"},
+    {kCtrl, key::Down, "the next instrument becomes current"},
+    {kCtrl, key::End, "the song ends at the cursor line"},
+    {kCtrl, key::Delete, "delete the cursor line"},
+    {kCtrl, key::Insert, "insert an empty line at the cursor"},
+    {mod::Shift | kCtrl, 0, "fast forward while held"},
+};
+
+}  // namespace
+
+std::span<const KeyHelp> key_help() { return kKeyHelp; }
+
+std::string key_name(uint16_t k)
+{
+    switch (k) {
+    case 0: return "any key";
+    case key::Backspace: return "Backspace";
+    case key::Enter: return "Enter";
+    case key::Pause: return "Pause";
+    case key::Escape: return "Esc";
+    case key::Space: return "Space";
+    case key::PageUp: return "PgUp";
+    case key::PageDown: return "PgDn";
+    case key::End: return "End";
+    case key::Home: return "Home";
+    case key::Left: return "Left";
+    case key::Up: return "Up";
+    case key::Right: return "Right";
+    case key::Down: return "Down";
+    case key::Insert: return "Ins";
+    case key::Delete: return "Del";
+    case key::NumpadAdd: return "Num +";
+    case key::NumpadSubtract: return "Num -";
+    case key::ScrollLock: return "Scroll Lock";
+    case key::Comma: return ",";
+    case key::Period: return ".";
+    case key::RightOfL: return ";";
+    default: break;
+    }
+    if (k >= key::F1 && k < key::F1 + 12) return "F" + std::to_string(k - key::F1 + 1);
+    return std::string(1, char(k));
+}
 
 const ColumnInfo& column_info(int column)
 {
@@ -495,6 +586,52 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
     return r;
 }
 
+uint8_t note_of_midi(int midi_note)
+{
+    const int code = midi_note - 23;
+    return code >= 1 && code <= kHighestTypedNote ? uint8_t(code) : kNoNote;
+}
+
+KeyResult midi_note_on(Tracker& t, Chip&, int midi_note, Focus focus)
+{
+    TrackerState& s = t.state;
+    KeyResult r;
+    r.current_instrument = s.current_instrument;
+    const uint8_t note = note_of_midi(midi_note);
+    if (s.typing_in_field || note == kNoNote)
+        return r;
+    const int channel = cursor_channel(s);
+    const ColumnInfo& at = column_info(s.cursor_column);
+    if (s.score_edit && focus == Focus::Score && on_song_line(s) && at.kind == K::Note) {
+        uint8_t* line = t.score_lines[s.cursor_line].bytes();
+        line[at.byte] = note;
+        line[at.byte + 1] = s.current_instrument;
+        r.edit = "Note";
+    }
+    s.last_midi_note = midi_note;
+    sound_note(t, channel, note);
+    return r;
+}
+
+KeyResult midi_note_off(Tracker& t, Chip& chip, int midi_note, Focus focus)
+{
+    TrackerState& s = t.state;
+    KeyResult r;
+    r.current_instrument = s.current_instrument;
+    // Only the release of the note entered last counts: a chord held down
+    // steps once.
+    if (s.typing_in_field || midi_note != s.last_midi_note)
+        return r;
+    s.last_midi_note = -1;
+    s.live_line.cell[cursor_channel(s)].note = kNoteRelease;
+    if (column_info(s.cursor_column).kind == K::Note && s.score_edit && on_song_line(s) && may_step(s, chip, 0, focus)) {
+        s.cursor_line = std::min(s.cursor_line + s.key_jump, s.score_length);
+        r.scroll_position = s.cursor_line;
+    }
+    finish(s, s.score_length, r);
+    return r;
+}
+
 void scroll_score(Tracker& t, const Chip& chip, int position)
 {
     TrackerState& s = t.state;
@@ -533,6 +670,13 @@ KeyResult key_up(Engine& engine, const KeyPress& k, Focus focus)
 {
     std::lock_guard lock(engine.mutex);
     return key_up(engine.tracker, engine.chip, k, focus);
+}
+
+KeyResult midi_note(Engine& engine, bool on, int midi_note, Focus focus)
+{
+    std::lock_guard lock(engine.mutex);
+    return on ? midi_note_on(engine.tracker, engine.chip, midi_note, focus)
+              : midi_note_off(engine.tracker, engine.chip, midi_note, focus);
 }
 
 void scroll_score(Engine& engine, int position)

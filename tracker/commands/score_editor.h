@@ -27,6 +27,7 @@
 // never locks and never writes tracker fields.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,9 @@ struct KeyResult {
     std::optional<int> diagnostic_column; // every Ctrl key: the cursor column for the
                                           // diagnostic panel
     uint8_t current_instrument = 1;
+    // The name of the edit the key made to the song, for the undo history
+    // ("Note", "Delete Line"); empty for a key that edits nothing.
+    std::string edit;
 
     // The caption after this key, given the caption before it.
     std::string apply_caption(std::string_view current) const
@@ -109,10 +113,31 @@ struct KeyResult {
     }
 };
 
+// One line of the key list (Help -> Keys): a key with its modifiers and
+// what it does. Kept beside the handlers below; a test presses every key
+// listed and checks that it does something.
+struct KeyHelp {
+    uint8_t modifiers;     // mod:: bits
+    uint16_t key;          // key:: code or character
+    const char* what;
+};
+std::span<const KeyHelp> key_help();
+// A key's name as the list shows it ("PgUp", "Num +", "B").
+std::string key_name(uint16_t key);
+
 // One key pressed (or repeated while held).
 KeyResult key_down(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);
 // One key released. Auto-repeat releases are ignored.
 KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);
+
+// A note from a MIDI keyboard (MIDI note numbers, 60 the middle C, "C-3"):
+// pressed, it is entered at the cursor and sounds exactly as a piano key
+// does; released, it stops sounding and the cursor moves on. Notes outside
+// the editor's range are ignored.
+KeyResult midi_note_on(Tracker& t, Chip& chip, int midi_note, Focus focus);
+KeyResult midi_note_off(Tracker& t, Chip& chip, int midi_note, Focus focus);
+// The note code of a MIDI note number, 0 when there is none.
+uint8_t note_of_midi(int midi_note);
 
 // The score scroll bar moved to `position`: the cursor line follows, and
 // with Ctrl held at the last key, or score follow on while the score plays,
@@ -139,6 +164,7 @@ void step_octave(TrackerState& s, int delta);
 // The same entries for the window, under the engine mutex.
 KeyResult key_down(Engine& engine, const KeyPress& k, Focus focus);
 KeyResult key_up(Engine& engine, const KeyPress& k, Focus focus);
+KeyResult midi_note(Engine& engine, bool on, int midi_note, Focus focus);
 void scroll_score(Engine& engine, int position);
 ClickResult click_score(Engine& engine, int row, int column);
 // A text field of the window took (true) or left (false) the focus: the

@@ -23,6 +23,11 @@ using K = ControlKind;
 using Action = InstrumentGraphs::Action;
 using tracker::WaveShape;
 
+// Keys that join the steps of one gesture (a held handle, a drawn line)
+// into one step of the history.
+constexpr uint32_t kStepMerge = 0x02000000;
+constexpr uint32_t kDrawMerge = 0x03000000;
+
 struct GraphRow {
     ControlRow control;
     Action action = Action::None;
@@ -133,6 +138,7 @@ void InstrumentGraphs::on_button(int row)
         break;
     case Action::Rotate: tracker::rotate_synth_wave(engine, r.arg); break;
     }
+    window_.edited("Synth Wave");
     window_.redraw();
 }
 
@@ -184,6 +190,8 @@ void InstrumentGraphs::refresh(const DisplaySnapshot& s, bool tick)
         if (const auto value = tracker::nudge_step(window_.engine(), grid_.column(), d)) {
             int8_t* table = step_table_mode_ == tracker::kArpeggioTable ? shown_.arp_steps : shown_.vib_steps;
             table[grid_.column()] = *value;
+            // A handle held is one step.
+            window_.edited("Step", kStepMerge + uint32_t(grid_.column()));
         }
     }
     step_editor_->Invalidate();
@@ -223,6 +231,7 @@ void InstrumentGraphs::graph_mouse(QEvent* e)
         // Pressing draws, and so does moving with the button held.
         if (tracker::draw_on_graph(window_.engine(), at.x() / kStepWidth, row_at(at.y()), mirror_x_->Down(),
                                    mirror_xy_->Down())) {
+            window_.edited("Drawing", kDrawMerge);
             window_.redraw();
             return;
         }

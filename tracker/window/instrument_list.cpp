@@ -51,7 +51,12 @@ InstrumentList::InstrumentList(TrackerWindow& window) : window_(window)
     frame_->OnPaint = [this](Panel* p) { paint_frame(p); };
     rows_panel_->OnPaint = [this](Panel* p) { paint_rows(p); };
     rows_panel_->on_press = [this](QMouseEvent* e) { on_press(e); };
-    rows_panel_->on_wheel = [this](int notches) { scroll_bar_->setValue(scroll_bar_->value() - notches); };
+    // The wheel scrolls the list; the next note keeps its instrument until
+    // a click chooses another.
+    rows_panel_->on_wheel = [this](int notches) {
+        tracker::scroll_instrument_list(window_.engine(), notches);
+        window_.redraw();
+    };
     name_field_->setMaxLength(kMaxNameLength);
     name_field_->setAlignment(Qt::AlignCenter);
     name_field_->setFrame(false);
@@ -184,6 +189,7 @@ bool InstrumentList::eventFilter(QObject* watched, QEvent* e)
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             tracker::set_instrument_name(window_.engine(), name_field_->text().toLatin1().toStdString());
+            window_.edited("Instrument Name");
             window_.focus_score();
             window_.redraw();
             return true;

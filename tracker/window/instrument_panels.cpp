@@ -46,6 +46,9 @@ InstrumentPanels::InstrumentPanels(TrackerWindow& window) : window_(window)
     // make "up" mean "more" store the maximum minus the position.
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].control.kind == ControlKind::VerticalSlider) controls_.get<TrackBar>(static_cast<int>(i))->setInverted(true);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (is_slider(rows[i].control.kind))
+            controls_.at(static_cast<int>(i))->setToolTip(QString::fromLatin1(instrument_slider_name(rows[i].control.name)));
     texts_.resize(rows.size());
 
     // Every panel a row or a label lies in paints its labels and values.
@@ -63,7 +66,13 @@ void InstrumentPanels::on_control(int row, int position)
 {
     if (refreshing_) return;   // the refresh moving a control is no edit
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    tracker::edit_instrument(window_.engine(), instrument_control_rows()[static_cast<size_t>(row)].edit, position, ctrl);
+    const InstrumentControlRow& r = instrument_control_rows()[static_cast<size_t>(row)];
+    tracker::edit_instrument(window_.engine(), r.edit, position, ctrl);
+    // A slider dragged over many positions is one step; every click one.
+    const uint32_t drag =
+        is_slider(r.control.kind) ? uint32_t(window_.snapshot().tracker.current_instrument) << 16 | uint32_t(row + 1) : 0;
+    const char* slider = is_slider(r.control.kind) ? instrument_slider_name(r.control.name) : "";
+    window_.edited(*slider ? slider : r.control.tip ? r.control.tip : "Instrument Setting", drag);
     // The control goes back in line with the record even when the edit left
     // it unchanged (a step count beyond the table, a control that does not apply).
     drawn_ = false;

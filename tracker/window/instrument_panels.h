@@ -80,6 +80,9 @@ struct PanelLabel {
 // The tables, in instrument_table.cpp.
 std::span<const InstrumentControlRow> instrument_control_rows();
 std::span<const PanelLabel> instrument_panel_labels();
+// What a slider sets, by layout name: its tooltip, and the name the "Edit"
+// menu gives its change ("" for a slider without one).
+const char* instrument_slider_name(std::string_view layout_name);
 
 class InstrumentPanels : public QObject, public PanelGroup {
     Q_OBJECT

@@ -308,9 +308,9 @@ const PanelLabel kLabels[] = {
     {"VexaPanel15", 236, 2, nullptr, L::WaveTranspose},
     {"VexaPanel15", 291, 2, nullptr, L::WaveFinetune},
     {"VexaPanel15", 18, 83, "Tone"},
-    {"VexaPanel15", 98, 83, "Tone"},
+    {"VexaPanel15", 98, 83, "T.Aft"},
     {"VexaPanel15", 18, 99, "Noise"},
-    {"VexaPanel15", 98, 99, "Noise"},
+    {"VexaPanel15", 98, 99, "N.Aft"},
     {"VexaPanel15", 246, 83, "Key Lock"},
     {"VexaPanel15", 246, 99, "Tone Restart"},
     {"VexaPanel15", 246, 131, nullptr, L::Restart},
@@ -363,6 +363,40 @@ const PanelLabel kLabels[] = {
 };
 
 }  // namespace
+
+namespace {
+
+struct SliderName {
+    const char* layout;
+    const char* name;
+};
+
+const SliderName kSliderNames[] = {
+    {"TrackBar5", "Instrument Volume"},  {"TrackBar6", "Tone Transpose"},
+    {"TrackBar10", "Tone Finetune"},      {"TrackBar7", "Noise Frequency"},
+    {"TrackBar8", "Buzzer/Wave Transpose"}, {"TrackBar9", "Wave Finetune"},
+    {"TrackBar1", "Start Volume"},        {"TrackBar2", "Attack"},
+    {"TrackBar3", "Decay"},               {"TrackBar4", "Sustain"},
+    {"TrackBar11", "Release"},            {"TrackBar12", "Amplitude Steps"},
+    {"TrackBar13", "Amplitude Delay"},    {"TrackBar14", "Amplitude Times"},
+    {"TrackBar32", "Table Delay"},        {"TrackBar33", "Table Times"},
+    {"TrackBar34", "Table Speed"},        {"TrackBar35", "Table Steps"},
+    {"TrackBar15", "Noise Bend Delay"},   {"TrackBar16", "Noise Bend Times"},
+    {"TrackBar17", "Noise Bend Rate"},    {"TrackBar18", "Noise Bend Speed"},
+    {"TrackBar19", "Noise Bend Depth"},   {"TrackBar20", "Tone Bend Delay"},
+    {"TrackBar21", "Tone Bend Times"},    {"TrackBar22", "Tone Bend Rate"},
+    {"TrackBar23", "Tone Bend Speed"},    {"TrackBar24", "Tone Bend Depth"},
+    {"TrackBar25", "Tone Bend Repeat Delay"}, {"TrackBar26", "Tone Bend Add"},
+};
+
+}  // namespace
+
+const char* instrument_slider_name(std::string_view layout_name)
+{
+    for (const SliderName& s : kSliderNames)
+        if (layout_name == s.layout) return s.name;
+    return "";
+}
 
 std::span<const InstrumentControlRow> instrument_control_rows() { return kRows; }
 std::span<const PanelLabel> instrument_panel_labels() { return kLabels; }

@@ -35,6 +35,11 @@ std::optional<QAbstractSlider::SliderAction> score_bar_action(uint16_t code)
 bool TrackerWindow::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    if (type == QEvent::MouseButtonRelease) {
+        // A drag ends: the next edit is a step of its own.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this) seal_edit();
+        return QMainWindow::eventFilter(watched, e);
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, e);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !isVisible()) return false;
@@ -52,6 +57,7 @@ bool TrackerWindow::handle_key(QKeyEvent* e, bool down)
     const tracker::KeyResult r =
         down ? tracker::key_down(engine_, press, focus) : tracker::key_up(engine_, press, focus);
     apply_key_result(r);
+    if (down) edited(r.edit);
     if (!r.pass_on) return true;
     if (down && focus == tracker::Focus::Score) {
         if (const auto action = score_bar_action(press.key)) {
@@ -64,7 +70,8 @@ bool TrackerWindow::handle_key(QKeyEvent* e, bool down)
 
 void TrackerWindow::apply_key_result(const tracker::KeyResult& r)
 {
-    setWindowTitle(QString::fromLatin1(r.apply_caption(windowTitle().toLatin1().toStdString()).c_str()));
+    key_echo_ = r.apply_caption(key_echo_);
+    update_title();
     QScrollBar* bar = score_bar();
     if (r.scroll_page_step) bar->setPageStep(*r.scroll_page_step);
     if (r.scroll_maximum) bar->setMaximum(*r.scroll_maximum);

@@ -33,6 +33,10 @@ const SongFieldRow kLayout[] = {
 
 constexpr tracker::SongName kNames[3] = {tracker::SongName::Song, tracker::SongName::Composer,
                                          tracker::SongName::Converter};
+// What the "Edit" menu calls a change of each, and the key that joins what
+// is typed in a row into one step.
+constexpr const char* kEditNames[3] = {"Song Name", "Composer", "Converter Name"};
+constexpr uint32_t kSongFieldMerge = 0x01000000;
 
 }  // namespace
 
@@ -50,6 +54,8 @@ SongFields::SongFields(TrackerWindow& window) : window_(window)
         f->installEventFilter(this);
         connect(f, &QLineEdit::textEdited, this, [this, which](const QString& text) {
             tracker::set_song_name(window_.engine(), kNames[which], text.toLatin1().toStdString());
+            // What is typed into one field in a row is one step.
+            window_.edited(kEditNames[which], kSongFieldMerge + uint32_t(which));
         });
     }
 }
@@ -68,7 +74,10 @@ bool SongFields::eventFilter(QObject* watched, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::FocusIn: tracker::set_typing_in_field(window_.engine(), true); break;
-    case QEvent::FocusOut: tracker::set_typing_in_field(window_.engine(), false); break;
+    case QEvent::FocusOut:
+        tracker::set_typing_in_field(window_.engine(), false);
+        window_.seal_edit();
+        break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {

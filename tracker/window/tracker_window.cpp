@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "engine/engine.h"
 #include "tracker/commands/file_commands.h"
@@ -17,10 +19,12 @@
 #include "tracker/window/instrument_outline.h"
 #include "tracker/window/instrument_panels.h"
 #include "tracker/window/meters.h"
+#include "tracker/window/midi_input.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/song_fields.h"
 #include "tracker/window/transport_panel.h"
 #include "tracker/commands/editor_commands.h"
+#include "tracker/commands/song_options.h"
 #include "ui/look.h"
 #include "ui/backdrop.h"
 
@@ -35,7 +39,13 @@ TrackerWindow::TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* ma
     setWindowTitle(QStringLiteral("Tracker"));
     setFont(panel_font());
     client_ = new Backdrop(this);
-    setCentralWidget(client_);
+    // On a screen smaller than the layout the panels scroll.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("TrackerScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(false);
+    scroller->setWidget(client_);
+    setCentralWidget(scroller);
     bind_prompts();
 
     // The groups, in the order they are built (a later group may lie in an
@@ -62,6 +72,11 @@ TrackerWindow::TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* ma
 
     engine_.take_display_snapshot(snapshot_, false);
     build_menu();
+    start_new_song();
+    midi_ = make_system_midi_input();
+    // The keyboard chosen last time, if it is there; quietly nothing if not.
+    if (const std::string port = tracker::midi_input(engine_); !port.empty())
+        QTimer::singleShot(0, this, [this, port] { choose_midi_port(port); });
     apply_window_size(WindowSize::Full);
     move(0, 2);
     // Every key of the window passes the score keyboard first.
@@ -97,6 +112,10 @@ void TrackerWindow::showEvent(QShowEvent* e)
 
 void TrackerWindow::closeEvent(QCloseEvent* e)
 {
+    if (!may_discard_work()) {
+        e->ignore();
+        return;
+    }
     tracker::window_closed(engine_);
     if (main_window_) main_window_->setEnabled(true);
     e->accept();
@@ -108,10 +127,12 @@ void TrackerWindow::open_score_at_start(const std::string& path)
 {
     tracker::Prompts start = prompts_;
     start.ask = [](const tracker::Question&) { return true; };
-    const tracker::ScoreLoadOutcome out = tracker::open_score(engine_, path, start);
-    if (out.status.ok() && out.format == tracker::ScoreFormat::OldAtari)
-        setWindowTitle(QStringLiteral("Old Atari Format"));
+    const tracker::ScoreLoadOutcome out = tracker::open_score(engine_, path, start, &files_);
+    if (!out.status.ok()) return;
+    key_echo_ = out.format == tracker::ScoreFormat::OldAtari ? "Old Atari Format" : "";
+    new_history();
     show_whole_score();
+    show_new_instruments();
 }
 
 // ---- Layouts ----------------------------------------------------------------------

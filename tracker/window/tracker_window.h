@@ -9,6 +9,8 @@
 //   tracker_window.cpp    creation, life, layouts, the groups, the refresh
 //   window_layout.cpp     window sizes and the compact layout's moves
 //   tracker_menu.cpp      the main menu and its commands
+//   song_menu.cpp         undo and redo, block editing, saving, unsaved
+//                         work and its recovery copy, the options
 //   keyboard.cpp          keys: every key passes the score keyboard first
 //   score_view.cpp        the score grid, channel headers, scroll bar, clicks
 //   transport_panel.cpp   play, stop, rewind, fast forward, the times
@@ -36,6 +38,9 @@
 
 #include "engine/display_snapshot.h"
 #include "session/live_session.h"
+#include "tracker/commands/block_commands.h"
+#include "tracker/commands/edit_history.h"
+#include "tracker/commands/file_commands.h"
 #include "tracker/commands/prompts.h"
 #include "tracker/commands/score_editor.h"
 #include "tracker/sequencer.h"
@@ -43,8 +48,10 @@
 
 class QAction;
 class QActionGroup;
+class QMenu;
 class QKeyEvent;
 class QScrollBar;
+class QTimer;
 
 namespace korvel {
 class Engine;
@@ -52,6 +59,7 @@ class Engine;
 
 namespace korvel::ui {
 
+class MidiInput;
 class Backdrop;
 class Dialogs;
 class InstrumentGraphs;
@@ -76,6 +84,24 @@ public:
     // Loads a score named on the command line or dropped on the main window
     // with its matching bank (without asking), ready to play.
     void open_score_at_start(const std::string& path);
+    // A new song: an empty score with the default bank, a new history.
+    void start_new_song();
+
+    // Unsaved work and its recovery copy (song_menu.cpp). The copy goes to
+    // `folder` every minute while there are unsaved edits; a copy found
+    // there at start is offered back.
+    bool modified() const;
+    void set_recovery_folder(const std::string& folder);
+    // Writes the recovery copy now if there are unsaved edits (a stop
+    // signal); the window then closes without asking.
+    void keep_unsaved_work_for_recovery();
+    // At start: a recovery copy left by a program that did not end normally
+    // is offered; restored, it is the tracker's song as unsaved work, and
+    // the caller shows the tracker (true).
+    bool offer_recovery();
+    // Before the song would be lost: with unsaved edits, asks to save,
+    // discard or cancel. True to go on.
+    bool may_discard_work();
 
     // The "File" menu.
     void new_score();
@@ -88,7 +114,17 @@ public:
     void load_instruments_bank();
     void save_instruments_bank();
     void quit_tracker();
-    // The "Edit" menu.
+    // "Save": score and bank in place (the save dialog for a new song).
+    void save();
+    // The "Edit" menu: undo, redo, block editing.
+    void undo();
+    void redo();
+    void copy_block();
+    void cut_block();
+    void paste_block(tracker::PasteMode mode);
+    void set_paste_mode(tracker::PasteMode mode);
+    void transpose_block(int semitones);
+    void interpolate_command();
     void copy_instruments();
     void delete_instrument();
     void insert_bar();
@@ -101,6 +137,24 @@ public:
     // The "Run" menu and the transport.
     void play(PlayFrom from);
     void stop();
+    // The "Option" menu: tracker::kScoreTuning or A in Hz; a negative
+    // value asks for the A.
+    void set_tuning(int tuning);
+    void choose_tuning(int tuning);
+    // "Option" -> "MIDI Input": the keyboard the notes come from. The
+    // system's sequencer unless replaced (tests give a fake source).
+    void set_midi_input(std::unique_ptr<MidiInput> input);
+    void choose_midi_port(const std::string& port);   // "" for none
+    QMenu* midi_menu() const { return midi_menu_; }
+    void fill_midi_menu();
+    // A MIDI message, on the window thread.
+    void midi_message(const std::vector<uint8_t>& message);
+    // "Help" -> "Keys": every key of the score keyboard and the menus.
+    void show_keys();
+    // The text of that list.
+    QString keys_text() const;
+    // "Help" -> "Open the Demo Song": the installed demo with its bank.
+    void open_demo_song();
     // "Minimize" / "Maximize".
     void toggle_compact_layout();
     // The instrument panels on or off ("Instrument Edit" button, Pause key).
@@ -121,6 +175,14 @@ public:
     void redraw();
     // The score scroll bar to `line` (which moves the cursor line there).
     void scroll_to(int line);
+    // After anything that may have edited the song: what changed becomes
+    // one step of the history under `name` (tracker/edit_history.h), and the
+    // title and the "Edit" menu follow. `merge_key` joins edits in a row
+    // (one slider dragged) until `seal_edit`.
+    void edited(std::string_view name, uint32_t merge_key = 0);
+    void seal_edit();
+    const tracker::EditHistory& history() const { return history_; }
+    const tracker::SongFiles& song_files() const { return files_; }
 
     // What the window shows now.
     WindowSize window_size() const { return size_; }
@@ -150,6 +212,14 @@ private:
     // After a command that replaced instruments: the current one shown anew
     // with its type rules, the list and the panels redrawn.
     void show_new_instruments();
+    // song_menu.cpp
+    void new_history();
+    void show_history_move(const tracker::HistoryMove& m);
+    void update_title();
+    void update_edit_actions();
+    void saved();
+    void write_recovery_copy();
+    void remove_recovery_copy();
     // window_layout.cpp
     void apply_window_size(WindowSize size);
     void move_panels(bool compact);
@@ -174,6 +244,22 @@ private:
     InstrumentPanels* instrument_panels_ = nullptr;
 
     QAction* minimize_action_ = nullptr;
+    QAction* undo_action_ = nullptr;
+    QAction* redo_action_ = nullptr;
+    QActionGroup* paste_mode_group_ = nullptr;
+    QActionGroup* tuning_group_ = nullptr;
+    QMenu* midi_menu_ = nullptr;
+    std::unique_ptr<MidiInput> midi_;
+
+    tracker::EditHistory history_;
+    tracker::SongFiles files_;
+    tracker::PasteMode paste_mode_ = tracker::PasteMode::Insert;
+    // The key echo of the score keyboard, shown after the title.
+    std::string key_echo_;
+    std::string recovery_folder_;
+    QTimer* recovery_timer_ = nullptr;
+    bool recovery_current_ = false;   // the copy holds the song as it is
+    bool closing_unasked_ = false;
     QActionGroup* score_dim_group_ = nullptr;
     QActionGroup* list_dim_group_ = nullptr;
 

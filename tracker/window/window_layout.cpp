@@ -1,5 +1,7 @@
 // The window's sizes and the compact layout's moves.
 #include <QMenuBar>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "tracker/window/tracker_window.h"
 #include "ui/backdrop.h"
@@ -10,8 +12,12 @@ namespace {
 
 // The client area below the menu bar: everything (1024 wide); without the
 // instrument panels the left 645 pixels, down to the level bars; the compact
-// layout only the score, the transport and "Editor functions".
-constexpr QSize kClientSizes[] = {{1024, 724}, {645, 569}, {645, 326}};
+// layout only the score, the transport and "Editor functions" (all of it,
+// its lower edge included).
+constexpr QSize kClientSizes[] = {{1024, 724}, {645, 569}, {645, 330}};
+
+// The smallest the window may be made; below its layout's size it scrolls.
+constexpr QSize kSmallest{320, 240};
 
 // What the compact layout moves, by layout name; a place of width 0 hides
 // the control.
@@ -50,7 +56,20 @@ void TrackerWindow::apply_window_size(WindowSize size)
     size_ = size;
     const QSize client = kClientSizes[static_cast<int>(size)];
     client_->setFixedSize(client);
-    setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
+    // The layout's size, or what the screen has room for (a small screen,
+    // a large desktop scale): the panels then scroll in the window.
+    const QSize whole(client.width(), client.height() + menuBar()->sizeHint().height());
+    QSize fit = whole;
+    // The offscreen platform's screen is a stand-in without a size of its
+    // own: there the window keeps its layout's size.
+    const QScreen* s = QGuiApplication::platformName() == QStringLiteral("offscreen") ? nullptr : screen();
+    if (s) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        fit = fit.boundedTo(s->availableGeometry().size() - frame);
+    }
+    setMinimumSize(kSmallest.boundedTo(fit));
+    setMaximumSize(whole);
+    resize(fit);
 }
 
 void TrackerWindow::move_panels(bool compact)

@@ -87,6 +87,28 @@ TEST_F(InstrumentCommands, AClickInTheListSelectsWithoutScrolling)
     EXPECT_EQ(view().list[4].number, 1);
 }
 
+// The wheel scrolls the list and leaves the instrument the next note takes;
+// a click then chooses from the rows shown.
+TEST_F(InstrumentCommands, TheWheelScrollsTheListWithoutChoosing)
+{
+    s.current_instrument = 10;
+    tk::scroll_instrument_list(*engine, -7);   // towards 254
+    EXPECT_EQ(s.current_instrument, 10);
+    TrackerView v = view();
+    EXPECT_EQ(v.list[0].number, 12);
+    EXPECT_EQ(v.list[9].number, 21);
+    EXPECT_EQ(tk::click_instrument_list(*engine, 3), 15);
+    EXPECT_EQ(s.current_instrument, 15);
+    EXPECT_EQ(view().list[3].number, 15) << "the list stays where it was scrolled";
+
+    // Never past either end: one instrument stays in sight.
+    tk::scroll_instrument_list(*engine, 400);
+    EXPECT_EQ(view().list[9].number, 1);
+    tk::scroll_instrument_list(*engine, -400);
+    EXPECT_EQ(view().list[0].number, 254);
+    EXPECT_EQ(s.current_instrument, 15);
+}
+
 TEST_F(InstrumentCommands, ShowingAnInstrumentAppliesItsTypeRules)
 {
     t.instrument(4).inst_type = kInstSynth;

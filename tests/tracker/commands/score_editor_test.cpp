@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "tracker/commands/edit_history.h"
 #include "tracker/commands/score_editor.h"
 #include "tests/tracker/tracker_fixture.h"
 
@@ -714,6 +717,42 @@ TEST_F(ScoreEditorTest, ScrollAndClick)
     EXPECT_TRUE(r.moved);
     EXPECT_EQ(s.cursor_line, 6);
     EXPECT_FALSE(r.scroll_position);
+}
+
+}  // namespace
+}  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// The key list (Help -> Keys) cannot drift from the keyboard: every key it
+// lists does something to the editor, the song, the chip or the window.
+TEST(KeyHelpTest, EveryKeyListedDoesSomething)
+{
+    for (const tk::KeyHelp& h : tk::key_help()) {
+        SCOPED_TRACE(tk::key_name(h.key) + " with modifiers " + std::to_string(h.modifiers) + ": " + h.what);
+        Editor f;
+        f.song(40);
+        f.s.score_edit = 1;
+        f.s.cursor_line = 8;
+        f.s.current_instrument = 5;
+        f.s.bar_size = 8;
+        f.s.key_jump = 2;
+        f.s.block_start = 2;
+        f.s.block_end = 6;
+        f.s.block_state = 2;
+        f.column(4);
+        const std::vector<uint8_t> before = tk::EditHistory::capture(f.t);
+        const TrackerState s = f.s;
+        const uint8_t mutes[3] = {f.chip.channel_mute[0], f.chip.channel_mute[1], f.chip.channel_mute[2]};
+        const tk::KeyPress k = tk::make_key_press(h.key == 0 ? uint16_t('A') : h.key, 0, h.modifiers, std::nullopt);
+        const KeyResult r = tk::key_down(f.t, f.chip, k, Focus::Score);
+        const bool state_changed = std::memcmp(&s, &f.s, sizeof s) != 0;
+        const bool song_changed = tk::EditHistory::capture(f.t) != before;
+        const bool muted = std::memcmp(mutes, f.chip.channel_mute, 3) != 0;
+        const bool window = r.pass_on || r.mode_buttons || r.instrument_edit_switched || r.instrument_selected;
+        EXPECT_TRUE(state_changed || song_changed || muted || window);
+    }
 }
 
 }  // namespace

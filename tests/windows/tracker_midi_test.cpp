@@ -1,0 +1,110 @@
+// MIDI keyboard input: a fake source's notes, sent from a thread of its own
+// as the MIDI library does, are entered at the cursor and sound exactly as
+// the piano keys do; the port is remembered; without ports the menu says why.
+#include "tests/windows/tracker_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <thread>
+
+#include "tracker/window/midi_input.h"
+
+namespace korvel::test {
+namespace {
+
+class FakeMidi : public MidiInput {
+public:
+    std::vector<std::string> names{"Fake Keys:Fake Keys MIDI 1 20:0"};
+    Handler handler;
+    std::string opened;
+
+    std::vector<std::string> ports(std::string& reason) override
+    {
+        if (names.empty()) reason = "no MIDI device is connected";
+        return names;
+    }
+    bool open(const std::string& port, Handler on_message, std::string&) override
+    {
+        handler = std::move(on_message);
+        opened = port;
+        return true;
+    }
+    void close() override { opened.clear(); }
+    std::string open_port() const override { return opened; }
+
+    // As the library does: from its own thread.
+    void send(std::vector<uint8_t> message)
+    {
+        std::thread([this, message] { handler(message); }).join();
+        QCoreApplication::processEvents();
+    }
+};
+
+using TrackerMidi = TrackerWindowTest;
+
+TEST_F(TrackerMidi, NotesFromAKeyboardAreEnteredAndSound)
+{
+    open_tracker();
+    auto fake = std::make_unique<FakeMidi>();
+    FakeMidi& midi = *fake;
+    tracker_window->set_midi_input(std::move(fake));
+    tracker_window->fill_midi_menu();
+    const QList<QAction*> items = tracker_window->midi_menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    items[1]->trigger();
+    EXPECT_EQ(midi.opened, midi.names[0]);
+    EXPECT_EQ(engine->settings_copy().midi_input, midi.names[0]) << "remembered in the settings";
+
+    // Score edit off: the note only sounds, C-3 on channel A, until released.
+    const auto period_a = [&] {
+        std::lock_guard lock(engine->mutex);
+        return engine->chip.state.registers[0] | (engine->chip.state.registers[1] & 0x0F) << 8;
+    };
+    const auto envelope_a = [&] {
+        std::lock_guard lock(engine->mutex);
+        return engine->tracker.channel_runtime[0].env_state;
+    };
+    midi.send({0x90, 60, 100});
+    EXPECT_TRUE(run_until([&] { return period_a() == 480 && envelope_a() >= 2; }));
+    EXPECT_EQ(cell(0, 0).note, 0);
+    midi.send({0x80, 60, 0});
+    EXPECT_TRUE(run_until([&] { return envelope_a() <= 1; })) << "released";
+
+    // Score edit on: entered at the cursor, which moves on at the release;
+    // a note on with velocity 0 is a release too.
+    type(keys::Backspace);
+    midi.send({0x91, 64, 90});
+    EXPECT_EQ(cell(0, 0).note, 41);   // E-3
+    EXPECT_EQ(cell(0, 0).instrument, 1);
+    EXPECT_EQ(state().cursor_line, 0);
+    midi.send({0x91, 64, 0});
+    EXPECT_EQ(state().cursor_line, 1);
+    midi.send({0x90, 72, 90});
+    midi.send({0x80, 72, 0});
+    EXPECT_EQ(cell(1, 0).note, 49);
+    EXPECT_EQ(tracker_window->action(QStringLiteral("Undo1"))->text().toStdString(), "Undo Note");
+    shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(1, 0).note, 0);
+    // Other messages and notes out of range change nothing.
+    midi.send({0xB0, 7, 100});
+    midi.send({0x90, 10, 100});
+    EXPECT_EQ(state().cursor_line, 1);
+    EXPECT_EQ(cell(1, 0).note, 0);
+}
+
+TEST_F(TrackerMidi, WithoutPortsTheMenuSaysWhy)
+{
+    open_tracker();
+    auto fake = std::make_unique<FakeMidi>();
+    fake->names.clear();
+    tracker_window->set_midi_input(std::move(fake));
+    tracker_window->fill_midi_menu();
+    const QList<QAction*> items = tracker_window->midi_menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0]->isChecked());   // None
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_EQ(items[1]->text().toStdString(), "No MIDI input: no MIDI device is connected");
+}
+
+}  // namespace
+}  // namespace korvel::test
