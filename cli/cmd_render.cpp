@@ -29,6 +29,7 @@
 #include "cli/quit_signals.h"
 #include "cli/render_to_file.h"
 #include "export/ay_export.h"
+#include "export/sndh_export.h"
 #include "export/sound_export.h"
 #include "export/ym_export.h"
 #include "player/player.h"
@@ -91,7 +92,8 @@ const char* const kRenderHelp =
 const char* const kConvertHelp =
     "usage: korvel-cli convert FILE -o OUT.ymk\n"
     "       korvel-cli convert SCORE.Sco [--bank B] -o OUT.ym|OUT.ymk\n"
-    "       korvel-cli convert TUNE.ay [--song N] -o OUT.ym|OUT.ymk\n\n"
+    "       korvel-cli convert TUNE.ay [--song N] -o OUT.ym|OUT.ymk\n"
+    "       korvel-cli convert TUNE.sndh [--subtune N] -o OUT.ym|OUT.ymk\n\n"
     "Reads a score file (any YM layout, plain or LHA packed) and writes it as\n"
     "an own score file: header, names and register stream. Warns about what\n"
     "the own file cannot hold: digidrum samples, timer effects, a clock other\n"
@@ -110,13 +112,18 @@ const char* const kConvertHelp =
     "song's clock (1773400 Hz, or 1000000 Hz for an Amstrad CPC song), to\n"
     "OUT.ymk an own score file. Warns about what it cannot hold: the beeper,\n"
     "registers written several times within a frame.\n\n"
+    "An SNDH file's subtune (the file's default, or --subtune N counting from 1)\n"
+    "runs through its length on the 68000 and is written the same way at the\n"
+    "Atari ST's clock (2005311 Hz). Warns about what it cannot hold: timer\n"
+    "effects (registers written several times within a frame), STe DMA samples.\n\n"
     "An output named otherwise, or that is one of the files read, is refused\n"
     "before anything is written; a pipe or device named without an extension\n"
     "(/dev/stdout, /dev/null) takes OUT.ymk, or OUT.ym for a tracker score.\n\n"
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
-    "  --song N           an AY file's song N (default: the file's first song)\n"
+    "  --song N           an AY file's song or an SNDH file's subtune N (default:\n"
+    "                     the file's first song, an SNDH file's default subtune)\n"
     "  --subtune N        the same as --song N\n";
 
 namespace {
@@ -547,9 +554,20 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
             throw std::runtime_error(input + ": " + e.text());
     }
     std::vector<std::string> lost;
-    if (song && !is_ay_file(input))
-        throw UsageError("--song goes with an AY file");
-    if (is_ay_file(input)) {
+    const bool sndh_input = is_sndh_file(input);
+    if (song && !is_ay_file(input) && !sndh_input)
+        throw UsageError("--song goes with an AY or SNDH file");
+    if (sndh_input) {
+        if (!bank.empty())
+            throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
+        try {
+            tracker_output_is_own_file(output);
+            refuse_outputs_over_inputs({output}, {input});
+        } catch (const OutputRefused& e) {
+            throw UsageError(e.what());
+        }
+        lost = export_sndh_ym(input, song, output);
+    } else if (is_ay_file(input)) {
         if (!bank.empty())
             throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
         try {
@@ -593,8 +611,6 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
         if (ps.sample_song.kind != SampleSongKind::None)
             throw std::runtime_error(input + ": a song of samples (" + ps.format_tag +
                                      ") has no register stream to write");
-        if (ps.format_tag == "SNDH")
-            throw std::runtime_error(input + ": an SNDH file is a program and has no register stream to write");
         // The player loads inline: no other thread runs.
         if (ps.drums.count())
             lost.push_back("the " + std::to_string(ps.drums.count()) + " digidrum samples are left out");

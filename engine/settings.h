@@ -49,6 +49,9 @@ struct Settings : ChipSettings {
     bool play_ym_effects = true;
     // The classic output stage instead of the hi-fi one (ChipOptions::output_stage).
     bool classic_output = false;
+    // Section "Player": how long a song of no given length plays (an SNDH
+    // subtune without TIME or FRMS), in seconds.
+    int32_t default_song_seconds = 180;
     // Section "Windows", written "x,y" (empty while unknown).
     WindowPlace score_info_place;
     WindowPlace playlist_place;

@@ -52,6 +52,7 @@ const KeyRow kKeys[] = {
     {"Tracker Init", "Tuning A", Kind::Int, &Settings::tracker_tuning},
     {"Tracker Init", "MIDI Input", Kind::Text, nullptr, &Settings::midi_input},
     {"Tracker Init", "Zoom", Kind::Int, &Settings::zoom_percent},
+    {"Player", "Default Song Length", Kind::Int, &Settings::default_song_seconds},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -72,6 +72,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
     advance_.pending = false;
     // The source is made while the score still holds what it read; it plays
     // the stream once that is the player's.
+    use_default_length(s, engine_.settings.default_song_seconds);
     const SongFormat& format = song_format_for(s);
     std::unique_ptr<SongSource> source = format.make_source(s, ps, mixer_);
     format_ = s.format;   // for copy_score: none for a score built in memory

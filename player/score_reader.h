@@ -73,6 +73,9 @@ struct LoadedScore {
     int32_t subsong_count = 1;
     std::vector<int32_t> subsong_lengths;
     std::vector<std::string> subsong_names;
+    // How long a program's song of no given length plays (an SNDH subtune
+    // without TIME or FRMS), in seconds: the player's setting.
+    uint32_t default_seconds = 180;
     // What was mended to read the file, one line each ("recovered a damaged
     // archive header", a short register tail), for info and stderr.
     std::vector<std::string> warnings;

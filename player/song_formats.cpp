@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/song_formats.h"
 
+#include <algorithm>
+
 #include "formats/sndh/sndh_source.h"
 #include "formats/ay/ay_source.h"
 #include "player/load_error.h"
@@ -40,7 +42,7 @@ void read_sndh(std::span<const uint8_t> file, const std::string& name, LoadedSco
         if (!machine->start(sndh_file->image, first + 1, sndh_file->rate))
             refuse(name, std::string("the SNDH driver was stopped: ") + machine->problem());
     }
-    const SongInfo info = sndh::sndh_song_info(*sndh_file, first);
+    const SongInfo info = sndh::sndh_song_info(*sndh_file, first, out.default_seconds);
     out.format_tag = "SNDH";
     out.song_name = sndh_file->title;
     out.author = sndh_file->composer;
@@ -57,7 +59,7 @@ void read_sndh(std::span<const uint8_t> file, const std::string& name, LoadedSco
     // Each subtune a song: "tune.sndh#3" and --song name one to start alone.
     out.subsong_count = int32_t(sndh_file->subtunes.size());
     for (size_t k = 0; k < sndh_file->subtunes.size(); ++k) {
-        out.subsong_lengths.push_back(sndh::sndh_song_info(*sndh_file, int32_t(k)).length);
+        out.subsong_lengths.push_back(sndh::sndh_song_info(*sndh_file, int32_t(k), out.default_seconds).length);
         out.subsong_names.push_back(sndh_file->subtunes[k].name);
     }
     out.program = std::move(sndh_file);
@@ -66,7 +68,7 @@ void read_sndh(std::span<const uint8_t> file, const std::string& name, LoadedSco
 std::unique_ptr<SongSource> make_sndh(const LoadedScore& score, PlayerState&, SampleMixer&)
 {
     return std::make_unique<sndh::SndhSource>(std::static_pointer_cast<const sndh::SndhFile>(score.program),
-                                              score.start_subsong.value_or(-1));
+                                              score.start_subsong.value_or(-1), score.default_seconds);
 }
 
 bool claims_ay(std::span<const uint8_t> file) { return ay::looks_like_ay(file); }
@@ -145,6 +147,18 @@ SongInfo song_info_of(const LoadedScore& score)
     info.length = score.frame_count;
     info.loop_step = score.loop_frame;
     return info;
+}
+
+void use_default_length(LoadedScore& score, int32_t seconds)
+{
+    score.default_seconds = uint32_t(std::clamp(seconds, 1, 24 * 3600));
+    if (score.format != &kSongFormats[0] || !score.program)
+        return;
+    const auto& file = *static_cast<const sndh::SndhFile*>(score.program.get());
+    score.subsong_lengths.clear();
+    for (size_t k = 0; k < file.subtunes.size(); ++k)
+        score.subsong_lengths.push_back(sndh::sndh_song_info(file, int32_t(k), score.default_seconds).length);
+    score.frame_count = score.subsong_lengths[size_t(std::clamp(score.start_subsong.value_or(file.default_subtune), 0, int32_t(file.subtunes.size()) - 1))];
 }
 
 }  // namespace korvel

@@ -44,6 +44,11 @@ const SongFormat& song_format_of(std::span<const uint8_t> file);
 // memory, the sample songs' row when it holds one, else the YM row.
 const SongFormat& song_format_for(const LoadedScore& score);
 
+// Gives the songs of no known length in `score` (an SNDH file's subtunes
+// without TIME or FRMS) `seconds` each, clamped to 1 s .. 24 h; the lengths
+// the file gives stay.
+void use_default_length(LoadedScore& score, int32_t seconds);
+
 // What a loaded score says of itself, as its source reports it.
 SongInfo song_info_of(const LoadedScore& score);
 

@@ -481,12 +481,23 @@ void StMachine::ym_write(uint8_t v)
     }
 }
 
+StMachine::DmaFrame StMachine::dma_frame() const
+{
+    DmaFrame f;
+    f.stereo = !(s_.dma_regs_[0x21] & 0x80);
+    f.rate = kDmaRates[s_.dma_regs_[0x21] & 3];
+    const uint32_t from = s_.dma_frame_from_, to = s_.dma_end_;
+    if (s_.dma_started_ && from < to && to <= ram_size_)
+        f.samples = std::span<const uint8_t>(ram_.data() + from, to - from);
+    return f;
+}
+
 void StMachine::dma_start(uint64_t t)
 {
     const uint8_t* d = s_.dma_regs_;
     const uint32_t from = uint32_t(d[3]) << 16 | uint32_t(d[5]) << 8 | (d[7] & 0xfe);
     const uint32_t to = uint32_t(d[0xf]) << 16 | uint32_t(d[0x11]) << 8 | (d[0x13] & 0xfe);
-    s_.dma_position_ = from;
+    s_.dma_position_ = s_.dma_frame_from_ = from;
     s_.dma_end_ = to;
     s_.dma_frame_start_ = t;
     s_.dma_started_ = true;

@@ -70,6 +70,14 @@ public:
     bool audible() const { return s_.audible_; }
     // Whether the driver started STe DMA sound.
     bool dma_started() const { return s_.dma_started_; }
+    // The DMA frame last started: its samples (signed 8-bit, left and right
+    // in turn when stereo) in RAM, empty when it lies outside; its rate.
+    struct DmaFrame {
+        std::span<const uint8_t> samples;
+        bool stereo = false;
+        uint32_t rate = 0;
+    };
+    DmaFrame dma_frame() const;
 
     // The machine between two play calls, to resume from: its memory up to
     // the highest address written (in room reserved when made) and the rest
@@ -163,7 +171,7 @@ private:
         // STe DMA sound.
         uint8_t dma_regs_[0x40] = {};
         bool dma_started_ = false;
-        uint32_t dma_position_ = 0, dma_end_ = 0;
+        uint32_t dma_position_ = 0, dma_end_ = 0, dma_frame_from_ = 0;
         uint64_t dma_frame_start_ = 0, dma_next_ = UINT64_MAX;
         // Other registers answered as plain memory (video, keyboard ACIA).
         uint8_t video_regs_[0x300] = {};

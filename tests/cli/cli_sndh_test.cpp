@@ -6,7 +6,9 @@
 #include <cmath>
 #include <fstream>
 
+#include "chip/chip.h"
 #include "cli_support.h"
+#include "player/score_reader.h"
 #include "tests/formats/sndh/sndh_support.h"
 
 namespace korvel::test {
@@ -25,6 +27,15 @@ double rms(const Sound& s)
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+// Init sets tone A's coarse period to the subtune number: subtune 1 at
+// 488 Hz, subtune 2 an octave below, at full volume.
+std::vector<uint8_t> two_subtunes()
+{
+    return build_sndh("##02\0TC50\0TIME\0\x02\0\x02"s,
+                      {0x11fc, 1, 0x8800, 0x11c0, 0x8802, 0x11fc, 7, 0x8800, 0x11fc, 0x3e, 0x8802, 0x11fc, 8,
+                       0x8800, 0x11fc, 15, 0x8802, 0x4e75});
 }
 
 TEST(CliSndh, InfoAndRenderOfTheFixtures)
@@ -82,16 +93,69 @@ TEST(CliSndh, ABrokenDriverIsRefusedByName)
     std::filesystem::remove_all(dir);
 }
 
-TEST(CliSndh, ConvertToAnOwnFileIsRefusedNotWrittenEmpty)
+TEST(CliSndh, ConvertToAnOwnFileHoldsTheRegistersNotNothing)
 {
     const auto dir = temp_dir("cli-sndh-convert");
     const auto path = dir / "tune.sndh";
-    write_file(path, build_sndh("TC50\0"s, {0x4e75}));
+    write_file(path, two_subtunes());
     const CliResult r = run_cli("convert '" + path.string() + "' -o '" + (dir / "tune.ymk").string() + "'");
-    EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.output.find("an SNDH file is a program and has no register stream to write"), std::string::npos)
-        << r.output;
-    EXPECT_FALSE(std::filesystem::exists(dir / "tune.ymk"));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const LoadedScore s = read_score((dir / "tune.ymk").string());
+    EXPECT_EQ(s.frame_count, 100);
+    std::filesystem::remove_all(dir);
+}
+
+
+TEST(CliSndh, SubtunesByOptionByReferenceAndAllToAFolder)
+{
+    const auto dir = temp_dir("cli-sndh-subtunes");
+    const auto path = dir / "two.sndh";
+    write_file(path, two_subtunes());
+    const std::string in = "'" + path.string() + "'";
+    const auto out = [&](const char* name) { return "'" + (dir / name).string() + "'"; };
+    ASSERT_EQ(run_cli("render " + in + " --subtune 2 -o " + out("opt.wav")).exit_code, 0);
+    ASSERT_EQ(run_cli("render '" + path.string() + "#2' -o " + out("ref.wav")).exit_code, 0);
+    const auto all_dir = dir / "all";
+    std::filesystem::create_directory(all_dir);
+    const CliResult all = run_cli("render " + in + " --all-subtunes -d '" + all_dir.string() + "'");
+    ASSERT_EQ(all.exit_code, 0) << all.output;
+    const Sound second = read_sound(dir / "opt.wav");
+    EXPECT_EQ(second.samples, read_sound(dir / "ref.wav").samples);
+    EXPECT_EQ(second.samples, read_sound(all_dir / "two-2.wav").samples);
+    const Sound first = read_sound(all_dir / "two-1.wav");
+    EXPECT_GT(rms(first), 300.0);
+    EXPECT_NE(first.samples, second.samples);
+    // Each subtune alone, its own 2 s (not both in turn).
+    EXPECT_EQ(second.samples.size(), size_t(2 * second.rate));
+    const CliResult none = run_cli("render " + in + " --subtune 3 -o " + out("none.wav"));
+    EXPECT_NE(none.exit_code, 0);
+    EXPECT_NE(none.output.find("no song 3 (the file holds 2 songs)"), std::string::npos) << none.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliSndh, ConvertWritesTheRegistersOfEach50HzFrameAsYm6)
+{
+    const auto dir = temp_dir("cli-sndh-ym");
+    const auto path = dir / "two.sndh";
+    write_file(path, two_subtunes());
+    const auto ym = dir / "two.ym";
+    const CliResult r = run_cli("convert '" + path.string() + "' --subtune 2 -o '" + ym.string() + "'");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+    const LoadedScore s = read_score(ym.string());
+    EXPECT_EQ(s.format_tag, "YM6!");
+    EXPECT_EQ(s.frame_count, 100);   // 2 s at 50 Hz
+    EXPECT_EQ(s.chip_clock, kAtariClock);
+    // The YM file sounds as the subtune does.
+    ASSERT_EQ(run_cli("render '" + ym.string() + "' -o '" + (dir / "ym.wav").string() + "'").exit_code, 0);
+    ASSERT_EQ(run_cli("render '" + path.string() + "#2' -o '" + (dir / "sndh.wav").string() + "'").exit_code, 0);
+    EXPECT_EQ(read_sound(dir / "ym.wav").samples, read_sound(dir / "sndh.wav").samples);
+    if (have_sndh_fixtures()) {
+        const CliResult timers = run_cli("convert '" + std::string(KORVEL_FIXTURES_SNDH) +
+                                         "/timers-sid-mad-max-car-race.sndh' -o '" + (dir / "t.ym").string() + "'");
+        EXPECT_EQ(timers.exit_code, 0) << timers.output;
+        EXPECT_NE(timers.output.find("timer effects cannot be carried"), std::string::npos) << timers.output;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -40,7 +40,9 @@ const char kFullDefaults[] =
     "Sample=\n"
     "[Windows]\n"
     "Score Information=\n"
-    "Playlist=\n";
+    "Playlist=\n"
+    "[Player]\n"
+    "Default Song Length=180\n";
 
 std::string read_file(const std::string& path)
 {
@@ -215,7 +217,9 @@ TEST(SettingsFile, WritesInPlaceAndKeepsOtherLines)
         "Zoom=100\r\n"
         "[Windows]\r\n"
         "Score Information=\r\n"
-        "Playlist=\r\n";
+        "Playlist=\r\n"
+        "[Player]\r\n"
+        "Default Song Length=180\r\n";
     EXPECT_EQ(update_settings_text(old_text, s), expected);
 }
 

@@ -52,5 +52,22 @@ TEST_F(SndhPlayerTest, ABrokenDriverIsRefusedAndTheOldSongStays)
         << view.messages.back().text;
 }
 
+TEST_F(SndhPlayerTest, TheDefaultLengthIsTheSettingAndAReferenceNamesOneSubtune)
+{
+    // Subtune 1 is 2 s long by its TIME; subtune 2 gives none.
+    const auto file = build_sndh("##02\0TIME\0\x02\0\0"s, {0x4e75});
+    engine.settings.default_song_seconds = 7;
+    const std::string path = dir.write("half.sndh", file);
+    ASSERT_TRUE(player->LoadYMFile(path + "#2"));
+    EXPECT_EQ(ps().subsong, 1);
+    EXPECT_EQ(ps().frame_count, 7 * 50);
+    EXPECT_TRUE(ps().one_subsong);
+    ASSERT_TRUE(player->LoadYMFile(path));
+    EXPECT_EQ(ps().frame_count, 100);
+    EXPECT_FALSE(ps().one_subsong);
+    ASSERT_TRUE(player->select_subsong(1));
+    EXPECT_EQ(ps().frame_count, 7 * 50);
+}
+
 }  // namespace
 }  // namespace korvel::test

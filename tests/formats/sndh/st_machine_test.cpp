@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <memory>
 #include <string>
 
@@ -175,6 +177,34 @@ TEST(StMachine, FixturesPlay)
             EXPECT_GE(most_volumes, 6u);
         }
     }
+}
+
+// The DMA fixture's frames hold sound: samples in RAM that vary, at one of
+// the four rates, frames of several lengths (its drums) over the first 5 s.
+TEST(StMachine, TheDmaFixtureCarriesItsSamples)
+{
+    if (!test::have_sndh_fixtures())
+        GTEST_SKIP() << "no SNDH fixtures";
+    DriverRun run(test::read_sndh_fixture("ste-dma-wings-of-death-remix.sndh"));
+    ASSERT_TRUE(run.started) << run.machine->problem();
+    size_t frames_with_sound = 0;
+    std::set<size_t> lengths;
+    for (int i = 0; i < 250; ++i) {
+        run.steps(1);
+        const StMachine::DmaFrame f = run.machine->dma_frame();
+        if (f.samples.size() < 64)
+            continue;
+        EXPECT_TRUE(f.rate == 6258 || f.rate == 12517 || f.rate == 25033 || f.rate == 50066) << f.rate;
+        bool seen[256] = {};
+        size_t distinct = 0;
+        for (uint8_t v : f.samples)
+            distinct += !seen[v], seen[v] = true;
+        frames_with_sound += distinct >= 3;
+        lengths.insert(f.samples.size());
+    }
+    EXPECT_TRUE(run.machine->dma_started());
+    EXPECT_GT(frames_with_sound, 200u);
+    EXPECT_GE(lengths.size(), 3u);
 }
 
 }  // namespace
