@@ -182,12 +182,17 @@ TEST_F(CliPlayKeys, EndsAfterTheLastFileOrGoesRoundWithLoop)
     }
     {
         PtyRun run(play({short_a, short_b, "--loop"}), sound());
-        ASSERT_FALSE(run.ends_within(2s)) << run.screen();
-        // Round again: the first file after the second, and playing on.
-        const std::string& screen = run.screen();
-        const size_t second = screen.find("[2/2]");
-        ASSERT_NE(second, std::string::npos) << screen;
-        EXPECT_NE(screen.find("[1/2]", second), std::string::npos) << screen;
+        // Round again: the first file after the second, and playing on. The
+        // disk driver plays in real time, so a busy machine may take a while.
+        const auto went_round = [&run] {
+            const std::string& screen = run.screen();
+            const size_t second = screen.find("[2/2]");
+            return second != std::string::npos && screen.find("[1/2]", second) != std::string::npos;
+        };
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (!went_round() && std::chrono::steady_clock::now() < give_up)
+            ASSERT_FALSE(run.ends_within(100ms)) << run.screen();
+        ASSERT_TRUE(went_round()) << run.screen();
         const size_t shown = run.screen().size();
         std::this_thread::sleep_for(300ms);
         EXPECT_GT(run.screen().size(), shown) << "the status line runs on";
