@@ -177,7 +177,8 @@ private:
     void build_side_panel(QWidget* client);
     void draw_machine();
     void draw_tuning_label(Panel* p, const char* prefix, int value);
-    void draw_time_panel();
+    // The length line is drawn again only when asked (it changes with the score, not each frame).
+    void draw_time_panel(bool with_length = true);
 
     // player_actions.cpp
     // Takes a snapshot after a command of this window and shows it.
@@ -210,6 +211,7 @@ private:
     std::array<DrawnValues, 5> register_texts_drawn_;
     DrawnValues scope_drawn_;
     DrawnValues time_drawn_;
+    DrawnValues length_drawn_;
     std::array<int, 4> shown_times_{-1, -1, -1, -1};   // position, length, remaining, rate of the texts
 
     // The left column and the oscilloscope.

@@ -190,7 +190,11 @@ void MainWindow::apply_snapshot(bool tick)
         time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
         length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
     }
-    if (on_screen(time_box_) && time_drawn_.changed(time_box_, times)) draw_time_panel();
+    if (on_screen(time_box_)) {
+        const std::array<int, 2> length = {s.frame_count, static_cast<int>(s.record_rate)};
+        const bool length_changed = length_drawn_.changed(time_box_, length);
+        if (time_drawn_.changed(time_box_, times) || length_changed) draw_time_panel(length_changed);
+    }
     if (windows_.displays) windows_.displays->refresh(s, tick);
 }
 

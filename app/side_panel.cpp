@@ -2,6 +2,7 @@
 // The main window's left column: machine, clock skip, buffers, the display
 // switch, the transport block, the time texts and the format tag; and the
 // oscilloscope box.
+#include <QFontMetrics>
 #include <QString>
 #include <QTimer>
 
@@ -158,11 +159,14 @@ void MainWindow::on_remaining_time()
     sync_player();
 }
 
-void MainWindow::draw_time_panel()
+void MainWindow::draw_time_panel(bool with_length)
 {
     CanvasPainter c(time_box_);
+    // A font taller than the line spacing clears the top of the second line
+    // with the first: both are drawn then.
+    with_length = with_length || QFontMetrics(c.font()).height() > 11;
     text_out(c, 4, 2, time_text_);
-    text_out(c, 4, 13, length_text_);
+    if (with_length) text_out(c, 4, 13, length_text_);
 }
 
 }  // namespace korvel::ui

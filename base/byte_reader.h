@@ -85,6 +85,12 @@ inline void put_u32le(std::vector<uint8_t>& out, uint32_t v)
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
+// Overwrites the four bytes at `at` (which the caller has sized for them).
+inline void set_u32le(std::vector<uint8_t>& out, std::size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.at(at + std::size_t(i)) = static_cast<uint8_t>(v >> (8 * i));
+}
 inline void put_bytes(std::vector<uint8_t>& out, const void* data, std::size_t n)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);

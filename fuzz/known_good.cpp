@@ -12,6 +12,7 @@
 #include "playlist/playlist.h"
 #include "tracker/instrument_file.h"
 #include "tracker/tracker_score_file.h"
+#include "tests/support/ym_builders.h"
 
 namespace korvel::fuzz {
 
@@ -42,172 +43,84 @@ void ScratchFile::write(std::span<const uint8_t> bytes) const
 
 namespace {
 
+using test::HeaderOptions;
+using test::Matrix;
+
 void put(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
-void put_zero_terminated(Bytes& b, std::string_view s)
-{
-    put(b, s);
-    b.push_back(0);
-}
-void be32(Bytes& b, uint32_t v)
-{
-    for (int i = 3; i >= 0; --i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-void be16(Bytes& b, uint32_t v)
-{
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
-void le32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
 
 // Register r of frame f: every register moves now and then, channel A
-// uses the envelope for a while and register 13 mostly holds 255.
-uint8_t reg(int f, int r)
+// uses the envelope for a while and register 13 mostly holds 255. Quicker
+// than the tests' matrix, so that a few dozen frames reach every state.
+Matrix fuzz_matrix(int frames, int regs)
 {
-    const uint8_t row[16] = {uint8_t(f * 7), uint8_t((f / 8) & 15), uint8_t(f * 3), 1,
-                             200, 0, uint8_t((f / 4) & 31), 0x38,
-                             uint8_t(f % 12 < 8 ? 15 : 16), uint8_t((f / 3) % 16), 8,
-                             uint8_t(f * 5), 0, uint8_t(f % 6 ? 255 : 10), 0, 0};
-    return row[r];
-}
-
-Bytes registers(int frames, int regs, bool interleaved)
-{
-    Bytes d;
-    if (interleaved) {
+    Matrix m(frames, regs);
+    for (int f = 0; f < frames; ++f) {
+        const uint8_t row[16] = {uint8_t(f * 7), uint8_t((f / 8) & 15), uint8_t(f * 3), 1,
+                                 200, 0, uint8_t((f / 4) & 31), 0x38,
+                                 uint8_t(f % 12 < 8 ? 15 : 16), uint8_t((f / 3) % 16), 8,
+                                 uint8_t(f * 5), 0, uint8_t(f % 6 ? 255 : 10), 0, 0};
         for (int r = 0; r < regs; ++r)
-            for (int f = 0; f < frames; ++f)
-                d.push_back(reg(f, r));
-    } else {
-        for (int f = 0; f < frames; ++f)
-            for (int r = 0; r < regs; ++r)
-                d.push_back(reg(f, r));
+            m.at(f, r) = row[r];
     }
-    return d;
+    return m;
 }
 
-void put_names(Bytes& b)
+HeaderOptions seed_header(bool interleaved, int loop)
 {
-    put_zero_terminated(b, "Fuzz seed");
-    put_zero_terminated(b, "Korvel");
-    put_zero_terminated(b, "made by hand");
+    HeaderOptions o;
+    o.interleaved = interleaved;
+    o.loop = uint32_t(loop);
+    o.song = "Fuzz seed";
+    o.author = "Korvel";
+    o.converter = "made by hand";
+    return o;
 }
 
 Bytes ym5_or_6(const char* tag, int frames, bool interleaved, uint32_t clock, int drums, uint16_t extra)
 {
-    Bytes b;
-    put(b, tag);
-    put(b, "LeOnArD!");
-    be32(b, uint32_t(frames));
-    be32(b, (interleaved ? 1u : 0u) | (drums ? 4u : 0u));
-    be16(b, uint32_t(drums));
-    be32(b, clock);
-    be16(b, 50);
-    be32(b, uint32_t(frames / 3));
-    be16(b, extra);
-    b.insert(b.end(), extra, 0xEE);
-    for (int k = 0; k < drums; ++k) {
-        be32(b, uint32_t(4 + k));
-        b.insert(b.end(), size_t(4 + k), uint8_t(0x80 + k));
-    }
-    put_names(b);
-    const Bytes d = registers(frames, 16, interleaved);
-    b.insert(b.end(), d.begin(), d.end());
-    put(b, "End!");
-    return b;
+    HeaderOptions o = seed_header(interleaved, frames / 3);
+    o.clock = clock;
+    o.attributes = drums ? 4u : 0u;
+    o.extra.assign(extra, 0xEE);
+    for (int k = 0; k < drums; ++k)
+        o.digidrums.emplace_back(size_t(4 + k), uint8_t(0x80 + k));
+    return test::make_ym56(fuzz_matrix(frames, 16), o, tag);
 }
 
 // A MIX1 song: three blocks over 64 samples of a ramp, at three rates.
 Bytes mix1()
 {
-    Bytes b;
-    put(b, "MIX1LeOnArD!");
-    be32(b, 1);
-    be32(b, 64);
-    be32(b, 3);
-    const uint32_t blocks[3][4] = {{0, 64, 2, 8000}, {16, 32, 1, 11025}, {60, 4, 5, 4000}};
-    for (const auto& k : blocks) {
-        be32(b, k[0]);
-        be32(b, k[1]);
-        be16(b, k[2]);
-        be16(b, k[3]);
-    }
-    put_names(b);
+    std::vector<int8_t> ramp;
     for (int i = 0; i < 64; ++i)
-        b.push_back(uint8_t(i * 4 - 128));
-    return b;
+        ramp.push_back(int8_t(uint8_t(i * 4 - 128)));
+    return test::make_mix1(ramp, {{0, 64, 2, 8000}, {16, 32, 1, 11025}, {60, 4, 5, 4000}});
 }
 
 // A sample tracker song of two voices and two samples, 24 lines.
 Bytes ymt(const char* tag, bool interleaved)
 {
-    const bool second = std::strcmp(tag, "YMT2") == 0;
-    const int voices = 2, lines = 24;
-    Bytes b;
-    put(b, tag);
-    put(b, "LeOnArD!");
-    be16(b, voices);
-    be16(b, 50);
-    be32(b, lines);
-    be32(b, 8);
-    be16(b, 2);
-    be32(b, (interleaved ? 1u : 0u) | (second ? 1u << 28 : 0u));
-    put_names(b);
+    test::TrackerSpec t;
+    t.tag = tag;
+    t.voices = 2;
+    t.loop = 8;
+    t.interleaved = interleaved;
+    const bool second = t.tag == "YMT2";
+    t.shift = second ? 1 : 0;
     for (int k = 0; k < 2; ++k) {
-        const int size = 16 + 16 * k;
-        be16(b, uint32_t(size));
-        if (second) {
-            be16(b, 8);
-            be16(b, 0);
-        }
-        for (int i = 0; i < size; ++i)
-            b.push_back(uint8_t(i % 8 < 4 ? 0xC0 : 0x40));
+        test::TrackerSampleSpec sample;
+        for (int i = 0; i < 16 + 16 * k; ++i)
+            sample.data.push_back(int8_t(i % 8 < 4 ? 64 : -64));
+        sample.loop_length = second ? 8 : 0;
+        t.samples.push_back(sample);
     }
-    Bytes rows;
-    for (int l = 0; l < lines; ++l)
-        for (int v = 0; v < voices; ++v) {
-            const uint16_t frequency = l % 7 == 6 ? 0 : uint16_t(4000 + 1000 * v + 100 * l);
-            rows.insert(rows.end(), {uint8_t(l % 4 == v ? v : 0xFF), uint8_t((l % 3 ? 0x40 : 0) | (20 + l)),
-                                     uint8_t(frequency >> 8), uint8_t(frequency)});
-        }
-    if (interleaved) {
-        const size_t row = size_t(voices) * 4;
-        Bytes columns(rows.size());
-        for (size_t l = 0; l < size_t(lines); ++l)
-            for (size_t c = 0; c < row; ++c)
-                columns[c * size_t(lines) + l] = rows[l * row + c];
-        rows = columns;
+    for (int l = 0; l < 24; ++l) {
+        std::vector<test::TrackerCell> line;
+        for (int v = 0; v < t.voices; ++v)
+            line.push_back({uint8_t(l % 4 == v ? v : 0xFF), uint8_t((l % 3 ? 0x40 : 0) | (20 + l)),
+                            l % 7 == 6 ? uint16_t(0) : uint16_t(4000 + 1000 * v + 100 * l)});
+        t.lines.push_back(line);
     }
-    b.insert(b.end(), rows.begin(), rows.end());
-    return b;
-}
-
-// A stored (-lh0-) level-0 LHA archive of one file.
-Bytes lha_stored(const Bytes& data)
-{
-    const std::string name = "seed.ym";
-    Bytes h = {0, 0};
-    put(h, "-lh0-");
-    for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < 4; ++i)
-            h.push_back(uint8_t(data.size() >> (8 * i)));
-    h.insert(h.end(), {0, 0, 0x21, 0x50, 0x20, 0, uint8_t(name.size())});
-    put(h, name);
-    const uint16_t crc = lha_crc16(data);
-    h.push_back(uint8_t(crc));
-    h.push_back(uint8_t(crc >> 8));
-    h[0] = uint8_t(h.size() - 2);
-    unsigned sum = 0;
-    for (size_t i = 2; i < h.size(); ++i)
-        sum += h[i];
-    h[1] = uint8_t(sum);
-    h.insert(h.end(), data.begin(), data.end());
-    h.push_back(0);
-    return h;
+    return test::make_ymt(t);
 }
 
 }  // namespace
@@ -215,36 +128,13 @@ Bytes lha_stored(const Bytes& data)
 std::vector<std::pair<std::string, Bytes>> ym_layout_files()
 {
     std::vector<std::pair<std::string, Bytes>> files;
-    for (const char* tag : {"YM2!", "YM3!"}) {
-        Bytes b;
-        put(b, tag);
-        const Bytes d = registers(24, 14, true);
-        b.insert(b.end(), d.begin(), d.end());
-        files.emplace_back(std::string(tag, 3) + ".ym", b);
-    }
+    for (const char* tag : {"YM2!", "YM3!"})
+        files.emplace_back(std::string(tag, 3) + ".ym", test::make_ym2(fuzz_matrix(24, 14), tag));
+    files.emplace_back("YM3b.ym", test::make_ym3b(fuzz_matrix(24, 14), 5));
     {
-        Bytes b;
-        put(b, "YM3b");
-        const Bytes d = registers(24, 14, true);
-        b.insert(b.end(), d.begin(), d.end());
-        le32(b, 5);
-        files.emplace_back("YM3b.ym", b);
-    }
-    {
-        Bytes b;
-        put(b, "YM4!");
-        put(b, "LeOnArD!");
-        be32(b, 20);
-        be32(b, 1);
-        be32(b, 1);
-        be32(b, 4);
-        be32(b, 3);
-        b.insert(b.end(), {0x80, 0x90, 0xA0});
-        put_names(b);
-        const Bytes d = registers(20, 16, true);
-        b.insert(b.end(), d.begin(), d.end());
-        put(b, "End!");
-        files.emplace_back("YM4.ym", b);
+        HeaderOptions o = seed_header(true, 4);
+        o.digidrums = {{0x80, 0x90, 0xA0}};
+        files.emplace_back("YM4.ym", test::make_ym4(fuzz_matrix(20, 16), o));
     }
     files.emplace_back("YM5-interleaved.ym", ym5_or_6("YM5!", 30, true, 2000000, 0, 0));
     files.emplace_back("YM5-frames.ym", ym5_or_6("YM5!", 30, false, 1000000, 0, 0));
@@ -269,7 +159,7 @@ std::vector<std::pair<std::string, Bytes>> ym_layout_files()
     // of its packed size overwritten, as found in real collections.
     for (const auto& [name, data] : {std::pair<const char*, Bytes>{"YM5-damaged-header.lzh", known_ym5()},
                                      {"MIX1-damaged-header.lzh", mix1()}}) {
-        Bytes b = lha_stored(data);
+        Bytes b = test::make_lha_stored(data, 0, "seed.ym");
         for (size_t i : {0, 1, 7, 8})
             b[i] = 'x';
         files.emplace_back(name, b);
@@ -422,7 +312,7 @@ Bytes known_old_score()
     put(b, "FIZZ");
     uint32_t at = 16;
     for (const Bytes& s : streams) {
-        be32(b, at);
+        test::be32(b, at);
         at += uint32_t(s.size());
     }
     for (const Bytes& s : streams)

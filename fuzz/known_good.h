@@ -42,7 +42,8 @@ private:
     std::string path_;
 };
 
-// YM files of every layout the loader reads, each a few dozen frames.
+// YM files of every layout the loader reads, each a few dozen frames, made
+// by the tests' builders (tests/support/ym_builders.h).
 std::vector<std::pair<std::string, Bytes>> ym_layout_files();
 // The YM5! file the YM targets load before each input.
 Bytes known_ym5();

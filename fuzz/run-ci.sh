@@ -13,13 +13,16 @@ trap 'rm -rf "$work"' EXIT
 if ! command -v clang++-14 >/dev/null; then
   echo "fuzz: installing clang-14"
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev llvm-14
 fi
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVEL_FUZZ=ON -DKORVEL_GUI=OFF -DKORVEL_TESTS=OFF -DKORVEL_BENCH=OFF >/dev/null
 cmake --build "$build" --target korvel_fuzz_all -j"$(nproc)" >/dev/null
 bash "$root/fuzz/seeds.sh" "$build" "$work/seeds"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+# clang-14's own symbolizer (llvm-14), which is not on PATH on a new machine: without it
+# a finding's stack has no function names.
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
 
 passed=0
 failed=0

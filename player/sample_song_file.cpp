@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "chip/chip.h"
+#include "player/header_fields.h"
 #include "player/load_error.h"
 #include "player/sample_song.h"
 #include "player/score_reader.h"
@@ -17,12 +18,6 @@ constexpr uint64_t kMaxSongUnits = kMaxSampleSongSeconds * kUnitsPerSecond;
 constexpr size_t kMixHeaderSize = 24;
 constexpr size_t kMixBlockSize = 12;
 constexpr size_t kTrackerHeaderSize = 30;
-
-uint32_t be32(std::span<const uint8_t> d, size_t at)
-{
-    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
-uint32_t be16(std::span<const uint8_t> d, size_t at) { return (uint32_t(d[at]) << 8) | d[at + 1]; }
 
 bool tag_is(std::span<const uint8_t> f, const char* tag)
 {
@@ -53,12 +48,13 @@ int32_t frames_of(uint64_t units) { return static_cast<int32_t>((units + kUnitsP
 
 void load_mix(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
 {
+    const HeaderFields fields(f, name);
     if (f.size() < kMixHeaderSize)
         refuse(name, "too short for the MIX1 header (" + std::to_string(f.size()) + " bytes)");
-    out.attributes = be32(f, 12);
+    out.attributes = fields.u32be(12);
     const bool is_signed = (out.attributes & 1) != 0;
-    const uint32_t sample_bytes = be32(f, 16);
-    const uint32_t block_count = be32(f, 20);
+    const uint32_t sample_bytes = fields.u32be(16);
+    const uint32_t block_count = fields.u32be(20);
     if (block_count > (f.size() - kMixHeaderSize) / kMixBlockSize)
         refuse(name, std::to_string(block_count) + " sample blocks of 12 bytes run past the end of the file",
                LoadProblem::ShortData);
@@ -77,12 +73,12 @@ void load_mix(std::span<const uint8_t> f, const std::string& name, LoadedScore& 
     for (uint32_t k = 0; k < block_count; ++k) {
         const size_t b = kMixHeaderSize + size_t(k) * kMixBlockSize;
         MixBlock block;
-        block.start = be32(f, b);
-        block.length = be32(f, b + 4);
-        const uint32_t plays = be16(f, b + 8);
+        block.start = fields.u32be(b);
+        block.length = fields.u32be(b + 4);
+        const uint32_t plays = fields.u16be(b + 8);
         const bool loops = plays == kMixLoopForever;
         block.plays = loops ? 1 : std::max<uint32_t>(plays, 1);
-        block.rate = be16(f, b + 10);
+        block.rate = fields.u16be(b + 10);
         const std::string which = "sample block " + std::to_string(k + 1) + " of " + std::to_string(block_count);
         if (block.rate == 0)
             refuse(name, which + " plays at 0 samples per second");
@@ -124,17 +120,18 @@ void load_mix(std::span<const uint8_t> f, const std::string& name, LoadedScore& 
 
 void load_tracker(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
 {
+    const HeaderFields fields(f, name);
     if (f.size() < kTrackerHeaderSize)
         refuse(name, "too short for the " + out.format_tag + " header (" + std::to_string(f.size()) + " bytes)");
     const bool second = out.format_tag == "YMT2";
     SampleSong& song = out.sample_song;
     song.kind = SampleSongKind::Tracker;
-    const uint32_t voices = be16(f, 12);
-    song.line_rate = be16(f, 14);
-    song.line_count = be32(f, 16);
-    const uint32_t loop_line = be32(f, 20);
-    const uint32_t sample_count = be16(f, 24);
-    out.attributes = be32(f, 26);
+    const uint32_t voices = fields.u16be(12);
+    song.line_rate = fields.u16be(14);
+    song.line_count = fields.u32be(16);
+    const uint32_t loop_line = fields.u32be(20);
+    const uint32_t sample_count = fields.u16be(24);
+    out.attributes = fields.u32be(26);
     if (second) {
         song.frequency_shift = out.attributes >> 28;
         out.attributes &= 0x0FFFFFFF;
@@ -156,8 +153,8 @@ void load_tracker(std::span<const uint8_t> f, const std::string& name, LoadedSco
         if (f.size() - at < sample_header)
             refuse(name, which + " starts past the end of the file", LoadProblem::ShortData);
         TrackerSample s;
-        s.length = be16(f, at);
-        s.loop_length = second ? std::min(be16(f, at + 2), s.length) : s.length;
+        s.length = fields.u16be(at);
+        s.loop_length = second ? std::min(fields.u16be(at + 2), s.length) : s.length;
         at += sample_header;
         if (s.length > f.size() - at)
             refuse(name, which + " (" + std::to_string(s.length) + " bytes) runs past the end of the file",

@@ -10,6 +10,7 @@
 
 #include "base/song_reference.h"
 #include "chip/chip.h"
+#include "player/header_fields.h"
 #include "player/lha.h"
 #include "player/load_error.h"
 #include "player/sample_song.h"
@@ -19,16 +20,6 @@
 namespace korvel {
 
 namespace {
-
-uint32_t be32(std::span<const uint8_t> d, size_t at)
-{
-    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
-uint32_t be16(std::span<const uint8_t> d, size_t at) { return (uint32_t(d[at]) << 8) | d[at + 1]; }
-uint32_t le32(std::span<const uint8_t> d, size_t at)
-{
-    return d[at] | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
-}
 
 enum class Layout { Ym2Ym3, Ym3b, Ym4, Ym5Ym6, Own };
 
@@ -190,6 +181,7 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
     if (!layout || *layout == Layout::Own)
         refuse(name, "not a YM file: unknown tag \"" + printable_tag(f) + "\"", LoadProblem::NotAScore);
 
+    const HeaderFields fields(f, name);
     out.format_tag.assign(f.begin(), f.begin() + 4);
     out.machine = 0;
     out.chip_clock = kAtariClock;
@@ -203,7 +195,7 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
         if (*layout == Layout::Ym3b) {
             if (f.size() < 8)
                 refuse(name, "too short to hold the loop frame of a YM3b file");
-            out.loop_frame = clamp_frame(le32(f, f.size() - 4));
+            out.loop_frame = clamp_frame(fields.u32le(f.size() - 4));
         }
         m.registers = 14;
     } else {
@@ -212,22 +204,22 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
         if (f.size() < static_cast<size_t>(h.fixed_size))
             refuse(name, "too short for the " + out.format_tag + " header (" + std::to_string(f.size()) +
                              " bytes)");
-        frames = be32(f, size_t(h.frames));
-        out.attributes = be32(f, size_t(h.attributes));
+        frames = fields.u32be(size_t(h.frames));
+        out.attributes = fields.u32be(size_t(h.attributes));
         out.interleaved = (out.attributes & 1) != 0;
         // Bit 2: drums stored as chip volumes. Bit 1 ("signed") is not
         // followed: files that set it hold unsigned samples.
         out.drums.four_bit = (out.attributes & 4) != 0;
         out.effect_layout = f[2] == '6' ? EffectLayout::Ym6 : EffectLayout::Ym5;
-        out.digidrum_count = h.digidrum_width == 4 ? be32(f, size_t(h.digidrums)) : be16(f, size_t(h.digidrums));
-        out.loop_frame = clamp_frame(be32(f, size_t(h.loop)));
+        out.digidrum_count = h.digidrum_width == 4 ? fields.u32be(size_t(h.digidrums)) : fields.u16be(size_t(h.digidrums));
+        out.loop_frame = clamp_frame(fields.u32be(size_t(h.loop)));
         if (h.clock >= 0) {
-            out.chip_clock = be32(f, size_t(h.clock));
+            out.chip_clock = fields.u32be(size_t(h.clock));
             check_clock(out.chip_clock, name);
             out.machine = machine_of_clock(out.chip_clock);
         }
         if (h.player_rate >= 0) {
-            out.player_rate = be16(f, size_t(h.player_rate));
+            out.player_rate = fields.u16be(size_t(h.player_rate));
             if (out.player_rate >= 1 && out.player_rate <= 255)
                 out.frame_rate_byte = static_cast<uint8_t>(out.player_rate);
             if (out.player_rate > kMaxRecordRate)
@@ -238,14 +230,14 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
         }
         size_t at = size_t(h.fixed_size);
         if (h.extra_size >= 0)
-            at += be16(f, size_t(h.extra_size));
+            at += fields.u16be(size_t(h.extra_size));
         if (at > f.size())
             refuse(name, "the header's extra data runs past the end of the file");
         for (uint32_t k = 0; k < out.digidrum_count; ++k) {
             if (f.size() - at < 4)
                 refuse(name, "digidrum sample " + std::to_string(k + 1) + " of " +
                                  std::to_string(out.digidrum_count) + " starts past the end of the file");
-            const uint32_t size = be32(f, at);
+            const uint32_t size = fields.u32be(at);
             at += 4;
             if (size > f.size() - at)
                 refuse(name, "digidrum sample " + std::to_string(k + 1) + " (" + std::to_string(size) +

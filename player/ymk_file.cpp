@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "player/header_fields.h"
 #include "player/load_error.h"
 #include "player/register_stream.h"
 #include "player/score_reader.h"
@@ -27,17 +28,6 @@ namespace {
 
 constexpr size_t kOwnHeaderSize = 50;
 constexpr uint8_t kOwnMagic[4] = {'A', 'B', 'E', '!'};
-
-uint32_t le32(std::span<const uint8_t> d, size_t at)
-{
-    return d[at] | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
-}
-
-void put_le32(std::vector<uint8_t>& d, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        d[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -50,9 +40,10 @@ void load_own_file(std::span<const uint8_t> f, const std::string& name, LoadedSc
     out.machine = f[4];
     out.chip_clock = machine_clock(f[4]);
     out.frame_rate_byte = f[5];
-    const uint32_t frames = le32(f, 6);
-    const uint32_t length = le32(f, 10);
-    out.loop_frame = static_cast<int32_t>(std::min<uint32_t>(le32(f, 14), std::numeric_limits<int32_t>::max()));
+    const HeaderFields fields(f, name);
+    const uint32_t frames = fields.u32le(6);
+    const uint32_t length = fields.u32le(10);
+    out.loop_frame = static_cast<int32_t>(std::min<uint32_t>(fields.u32le(14), std::numeric_limits<int32_t>::max()));
     out.format_tag = "Ym-Korvel";
     out.registers_per_frame = 0;
 
@@ -91,9 +82,9 @@ std::vector<uint8_t> build_own_file(PlayerState& p)
     std::copy(std::begin(kOwnMagic), std::end(kOwnMagic), image.begin());
     image[4] = static_cast<uint8_t>(p.machine);
     image[5] = p.frame_rate_byte;
-    put_le32(image, 6, static_cast<uint32_t>(frames));
-    put_le32(image, 10, static_cast<uint32_t>(written + 2 * padding));
-    put_le32(image, 14, static_cast<uint32_t>(std::max(p.loop_frame, 0)));
+    set_u32le(image, 6, static_cast<uint32_t>(frames));
+    set_u32le(image, 10, static_cast<uint32_t>(written + 2 * padding));
+    set_u32le(image, 14, static_cast<uint32_t>(std::max(p.loop_frame, 0)));
     for (const std::string* s : {&p.song_name, &p.author, &p.converter_name}) {
         image.insert(image.end(), s->begin(), s->end());
         image.push_back(0);

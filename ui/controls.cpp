@@ -24,8 +24,11 @@ void TrackBar::setPosition(int position)
 {
     position = std::clamp(position, min_, std::max(min_, max_));
     if (position == position_) return;
+    // The thumb moves by whole pixels: a step within the same pixel (a long
+    // score's seek bar advancing by a frame) has nothing new to draw.
+    const bool moved = thumb_offset(position) != thumb_offset(position_);
     position_ = position;
-    update();
+    if (moved) update();
     if (OnChange) OnChange();
 }
 
@@ -46,6 +49,17 @@ void TrackBar::setInverted(bool inverted)
 
 int TrackBar::thumb_length() const { return 6; }
 
+int TrackBar::thumb_offset(int position) const
+{
+    const bool horizontal = orientation_ == Qt::Horizontal;
+    const int length = horizontal ? width() : height();
+    const int usable = length - thumb_length();
+    const int span = max_ - min_;
+    int offset = span > 0 ? static_cast<int>(static_cast<long long>(position - min_) * usable / span) : 0;
+    if (!horizontal && !inverted_) offset = usable - offset;
+    return offset;
+}
+
 int TrackBar::position_at(QPointF pos) const
 {
     const bool horizontal = orientation_ == Qt::Horizontal;
@@ -62,11 +76,7 @@ void TrackBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), kBlack);
     const bool horizontal = orientation_ == Qt::Horizontal;
-    const int length = horizontal ? width() : height();
-    const int usable = length - thumb_length();
-    const int span = max_ - min_;
-    int offset = span > 0 ? static_cast<int>(static_cast<long long>(position_ - min_) * usable / span) : 0;
-    if (!horizontal && !inverted_) offset = usable - offset;
+    const int offset = thumb_offset(position_);
     const QColor groove = isEnabled() ? kMidGreen : kDarkGreen;
     const QColor thumb = isEnabled() ? (hasFocus() ? QColor(160, 255, 160) : kBrightGreen) : kDarkGreen;
     if (horizontal) {

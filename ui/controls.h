@@ -46,6 +46,8 @@ protected:
 private:
     int position_at(QPointF pos) const;
     int thumb_length() const;
+    // Where the thumb of a position is drawn, in pixels from the start.
+    int thumb_offset(int position) const;
 
     Qt::Orientation orientation_;
     int min_ = 0;
