@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed-offset fields of one score file, read through the bounds-checked
 // byte reader. Readers check the file's size before they read a header, so a

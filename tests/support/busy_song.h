@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The busiest song the tracker plays, for benchmarks and tests that load
 // it: three instruments with the pulse-width sweep, arpeggio, period-offset
