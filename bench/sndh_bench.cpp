@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNDH seeks: a seek to 3:00 on a source just loaded (the machine replayed
 // from its start, or from what was kept at load) and one on a source that
 // has been there before, on the shared fixtures when present.

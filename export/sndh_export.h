@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SNDH subtunes as YM files: the chip's registers at the end of each 1/50 s
 // frame as the driver leaves them, as an uncompressed YM6! file at the
