@@ -173,11 +173,11 @@ void MainWindow::apply_snapshot(bool tick)
      : s.playing == PlayState::Paused ? pause_button_
                                       : stop_button_)
         ->setDown(true);
-    shown_machine_ = s.machine;
+    shown_machine_ = static_cast<int32_t>(s.machine);
     if (s.show_load) {
         setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QString::fromLatin1(s.title_line.c_str()));
         draw_machine();
-        if (s.machine >= 0 && s.machine <= 2) machine_buttons_[static_cast<size_t>(s.machine)]->setDown(true);
+        if (shown_machine_ >= 0 && shown_machine_ <= 2) machine_buttons_[static_cast<size_t>(shown_machine_)]->setDown(true);
     }
     syncing_ = true;
     if (tick) seek_bar_->setMax(s.frame_count);

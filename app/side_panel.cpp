@@ -116,7 +116,7 @@ SpeedButton* MainWindow::button(const QString& name) const { return findChild<Sp
 
 void MainWindow::on_machine(int machine)
 {
-    player_.select_machine(machine);
+    player_.select_machine(static_cast<Machine>(machine));
     shown_machine_ = machine;
     draw_machine();
 }

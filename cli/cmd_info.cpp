@@ -40,13 +40,13 @@ const char* const kInfoHelp =
 
 namespace {
 
-const char* machine_name(const std::optional<int32_t>& m)
+const char* machine_name(const std::optional<Machine>& m)
 {
     if (!m)
         return "no machine's clock: the machine shown stays as it was";
     switch (*m) {
-    case 1: return "Amstrad";
-    case 2: return "ZX Spectrum";
+    case Machine::Amstrad: return "Amstrad";
+    case Machine::Spectrum: return "ZX Spectrum";
     default: return "Atari ST";
     }
 }

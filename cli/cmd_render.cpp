@@ -624,8 +624,8 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
         const uint32_t clock = engine.chip.state.chip_clock;
         if (!machine_of_clock(clock))
             lost.push_back("the clock of " + std::to_string(clock) + " Hz is saved as the " +
-                           (ps.machine == 1 ? "Amstrad's (1000000 Hz)"
-                            : ps.machine == 2 ? "ZX Spectrum's (1773400 Hz)"
+                           (ps.machine == Machine::Amstrad ? "Amstrad's (1000000 Hz)"
+                            : ps.machine == Machine::Spectrum ? "ZX Spectrum's (1773400 Hz)"
                                               : "Atari ST's (2005311 Hz)"));
         if (ps.record_rate != kDefaultRecordRate)
             lost.push_back("it plays at 50 Hz, not at the score's " + std::to_string(ps.record_rate) + " Hz");

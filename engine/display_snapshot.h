@@ -10,6 +10,7 @@
 #include <string>
 
 #include "chip/chip.h"
+#include "engine/records/player_state.h"
 #include "tracker/tracker_view.h"
 
 namespace korvel {
@@ -29,7 +30,7 @@ struct DisplaySnapshot {
     int32_t buffer_count = 0;
 
     // The player.
-    int32_t machine = 0;
+    Machine machine = Machine::AtariST;
     int32_t position = 0;
     int32_t frame_count = 0;
     int32_t loop_frame = 0;

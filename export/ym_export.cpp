@@ -209,7 +209,7 @@ std::vector<uint8_t> build_own_file(const RegisterDump& d)
     ps.stream_length = converted.stream_length;
     ps.frame_count = int32_t(d.frame_count);
     ps.loop_frame = 0;
-    ps.machine = machine_of_clock(d.chip_clock).value_or(0);
+    ps.machine = machine_of_clock(d.chip_clock).value_or(Machine::AtariST);
     ps.frame_rate_byte = 50;
     ps.song_name = d.song_name;
     ps.author = d.author;

@@ -177,7 +177,7 @@ Bytes known_own_file()
     p.stream_length = s.stream_length;
     p.frame_count = s.frame_count;
     p.loop_frame = s.loop_frame;
-    p.machine = 1;
+    p.machine = Machine::Amstrad;
     p.frame_rate_byte = 60;
     p.song_name = s.song_name;
     p.author = s.author;

@@ -37,7 +37,7 @@ Bytes own_file_of(const Bytes& ym)
     p.stream_length = s.stream_length;
     p.frame_count = s.frame_count;
     p.loop_frame = s.loop_frame;
-    p.machine = s.machine.value_or(0);
+    p.machine = s.machine.value_or(korvel::Machine::AtariST);
     p.song_name = s.song_name;
     p.author = s.author;
     p.converter_name = s.converter_name;

@@ -78,7 +78,7 @@ private:
         };
         raw(p.stream.size());
         s.append(p.stream.begin(), p.stream.end());
-        for (int32_t v : {p.stream_length, p.stream_position, p.frame_count, p.loop_frame, p.machine, p.position})
+        for (int32_t v : {p.stream_length, p.stream_position, p.frame_count, p.loop_frame, static_cast<int32_t>(p.machine), p.position})
             raw(v);
         raw(p.remaining_time);
         raw(p.frame_rate_byte);

@@ -70,7 +70,7 @@ void Player::copy_entry_path_locked()
     pl.repeat_counter = pl.repeat_reload = e.repeats;
 }
 
-void Player::select_machine(int32_t machine)
+void Player::select_machine(Machine machine)
 {
     Lock lock(engine_.mutex);
     engine_.player.machine = machine;

@@ -125,7 +125,7 @@ public:
 
     // The machine buttons: the machine shown and the chip clock it selects,
     // also while a score plays.
-    void select_machine(int32_t machine);
+    void select_machine(Machine machine);
     // The main window's remaining-time switch.
     void set_remaining_time(bool remaining);
     // A name typed into the score information window: 0 song, 1 author,

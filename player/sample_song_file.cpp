@@ -207,7 +207,7 @@ bool is_sample_song(std::span<const uint8_t> f)
 void load_sample_song(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
 {
     out.format_tag.assign(f.begin(), f.begin() + 4);
-    out.machine = 0;
+    out.machine = Machine::AtariST;
     out.chip_clock = kAtariClock;
     out.registers_per_frame = 0;
     out.interleaved = false;

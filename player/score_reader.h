@@ -35,7 +35,7 @@ struct LoadedScore {
     int32_t loop_frame = 0;
     // The machine the file selects; empty when its clock is none of the three
     // machines' clocks (the machine shown stays as it was).
-    std::optional<int32_t> machine;
+    std::optional<Machine> machine;
     uint32_t chip_clock = 0;
     std::optional<uint8_t> frame_rate_byte;
     std::string song_name, author, converter_name;
@@ -159,7 +159,7 @@ void write_or_throw(const std::string& path, std::span<const uint8_t> bytes);
 void save_own_file(PlayerState& player, const std::string& path);
 
 // The three machine clocks, and the machine a clock belongs to.
-uint32_t machine_clock(int32_t machine);
-std::optional<int32_t> machine_of_clock(uint32_t clock);
+uint32_t machine_clock(Machine machine);
+std::optional<Machine> machine_of_clock(uint32_t clock);
 
 }  // namespace korvel

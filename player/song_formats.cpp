@@ -47,7 +47,7 @@ void read_sndh(std::span<const uint8_t> file, const std::string& name, LoadedSco
     out.song_name = sndh_file->title;
     out.author = sndh_file->composer;
     out.converter_name = sndh_file->ripper.empty() ? sndh_file->converter : sndh_file->ripper;
-    out.machine = static_cast<int32_t>(Machine::AtariST);
+    out.machine = Machine::AtariST;
     out.chip_clock = kAtariClock;
     out.record_rate = sndh_file->rate;
     out.player_rate = sndh_file->rate;
@@ -85,7 +85,7 @@ void read_ay(std::span<const uint8_t> file, const std::string& name, LoadedScore
     out.song_name = first.name;
     out.author = ay_file->author;
     out.converter_name = ay_file->misc;
-    out.machine = static_cast<int32_t>(Machine::Spectrum);
+    out.machine = Machine::Spectrum;
     out.chip_clock = kSpectrumClock;
     out.record_rate = 50;
     // Songs without a length are run once without sound to find where they end.

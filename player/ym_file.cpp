@@ -153,23 +153,23 @@ void check_clock(uint32_t clock, const std::string& name)
 
 }  // namespace
 
-uint32_t machine_clock(int32_t machine)
+uint32_t machine_clock(Machine machine)
 {
     switch (machine) {
-    case 1: return kAmstradClock;
-    case 2: return kSpectrumClock;
+    case Machine::Amstrad: return kAmstradClock;
+    case Machine::Spectrum: return kSpectrumClock;
     default: return kAtariClock;
     }
 }
 
-std::optional<int32_t> machine_of_clock(uint32_t clock)
+std::optional<Machine> machine_of_clock(uint32_t clock)
 {
     if (clock == kAtariClock)
-        return 0;
+        return Machine::AtariST;
     if (clock == kAmstradClock)
-        return 1;
+        return Machine::Amstrad;
     if (clock == kSpectrumClock)
-        return 2;
+        return Machine::Spectrum;
     return std::nullopt;
 }
 
@@ -183,7 +183,7 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& na
 
     const HeaderFields fields(f, name);
     out.format_tag.assign(f.begin(), f.begin() + 4);
-    out.machine = 0;
+    out.machine = Machine::AtariST;
     out.chip_clock = kAtariClock;
     RegisterMatrix m;
     size_t data_offset = 4;

@@ -37,8 +37,8 @@ void load_own_file(std::span<const uint8_t> f, const std::string& name, LoadedSc
         refuse(name, "too short for the header of a score file (" + std::to_string(f.size()) + " bytes)");
     if (f[4] > 2)
         refuse(name, "machine byte " + std::to_string(f[4]) + " is not 0 (Atari ST), 1 (Amstrad) or 2 (ZX Spectrum)");
-    out.machine = f[4];
-    out.chip_clock = machine_clock(f[4]);
+    out.machine = static_cast<Machine>(f[4]);
+    out.chip_clock = machine_clock(*out.machine);
     out.frame_rate_byte = f[5];
     const HeaderFields fields(f, name);
     const uint32_t frames = fields.u32le(6);

@@ -44,11 +44,11 @@ struct TrackerView {
     uint8_t channel_mute[3] = {};
 
     // The editor's modes and settings.
-    uint8_t score_edit = 0;
-    uint8_t instrument_edit = 0;
-    uint8_t score_follow = 0;
-    uint8_t instrument_follow = 0;
-    int32_t compact_layout = 0;
+    bool score_edit = false;
+    bool instrument_edit = false;
+    bool score_follow = false;
+    bool instrument_follow = false;
+    bool compact_layout = false;
     int32_t key_jump = 1;
     int32_t octave = 3;
     int32_t sound_speed = 6;

@@ -50,7 +50,7 @@ struct PlayerState {
     // The subsong playing, of subsong_count (1 for a YM file).
     int32_t subsong = 0;
     int32_t subsong_count = 1;
-    int32_t machine = 0;           // Machine; selects the chip clock
+    Machine machine = Machine::AtariST;   // selects the chip clock
     uint8_t frame_rate_byte = 50;  // kept with the score and in the own file
     // Records applied per second: the YM5!/YM6! player rate, else 50. The
     // position and length count records; their times use this rate.

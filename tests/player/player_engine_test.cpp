@@ -38,7 +38,7 @@ TEST(DisplaySnapshot, CopiesTheNamesOnceALoadAndTakesTheShowingOnATick)
     EXPECT_EQ(s.load_count, 1u);
     EXPECT_EQ(s.song_name, "Tune");
     EXPECT_EQ(s.format_tag, "YM5!");
-    EXPECT_EQ(s.machine, 1);
+    EXPECT_EQ(s.machine, Machine::Amstrad);
     EXPECT_EQ(s.frame_count, 100);
     EXPECT_FALSE(s.show_load) << "only a tick takes it";
     engine->take_display_snapshot(s, true);

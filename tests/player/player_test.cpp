@@ -49,15 +49,15 @@ TEST_F(Loading, KeepsTheRunState)
 TEST_F(Loading, SetsMachineClockCaptionNamesAndTitle)
 {
     ASSERT_TRUE(player->LoadYMFile(tune("amstrad.ym", 10, 0, 1000000)));
-    EXPECT_EQ(ps().machine, 1);
+    EXPECT_EQ(ps().machine, Machine::Amstrad);
     EXPECT_EQ(ps().load_count, 1u);
     EXPECT_EQ(chip().state.chip_clock, 1000000u);
     EXPECT_EQ(ps().format_tag, "YM5!");
     ASSERT_TRUE(player->LoadYMFile(tune("two-mhz.ym", 10, 0, 2000000)));
-    EXPECT_EQ(ps().machine, 1);   // not a machine's clock: unchanged
+    EXPECT_EQ(ps().machine, Machine::Amstrad);   // not a machine's clock: unchanged
     EXPECT_EQ(chip().state.chip_clock, 2000000u);
     ASSERT_TRUE(player->LoadYMFile(dir.write("plain.bin", test::make_ym2(test::korvel_test_matrix(10, 14)))));
-    EXPECT_EQ(ps().machine, 0);
+    EXPECT_EQ(ps().machine, Machine::AtariST);
     EXPECT_EQ(chip().state.chip_clock, 2005311u);
     EXPECT_EQ(ps().title_line, "plain.bin");
     EXPECT_EQ(ps().song_name, " ");

@@ -132,7 +132,7 @@ TEST_F(Stream, OwnFileWrittenAndReadBackGivesTheSameBytes)
     EXPECT_EQ(ps().format_tag, "Ym-Korvel");
     EXPECT_EQ(ps().frame_count, before.frame_count);
     EXPECT_EQ(ps().loop_frame, 33);
-    EXPECT_EQ(ps().machine, 1);
+    EXPECT_EQ(ps().machine, Machine::Amstrad);
     EXPECT_EQ(chip().state.chip_clock, 1000000u);
     EXPECT_EQ(ps().song_name, before.song_name);
     EXPECT_EQ(ps().author, " ");

@@ -89,7 +89,7 @@ struct LayoutCase {
     Matrix matrix;
     const char* tag;
     int32_t loop;
-    std::optional<int32_t> machine;
+    std::optional<int32_t> machine;   // as the Machine numbers it
     uint32_t clock;
     const char* song;
     const char* author;
@@ -149,7 +149,7 @@ TEST(YmLayouts, EveryLayoutGivesItsCountsNamesClockAndStream)
         EXPECT_EQ(s.format_tag, c.tag);
         EXPECT_EQ(s.frame_count, c.matrix.frames);
         EXPECT_EQ(s.loop_frame, c.loop);
-        EXPECT_EQ(s.machine, c.machine);
+        EXPECT_EQ(s.machine ? std::optional<int32_t>(static_cast<int32_t>(*s.machine)) : std::nullopt, c.machine);
         EXPECT_EQ(s.chip_clock, c.clock);
         EXPECT_EQ(s.song_name, c.song);
         EXPECT_EQ(s.author, c.author);

@@ -75,7 +75,7 @@ const char* const kLabels[9] = {
     "Bar Size",   "Key Jump",        "Octav Nummer", "Sound Speed   50Hz",
 };
 
-QString on_off(uint8_t flag) { return QString::fromLatin1(flag ? ":  ON " : ":  OFF"); }
+QString on_off(bool flag) { return QString::fromLatin1(flag ? ":  ON " : ":  OFF"); }
 
 QString two_digits(int n)
 {
@@ -139,8 +139,8 @@ void EditorFunctions::refresh(const DisplaySnapshot& s, bool)
         c.setPen(kBrightGreen);
         for (int k = 0; k < 9; ++k) text_out(c, k == 8 ? kSpeedValueX : kValueX, row_y(k), value_text(k, v));
     }
-    const uint8_t modes[4] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow};
-    for (int m = 0; m < 4; ++m) mode_buttons_[m]->setDown(modes[m] != 0);
+    const bool modes[4] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow};
+    for (int m = 0; m < 4; ++m) mode_buttons_[m]->setDown(modes[m]);
 }
 
 void EditorFunctions::on_instrument_edit() { window_.set_instrument_panels(mode_buttons_[1]->Down()); }

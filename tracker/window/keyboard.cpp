@@ -79,7 +79,7 @@ void TrackerWindow::apply_key_result(const tracker::KeyResult& r)
     if (r.scroll_position) scroll_to(*r.scroll_position);
     for (auto& g : groups_) g->key_handled(r);
     redraw();
-    if (r.instrument_edit_switched) set_instrument_panels(snapshot_.tracker.instrument_edit != 0);
+    if (r.instrument_edit_switched) set_instrument_panels(snapshot_.tracker.instrument_edit);
 }
 
 }  // namespace korvel::ui
