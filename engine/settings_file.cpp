@@ -198,6 +198,8 @@ void merge_repeated_sections(std::vector<std::string>& lines)
                 merged = true;
                 break;
             }
+            // After a merge `name` points into an erased line: start over.
+            if (merged) break;
             seen.emplace_back(std::string(name), here);
         }
     }

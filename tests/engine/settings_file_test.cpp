@@ -238,6 +238,8 @@ TEST(SettingsFile, WritesBackOneSectionOfEachNameInTheFilesOwnLineEnds)
         // What the writer used to append to a file it could not read.
         {"a repeated section", "\xEF\xBB\xBF[AudioSettings]\rBuffers=4\r[Directorys]\rYm Files=\r"
                                "[AudioSettings]\rSampleRate=44100\rColour=red\r\r"},
+        // A header line too long to be kept inside its string.
+        {"a repeated section with a note", "[Directorys]\nYm Files=/a\n[Directorys] ; written again\nPlayList=/b\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
