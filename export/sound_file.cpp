@@ -112,9 +112,8 @@ std::vector<uint8_t> streamed_wav_header(int32_t rate, int channels, int bits, c
         {"INAM", &tags.title}, {"IART", &tags.artist}, {"ICMT", &tags.comment}};
     for (const auto& [id, text] : names)
         if (name_present(*text)) put_tag(info, id, *text);
-    std::vector<uint8_t> h;
-    const char* riff = "RIFF";
-    h.insert(h.end(), riff, riff + 4);
+    std::vector<uint8_t> h{'R', 'I', 'F', 'F'};
+    h.reserve(64 + info.size());
     put32(h, 0xFFFFFFFF);
     const char* wave_fmt = "WAVEfmt ";
     h.insert(h.end(), wave_fmt, wave_fmt + 8);
