@@ -5,7 +5,6 @@
 #include "cli/commands.h"
 #include "cli/player_view.h"
 #include "formats/ay/ay_song.h"
-#include "player/time_text.h"
 
 namespace korvel::cli {
 
@@ -37,8 +36,8 @@ void print_ay_info(const std::string& path, const ay::AyFile& file)
                 "registers", "stack", "name");
     for (size_t i = 0; i < file.songs.size(); ++i) {
         const ay::AySong& s = file.songs[i];
-        const std::string length = s.length_frames ? frame_time_text(s.length_frames) : "-";
-        const std::string fade = s.fade_frames ? frame_time_text(s.fade_frames) : "-";
+        const std::string length = s.length_frames ? seconds_text(s.length_frames / 50.0) : "-";
+        const std::string fade = s.fade_frames ? seconds_text(s.fade_frames / 50.0) : "-";
         const std::string play = s.interrupt ? hex4(s.interrupt) : "IM 2";
         const std::string init = hex4(s.init ? s.init : s.blocks.front().address);
         uint32_t bytes = 0;
@@ -52,8 +51,8 @@ void print_ay_info(const std::string& path, const ay::AyFile& file)
             std::printf("%s%s+%u", b ? ", " : "", hex4(s.blocks[b].address).c_str(), s.blocks[b].length);
         std::printf(" (%u bytes)\n", bytes);
     }
-    std::printf("  lengths      MM:SS:FF; a song without one plays up to %s and ends after %u s of silence\n",
-                frame_time_text(ay::kDefaultSongFrames).c_str(), ay::kSilenceEndFrames / 50);
+    std::printf("  lengths      minutes and seconds; a song without one plays up to %s and ends after %u s of silence\n",
+                seconds_text(ay::kDefaultSongFrames / 50.0).c_str(), ay::kSilenceEndFrames / 50);
 }
 
 }  // namespace korvel::cli

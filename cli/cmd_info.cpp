@@ -140,7 +140,7 @@ void print_sndh(const LoadedScore& s)
     for (size_t i = 0; i < f->subtunes.size(); ++i) {
         const uint32_t frames = f->length_frames(i);
         const uint32_t shown = frames ? frames : sndh::kDefaultSeconds * f->rate;
-        std::printf("  subtune %-4zu %s%s%s\n", i + 1, record_time_text(int32_t(shown), f->rate).c_str(),
+        std::printf("  subtune %-4zu %s%s%s\n", i + 1, seconds_text(double(shown) / double(f->rate)).c_str(),
                     frames ? "" : " (not given: the default length)",
                     f->subtunes[i].name.empty() ? "" : ("  " + latin1_to_utf8(f->subtunes[i].name)).c_str());
     }

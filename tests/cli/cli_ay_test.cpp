@@ -56,8 +56,8 @@ TEST(CliAy, InfoShowsTheHeaderAndATableOfSongs)
     EXPECT_EQ(r.exit_code, 0) << r.output;
     for (const char* want : {"ZXAYEMUL (file version 0, player version 3)", "author       Tester",
                              "misc         Demo (C) 1990", "songs        2, the first played: 1",
-                             "1  00:02:00  -         $8000  $8100  $0000      $F000  Chip tune",
-                             "2  00:01:00  -         $8000  IM 2", "Beeper tune", "blocks  $8000+27, $8100+21 (48 bytes)"})
+                             "1  0:02.0    -         $8000  $8100  $0000      $F000  Chip tune",
+                             "2  0:01.0    -         $8000  IM 2", "Beeper tune", "blocks  $8000+27, $8100+21 (48 bytes)"})
         EXPECT_NE(r.output.find(want), std::string::npos) << want << "\n" << r.output;
 }
 

@@ -71,7 +71,7 @@ TEST(CliSndh, InfoAndRenderOfTheFixtures)
     }
     const CliResult subtunes = run_cli("info '" + std::string(KORVEL_FIXTURES_SNDH) + "/subtunes-4-fun-school-3.sndh'");
     EXPECT_NE(subtunes.output.find("  subtunes     4, the first to play 1\n"), std::string::npos) << subtunes.output;
-    EXPECT_NE(subtunes.output.find("  subtune 4    00:02:34\n"), std::string::npos) << subtunes.output;
+    EXPECT_NE(subtunes.output.find("  subtune 4    0:02.7\n"), std::string::npos) << subtunes.output;
     const CliResult packed = run_cli("info '" + std::string(KORVEL_FIXTURES_SNDH) + "/ice-packed-tao-12.sndh'");
     EXPECT_NE(packed.output.find("SNDH, packed (ICE! 2.4, 2440 bytes unpacked)"), std::string::npos) << packed.output;
     // The packed file plays as its unpacked twin does.
