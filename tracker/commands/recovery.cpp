@@ -44,7 +44,7 @@ std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), t
 
 std::string recovery_folder(const std::string& xdg_state_home, const std::string& home)
 {
-    // The specification of the state folder wants an absolute path.
+    // XDG_STATE_HOME counts only when it is an absolute path.
     if (!xdg_state_home.empty() && xdg_state_home.front() == '/') return join_path(xdg_state_home, "korvel");
     if (!home.empty()) return join_path(join_path(home, ".local/state"), "korvel");
     return {};
