@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_places.h"
+#include "ui/window_places.h"
 #include "audio/audio_output.h"
 #include "engine/display_snapshot.h"
 #include "engine/engine.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/window_places.h"
+#include "ui/window_places.h"
 #include "tests/windows/windows_fixture.h"
 
 namespace korvel::test {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/window_places.h"
+#include "ui/window_places.h"
 
 #include <QEvent>
 #include <QGuiApplication>
