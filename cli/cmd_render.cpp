@@ -557,7 +557,8 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
     const bool sndh_input = is_sndh_file(input);
     if (song && !is_ay_file(input) && !sndh_input)
         throw UsageError("--song goes with an AY or SNDH file");
-    if (sndh_input) {
+    if (sndh_input || is_ay_file(input)) {
+        // A program's song: its registers, frame by frame, to a YM6! or own file.
         if (!bank.empty())
             throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
         try {
@@ -566,17 +567,7 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
         } catch (const OutputRefused& e) {
             throw UsageError(e.what());
         }
-        lost = export_sndh_ym(input, song, output);
-    } else if (is_ay_file(input)) {
-        if (!bank.empty())
-            throw UsageError("--bank goes with a tracker score (.Sco, .mco)");
-        try {
-            tracker_output_is_own_file(output);
-            refuse_outputs_over_inputs({output}, {input});
-        } catch (const OutputRefused& e) {
-            throw UsageError(e.what());
-        }
-        lost = export_ay_ym(input, song, output);
+        lost = sndh_input ? export_sndh_ym(input, song, output) : export_ay_ym(input, song, output);
     } else if (is_tracker_score_file(input)) {
         std::vector<std::string> warnings;
         std::vector<std::string> read{input};
