@@ -5,8 +5,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
 #include "chip/output_setups.h"
 #include "engine/settings.h"
+#include "engine/settings_file.h"
+#include "tracker/tuning.h"
 
 namespace korvel::cli {
 
@@ -167,6 +172,25 @@ int32_t max_clock_skip(int32_t rate, int32_t oversample)
 {
     const FrequencySetupRow* row = output_setup_for(rate, oversample);
     return row ? row->clock_skip_bound : kMaxClockSkip;
+}
+
+int parse_tuning(std::string_view text)
+{
+    if (text == "score")
+        return tracker::kScoreTuning;
+    return static_cast<int>(parse_int(text, tracker::kMinTuningA, tracker::kMaxTuningA, "--tuning (score or A in Hz)"));
+}
+
+int stored_tuning()
+{
+    std::error_code error;
+    const std::string program_dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    Settings stored;
+    if (error || !load_settings_file(settings_file_path(program_dir, xdg ? xdg : "", home ? home : ""), stored))
+        return tracker::kScoreTuning;
+    return tracker::valid_tuning(stored.tracker_tuning);
 }
 
 ChipSettings output_settings(const RenderOptions& o)

@@ -40,6 +40,14 @@ double parse_seconds(std::string_view text, std::string_view what = "--seconds")
 int parse_bits(std::string_view text);
 // A duration as the command line shows it: 3:45.3, 1:02:03.0.
 std::string seconds_text(double seconds);
+// --tuning: "score" (the score's own period table) or the A in Hz, from 415
+// to 466 (equal temperament), else UsageError.
+int parse_tuning(std::string_view text);
+// The tracker's tuning as the settings file of the desktop program keeps it
+// (Option -> Tuning), found as korvel finds it from korvel-cli's folder: a
+// tracker score renders as it sounds in the tracker window. The score's own
+// table when there is no such file.
+int stored_tuning();
 
 // Output rate, oversampling factor and clock skip of a render.
 struct RenderOptions {

@@ -77,6 +77,10 @@ const char* const kRenderHelp =
     "                     three add up to the output sample for sample\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
+    "  --tuning T         a tracker score's notes: score (its own period table)\n"
+    "                     or A in Hz from 415 to 466 in equal temperament\n"
+    "                     (default: the tracker's Option -> Tuning, from the\n"
+    "                     settings file)\n"
     "  --song N           song N of a file of several (an AY file, an SNDH file's\n"
     "                     subtunes), counted from 1; FILE#N names it too\n"
     "                     (default: every song in turn)\n"
@@ -122,6 +126,10 @@ const char* const kConvertHelp =
     "  -o, --output FILE  the file to write\n"
     "  --bank FILE        a tracker score's instrument bank (default: the .bnk\n"
     "                     of the same name beside the score)\n"
+    "  --tuning T         a tracker score's notes: score (its own period table)\n"
+    "                     or A in Hz from 415 to 466 in equal temperament\n"
+    "                     (default: the tracker's Option -> Tuning, from the\n"
+    "                     settings file)\n"
     "  --song N           an AY file's song or an SNDH file's subtune N (default:\n"
     "                     the file's first song, an SNDH file's default subtune)\n"
     "  --subtune N        the same as --song N\n";
@@ -174,8 +182,8 @@ struct BatchState {
     }
 };
 
-void run_jobs(const std::vector<RenderJob>& jobs, const std::string& bank, const SoundExportOptions& options,
-              BatchState& state, ExportProgress& progress)
+void run_jobs(const std::vector<RenderJob>& jobs, const std::string& bank, int tuning,
+              const SoundExportOptions& options, BatchState& state, ExportProgress& progress)
 {
     for (;;) {
         const size_t k = state.next.fetch_add(1);
@@ -187,7 +195,7 @@ void run_jobs(const std::vector<RenderJob>& jobs, const std::string& bank, const
         const RenderJob& job = jobs[k];
         std::vector<std::string> warnings;
         try {
-            const ExportScore score = read_export_score(job.input, bank, warnings);
+            const ExportScore score = read_export_score(job.input, bank, warnings, tuning);
             {
                 std::lock_guard lock(state.mutex);
                 state.warnings.insert(state.warnings.end(), warnings.begin(), warnings.end());
@@ -218,8 +226,8 @@ std::string clock_text(double seconds)
 // and starts nothing more; so does standard error failing (a pipe whose
 // reader has gone), since nothing more can be told. What was finished is
 // kept, what was running leaves nothing. Returns the exit status.
-int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, const SoundExportOptions& options,
-               int workers, const std::vector<std::string>& skipped)
+int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, int tuning,
+               const SoundExportOptions& options, int workers, const std::vector<std::string>& skipped)
 {
     QuitSignals signals;   // before the threads: they inherit the blocked signals
     BatchState state;
@@ -233,7 +241,7 @@ int render_all(const std::vector<RenderJob>& jobs, const std::string& bank, cons
     state.running = workers;
     for (int w = 0; w < workers; ++w) {
         progress.push_back(std::make_unique<ExportProgress>());
-        threads.emplace_back(run_jobs, std::cref(jobs), std::cref(bank), std::cref(options), std::ref(state),
+        threads.emplace_back(run_jobs, std::cref(jobs), std::cref(bank), tuning, std::cref(options), std::ref(state),
                              std::ref(*progress.back()));
     }
 
@@ -378,6 +386,8 @@ int cmd_render(CLI::App& app, std::vector<std::string> args)
     add_checked(app, "-j,--jobs", [&jobs](const std::string& v) { jobs = parse_int(v, 1, 1024, "-j"); });
     app.add_flag("--no-effects", no_effects);
     app.add_option("--bank", bank);
+    std::optional<int> tuning;
+    add_checked(app, "--tuning", [&tuning](const std::string& v) { tuning = parse_tuning(v); });
     add_checked(app, "--loops", [&options](const std::string& v) {
         options.loops = parse_int(v, 1, 100000, "--loops");
     });
@@ -521,7 +531,7 @@ int cmd_render(CLI::App& app, std::vector<std::string> args)
 
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const int workers = static_cast<int>(std::min<int64_t>(jobs.value_or(processors), int64_t(list.size())));
-    return render_all(list, bank, options, workers, skipped);
+    return render_all(list, bank, tuning.value_or(stored_tuning()), options, workers, skipped);
 }
 
 int cmd_convert(CLI::App& app, std::vector<std::string> args)
@@ -531,6 +541,8 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
     std::optional<int> song;
     app.add_option("-o,--output", output);
     app.add_option("--bank", bank);
+    std::optional<int> tuning;
+    add_checked(app, "--tuning", [&tuning](const std::string& v) { tuning = parse_tuning(v); });
     add_checked(app, "--song,--subtune", [&song](const std::string& v) {
         song = static_cast<int>(parse_int(v, 1, 256, "--song"));
     });
@@ -557,6 +569,8 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
     const bool sndh_input = is_sndh_file(input);
     if (song && !is_ay_file(input) && !sndh_input)
         throw UsageError("--song goes with an AY or SNDH file");
+    if (tuning && !is_tracker_score_file(input))
+        throw UsageError("--tuning goes with a tracker score (.Sco, .mco)");
     if (sndh_input || is_ay_file(input)) {
         // A program's song: its registers, frame by frame, to a YM6! or own file.
         if (!bank.empty())
@@ -580,7 +594,7 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
         } catch (const OutputRefused& e) {
             throw UsageError(e.what());
         }
-        const ExportScore score = read_export_score(input, bank, warnings);
+        const ExportScore score = read_export_score(input, bank, warnings, tuning.value_or(stored_tuning()));
         for (const std::string& w : warnings)
             std::fprintf(stderr, "korvel-cli convert: %s\n", w.c_str());
         lost = export_tracker_ym(score, output);

@@ -53,7 +53,8 @@ void copy_song(const Tracker& from, Tracker& to)
     to.state.periods = from.state.periods;
 }
 
-ExportScore read_export_score(const std::string& path, const std::string& bank, std::vector<std::string>& warnings)
+ExportScore read_export_score(const std::string& path, const std::string& bank, std::vector<std::string>& warnings,
+                              int tuning)
 {
     ExportScore out;
     out.name = path;
@@ -80,6 +81,7 @@ ExportScore read_export_score(const std::string& path, const std::string& bank, 
     }
     auto song = std::make_shared<Tracker>();
     copy_song(scratch->tracker, *song);
+    song->state.periods = tracker::tuning_tables(tuning);
     out.tracker = std::move(song);
     out.chip_clock = scratch->chip.state.chip_clock;
     return out;

@@ -14,6 +14,7 @@
 #include "export/sound_file.h"
 #include "player/score_reader.h"
 #include "tracker/tables.h"
+#include "tracker/tuning.h"
 
 namespace korvel {
 
@@ -41,9 +42,11 @@ bool is_tracker_score_file(const std::string& path);
 // Reads a score file: a tracker score with the bank `bank`, or with the
 // matching bank beside it when `bank` is empty; anything else as a register
 // score. Throws std::runtime_error naming the file. What had to be mended to
-// read it, or is missing (no bank), goes to `warnings`, one line each.
+// read it, or is missing (no bank), goes to `warnings`, one line each. A
+// tracker score's notes play in `tuning` (tracker/tuning.h), as they would
+// in the tracker window with that tuning chosen.
 ExportScore read_export_score(const std::string& path, const std::string& bank,
-                              std::vector<std::string>& warnings);
+                              std::vector<std::string>& warnings, int tuning = tracker::kScoreTuning);
 
 // The player's loaded score with its edits (names, loop, length, cut) and
 // the clock it plays at. Throws std::runtime_error when nothing is loaded.

@@ -15,8 +15,8 @@ _korvel_cli()
     chip) options="--reg --seconds --machine --clock -o --output --raw --bits --play --buffers --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed" ;;
     soak) options="--seconds --setup --buffers --seed --exact-timing --timing --output-stage" ;;
     info) options="--json" ;;
-    render) options="-o --output -d --dir --name --format -j --jobs --loops --seconds --fade-in --fade-out --stereo --stems --bank --raw --bits --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed --no-effects --song --subtune --all-songs --all-subtunes" ;;
-    convert) options="-o --output --bank --song --subtune" ;;
+    render) options="-o --output -d --dir --name --format -j --jobs --loops --seconds --fade-in --fade-out --stereo --stems --bank --tuning --raw --bits --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed --no-effects --song --subtune --all-songs --all-subtunes" ;;
+    convert) options="-o --output --bank --tuning --song --subtune" ;;
     play) options="--loop --repeats --buffers --rate --oversample --clock-skip --exact-timing --timing --output-stage --seed --no-effects --song --subtune" ;;
     *) return ;;
     esac

@@ -47,6 +47,7 @@ complete -c korvel-cli -n '__korvel_cli_for render' -l stems -d 'one file per ch
 complete -c korvel-cli -n '__korvel_cli_for chip render' -l raw -d 'plain signed 16-bit PCM'
 complete -c korvel-cli -n '__korvel_cli_for chip render' -x -l bits -a '16 24' -d 'sample size'
 complete -c korvel-cli -n '__korvel_cli_for render convert' -r -l bank -d 'instrument bank of a tracker score'
+complete -c korvel-cli -n '__korvel_cli_for render convert' -x -l tuning -a 'score 440' -d 'tuning of a tracker score'
 complete -c korvel-cli -n '__korvel_cli_for render play' -l no-effects -d 'leave out the timer effects'
 complete -c korvel-cli -n '__korvel_cli_for play' -l loop -d 'play the list again and again'
 complete -c korvel-cli -n '__korvel_cli_for play' -x -l repeats -d 'times each file plays'
