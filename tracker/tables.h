@@ -373,7 +373,9 @@ struct TrackerState {
     int32_t typing_in_field = 0;
     uint8_t ctrl_held = 0;
     int32_t last_note_key = 0;
-    int32_t last_midi_note = -1;        // the MIDI note entered last, until its release
+    // The MIDI notes held down, by the channel each went to (-1: none): the
+    // notes of a chord take the channels from the cursor's on.
+    int32_t midi_held[3] = {-1, -1, -1};
 
     // The instrument view.
     int32_t list_row = 5;               // list row (0-based) of current_instrument; 2 in the compact layout

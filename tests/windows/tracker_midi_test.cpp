@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <array>
 #include <thread>
 
 #include "tracker/window/midi_input.h"
@@ -91,6 +92,59 @@ TEST_F(TrackerMidi, NotesFromAKeyboardAreEnteredAndSound)
     midi.send({0x90, 10, 100});
     EXPECT_EQ(state().cursor_line, 1);
     EXPECT_EQ(cell(1, 0).note, 0);
+}
+
+// A chord takes the channels from the cursor's on, on one line, each note
+// sounding on its own channel; the cursor moves on once, when the last note
+// is let go, and one undo takes the whole chord back.
+TEST_F(TrackerMidi, AChordFillsTheChannelsFromTheCursorsOn)
+{
+    open_tracker();
+    auto fake = std::make_unique<FakeMidi>();
+    FakeMidi& midi = *fake;
+    tracker_window->set_midi_input(std::move(fake));
+    tracker_window->choose_midi_port(midi.names[0]);
+    type(keys::Backspace);   // score edit on
+    const auto periods = [&] {
+        std::lock_guard lock(engine->mutex);
+        const uint8_t* r = engine->chip.state.registers;
+        return std::array<int, 3>{r[0] | (r[1] & 0x0F) << 8, r[2] | (r[3] & 0x0F) << 8, r[4] | (r[5] & 0x0F) << 8};
+    };
+    const auto notes = [&](int line) {
+        return std::array<int, 3>{cell(line, 0).note, cell(line, 1).note, cell(line, 2).note};
+    };
+
+    // C, E and G held: C-3, E-3 and G-3 on A, B and C of line 0, all three
+    // sounding; a fourth note has no voice left and is not entered.
+    midi.send({0x90, 60, 100});
+    midi.send({0x90, 64, 100});
+    midi.send({0x90, 67, 100});
+    midi.send({0x90, 71, 100});
+    EXPECT_EQ(notes(0), (std::array<int, 3>{37, 41, 44}));
+    EXPECT_EQ(notes(1), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_TRUE(run_until([&] { return periods() == std::array<int, 3>{480, 384, 320}; }));
+    midi.send({0x80, 71, 0});
+    midi.send({0x80, 64, 0});
+    midi.send({0x80, 60, 0});
+    EXPECT_EQ(state().cursor_line, 0) << "the chord is still held";
+    midi.send({0x90, 67, 0});
+    EXPECT_EQ(state().cursor_line, 1) << "one step for the chord";
+
+    // From channel C the chord goes on with channel A.
+    edit([](Tracker& t, Chip&) { tracker::set_cursor_column(t.state, 26); });
+    midi.send({0x90, 62, 100});
+    midi.send({0x90, 65, 100});
+    midi.send({0x80, 62, 0});
+    midi.send({0x80, 65, 0});
+    EXPECT_EQ(notes(1), (std::array<int, 3>{42, 0, 39}));
+    EXPECT_EQ(state().cursor_line, 2);
+
+    EXPECT_EQ(tracker_window->action(QStringLiteral("Undo1"))->text().toStdString(), "Undo Chord");
+    shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(notes(1), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(notes(0), (std::array<int, 3>{37, 41, 44}));
+    shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(notes(0), (std::array<int, 3>{0, 0, 0}));
 }
 
 TEST_F(TrackerMidi, WithoutPortsTheMenuSaysWhy)

@@ -159,7 +159,8 @@ bool EditHistory::record(const Tracker& t, std::string_view name, uint32_t merge
         --position_;
         song_ = std::move(now);
         if (!step.ranges.empty()) {
-            step.name = std::move(last_name);
+            // The step takes the latest name: notes joined into a chord.
+            step.name = name.empty() ? std::move(last_name) : std::string(name);
             step.merge_key = merge_key;
             push(std::move(step));
         }

@@ -60,9 +60,9 @@ public:
     void reset(const Tracker& t);
     // What changed since the last step becomes a step named `name`, or joins
     // the last step when `merge_key` is not 0 and equals the last step's key
-    // (and nothing was undone or sealed between). Returns true when the song
-    // changed. A change of the play range or the block alone is taken in
-    // silently.
+    // (and nothing was undone or sealed between), under the name given last.
+    // Returns true when the song changed. A change of the play range or the
+    // block alone is taken in silently.
     bool record(const Tracker& t, std::string_view name, uint32_t merge_key = 0);
     // The next record starts a new step even with the same merge key (a
     // slider let go, a field left).

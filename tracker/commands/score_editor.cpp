@@ -601,15 +601,31 @@ KeyResult midi_note_on(Tracker& t, Chip&, int midi_note, Focus focus)
     const uint8_t note = note_of_midi(midi_note);
     if (s.typing_in_field || note == kNoNote)
         return r;
-    const int channel = cursor_channel(s);
-    const ColumnInfo& at = column_info(s.cursor_column);
-    if (s.score_edit && focus == Focus::Score && on_song_line(s) && at.kind == K::Note) {
-        uint8_t* line = t.score_lines[s.cursor_line].bytes();
-        line[at.byte] = note;
-        line[at.byte + 1] = s.current_instrument;
-        r.edit = "Note";
+    // The first channel from the cursor's on that holds no note; the same
+    // note pressed again (a keyboard that sends no release between) keeps
+    // its channel.
+    const int first = cursor_channel(s);
+    int channel = -1;
+    int others = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (s.midi_held[c] == midi_note)
+            channel = c;
+        else if (s.midi_held[c] >= 0)
+            ++others;
     }
-    s.last_midi_note = midi_note;
+    for (int k = 0; k < 3 && channel < 0; ++k)
+        if (s.midi_held[(first + k) % 3] < 0)
+            channel = (first + k) % 3;
+    if (channel < 0)
+        return r;   // three notes held: the chip has no fourth voice
+    if (s.score_edit && focus == Focus::Score && on_song_line(s) && column_info(s.cursor_column).kind == K::Note) {
+        ScoreCell& cell = t.score_lines[s.cursor_line].cell[channel];
+        cell.note = note;
+        cell.instrument = s.current_instrument;
+        r.edit = others > 0 ? "Chord" : "Note";
+        r.chord_note = others > 0;
+    }
+    s.midi_held[channel] = midi_note;
     sound_note(t, channel, note);
     return r;
 }
@@ -619,12 +635,17 @@ KeyResult midi_note_off(Tracker& t, Chip& chip, int midi_note, Focus focus)
     TrackerState& s = t.state;
     KeyResult r;
     r.current_instrument = s.current_instrument;
-    // Only the release of the note entered last counts: a chord held down
-    // steps once.
-    if (s.typing_in_field || midi_note != s.last_midi_note)
+    if (s.typing_in_field)
         return r;
-    s.last_midi_note = -1;
-    s.live_line.cell[cursor_channel(s)].note = kNoteRelease;
+    const int* held = std::find(std::begin(s.midi_held), std::end(s.midi_held), midi_note);
+    if (midi_note < 0 || held == std::end(s.midi_held))
+        return r;
+    const int channel = static_cast<int>(held - std::begin(s.midi_held));
+    s.midi_held[channel] = -1;
+    s.live_line.cell[channel].note = kNoteRelease;
+    // A chord steps once, at the release of its last note.
+    if (std::any_of(std::begin(s.midi_held), std::end(s.midi_held), [](int n) { return n >= 0; }))
+        return r;
     if (column_info(s.cursor_column).kind == K::Note && s.score_edit && on_song_line(s) && may_step(s, chip, 0, focus)) {
         s.cursor_line = std::min(s.cursor_line + s.key_jump, s.score_length);
         r.scroll_position = s.cursor_line;

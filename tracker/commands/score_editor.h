@@ -106,6 +106,9 @@ struct KeyResult {
     // The name of the edit the key made to the song, for the undo history
     // ("Note", "Delete Line"); empty for a key that edits nothing.
     std::string edit;
+    // A MIDI note added to a chord already held: its edit and the chord's
+    // earlier notes are one step.
+    bool chord_note = false;
 
     // The caption after this key, given the caption before it.
     std::string apply_caption(std::string_view current) const
@@ -135,6 +138,12 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus);
 // pressed, it is entered at the cursor and sounds exactly as a piano key
 // does; released, it stops sounding and the cursor moves on. Notes outside
 // the editor's range are ignored.
+//
+// A chord: a note pressed while others are held goes to the next channel
+// not holding one, from the cursor's channel on (A after C), on the same
+// line, and sounds there; the cursor moves on once, when the last of them
+// is released. A fourth note while three are held is ignored. The result's
+// `chord_note` tells the window that the note joins the chord's edit.
 KeyResult midi_note_on(Tracker& t, Chip& chip, int midi_note, Focus focus);
 KeyResult midi_note_off(Tracker& t, Chip& chip, int midi_note, Focus focus);
 // The note code of a MIDI note number, 0 when there is none.

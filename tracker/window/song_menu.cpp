@@ -34,6 +34,9 @@ namespace korvel::ui {
 
 namespace {
 
+// The history's merge key of the notes of a MIDI chord.
+constexpr uint32_t kMidiChordMerge = 0x04000000;
+
 // An installed tracker file: in the program's share folder, or in the build
 // tree's data folder when run from there; "" when it is in neither.
 std::string installed_tracker_file(std::string_view file)
@@ -357,7 +360,11 @@ void TrackerWindow::midi_message(const std::vector<uint8_t>& message)
     const tracker::KeyResult r = tracker::midi_note(engine_, n.on, n.note, focus);
     if (r.scroll_position) scroll_to(*r.scroll_position);
     for (auto& g : groups_) g->key_handled(r);
-    if (!r.edit.empty()) edited(r.edit);
+    if (!r.edit.empty()) {
+        // The notes of one chord are one step of the history.
+        if (!r.chord_note) seal_edit();
+        edited(r.edit, kMidiChordMerge);
+    }
     redraw();
 }
 
