@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "formats/ym/register_stream.h"
 #include "player/player.h"
-#include "player/register_stream.h"
 
 namespace {
 

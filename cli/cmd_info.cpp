@@ -6,13 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/program_end.h"
+#include "base/refusal.h"
 #include "cli/commands.h"
-#include "cli/standard_input.h"
 #include "cli/player_view.h"
+#include "cli/standard_input.h"
 #include "export/ay_export.h"
 #include "export/export_score.h"
 #include "formats/sndh/sndh_source.h"
-#include "player/load_error.h"
+#include "formats/ym/ym_effects.h"
 #include "player/score_reader.h"
 #include "player/time_text.h"
 

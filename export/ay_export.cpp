@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "base/refusal.h"
 #include "export/outputs.h"
 #include "export/ym_export.h"
 #include "formats/ay/ay_song.h"
-#include "player/load_error.h"
 #include "player/score_reader.h"
 
 namespace korvel {

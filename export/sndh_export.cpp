@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "base/refusal.h"
 #include "export/outputs.h"
 #include "formats/sndh/sndh_source.h"
 #include "formats/sndh/st_machine.h"
 #include "formats/song_source.h"
-#include "player/load_error.h"
 #include "player/score_reader.h"
 
 namespace korvel {

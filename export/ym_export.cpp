@@ -6,10 +6,12 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "base/refusal.h"
+#include "engine/records/player_state.h"
 #include "export/outputs.h"
 #include "export/playback.h"
-#include "player/load_error.h"
-#include "engine/records/player_state.h"
+#include "formats/ym/ym_file.h"
+#include "formats/ym/ymk_file.h"
 #include "player/score_reader.h"
 #include "tracker/sequencer.h"
 

@@ -20,8 +20,8 @@
 // A source that runs a program (an Atari ST SNDH driver on a 68000, an AY
 // file's Z80 code) keeps its machine inside: memory bounded when built, a
 // cycle budget per step, and nothing reaching beyond the chip it is given.
-// A format library may use the chip, a processor core and base/, nothing
-// above (LAYERS).
+// A format library may use the chip, a processor core, the engine's plain
+// records (engine/records/) and base/, nothing above (LAYERS).
 //
 // Threading: a source is built by the reader's caller on any thread, then
 // handed to the player under the engine mutex. Every call below runs with

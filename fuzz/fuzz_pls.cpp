@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 
+#include "base/refusal.h"
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
-#include "player/load_error.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <unistd.h>
 
-#include "player/lha.h"
+#include "formats/lha.h"
 #include "player/score_reader.h"
 #include "playlist/playlist.h"
+#include "tests/support/ym_builders.h"
 #include "tracker/instrument_file.h"
 #include "tracker/tracker_score_file.h"
-#include "tests/support/ym_builders.h"
 
 namespace korvel::fuzz {
 

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/refusal.h"
 #include "engine/engine.h"
 #include "fuzz/known_good.h"
-#include "player/load_error.h"
 #include "player/player.h"
 #include "player/score_reader.h"
 

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "formats/sample_song/sample_mixer.h"
 #include "player/player_view.h"
-#include "player/sample_mixer.h"
 #include "player/score_reader.h"
 #include "player/song_formats.h"
 
@@ -223,7 +223,7 @@ private:
 
     Engine& engine_;
     PlayerView& view_;
-    SampleMixer mixer_{engine_};            // engine mutex
+    SampleMixer mixer_{engine_.player, engine_.chip};   // engine mutex
     // What plays the loaded score, and the row of the format table that
     // made it; a register stream over the empty score before any load.
     // Engine mutex.

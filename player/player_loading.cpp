@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "base/files.h"
-#include "player/load_error.h"
-#include "player/register_stream.h"
+#include "base/refusal.h"
+#include "formats/ym/register_stream.h"
+#include "formats/ym/ymk_file.h"
 
 #include "player/player_detail.h"
 

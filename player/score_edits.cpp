@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "player/register_stream.h"
+#include "formats/ym/register_stream.h"
 
 #include "player/player_detail.h"
 

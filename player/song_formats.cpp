@@ -3,11 +3,14 @@
 
 #include <algorithm>
 
-#include "formats/sndh/sndh_source.h"
+#include "base/refusal.h"
 #include "formats/ay/ay_source.h"
-#include "player/load_error.h"
-#include "player/register_stream_source.h"
-#include "player/sample_song.h"
+#include "formats/sample_song/sample_song_file.h"
+#include "formats/sample_song/sample_song_source.h"
+#include "formats/sndh/sndh_source.h"
+#include "formats/ym/register_stream_source.h"
+#include "formats/ym/ym_file.h"
+#include "formats/ym/ymk_file.h"
 #include "player/score_reader.h"
 
 namespace korvel {

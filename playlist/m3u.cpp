@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "player/load_error.h"
+#include "base/refusal.h"
 #include "player/score_reader.h"
 #include "playlist/playlist.h"
 

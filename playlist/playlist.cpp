@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "player/load_error.h"
+#include "base/refusal.h"
 
 namespace korvel {
 

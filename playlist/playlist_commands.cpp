@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/files.h"
-#include "player/load_error.h"
+#include "base/refusal.h"
 #include "player/score_reader.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"

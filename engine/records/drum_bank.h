@@ -3,7 +3,7 @@
 // The records of a YM score's timer effects that the player keeps in the
 // engine: how the file's register bytes carry them, the digidrum samples
 // they play, and a survey of the whole file. The rules that decode and
-// survey them are the player's (player/ym_effects.h).
+// survey them are the YM reader's (formats/ym/ym_effects.h).
 //
 // Threading: one of each lives in the PlayerState (engine mutex).
 

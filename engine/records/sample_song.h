@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Songs made of samples rather than chip registers, in the two sister
-// layouts of the YM family, as the player keeps them in
-// the engine (read by player/sample_song.h). All numbers are big-endian.
+// layouts of the YM family, as the player keeps them in the engine (read by
+// formats/sample_song/sample_song_file.h). All numbers are big-endian.
 //
 // "MIX1", a digitised song played as a list of sample blocks:
 //

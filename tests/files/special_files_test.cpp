@@ -19,12 +19,13 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/refusal.h"
 #include "engine/engine.h"
 #include "engine/settings_file.h"
 #include "export/export_score.h"
 #include "export/sound_export.h"
 #include "export/ym_export.h"
-#include "player/load_error.h"
+#include "formats/ym/ymk_file.h"
 #include "player/player.h"
 #include "player/score_reader.h"
 #include "playlist/playlist.h"

@@ -9,11 +9,11 @@
 #include <functional>
 #include <mutex>
 
-#include "tests/support/measure.h"
-#include "player/ym_effects.h"
-#include "tracker/sequencer.h"
+#include "formats/ym/ym_effects.h"
 #include "player_fixture.h"
+#include "tests/support/measure.h"
 #include "tests/support/sha256.h"
+#include "tracker/sequencer.h"
 
 namespace korvel {
 namespace {

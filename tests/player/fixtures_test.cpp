@@ -9,8 +9,9 @@
 #include <map>
 #include <sstream>
 
-#include "player/lha.h"
-#include "player/load_error.h"
+#include "base/refusal.h"
+#include "formats/lha.h"
+#include "formats/ym/ym_file.h"
 #include "player/score_reader.h"
 #include "tests/support/sha256.h"
 

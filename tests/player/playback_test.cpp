@@ -6,11 +6,12 @@
 #include <mutex>
 #include <vector>
 
-#include "player/register_stream.h"
+#include "formats/ym/register_stream.h"
+#include "formats/ym/ymk_file.h"
 #include "player/score_reader.h"
 #include "player/time_text.h"
-#include "tests/support/measure.h"
 #include "player_fixture.h"
+#include "tests/support/measure.h"
 #include "tests/support/sha256.h"
 
 namespace korvel {

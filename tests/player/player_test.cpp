@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "player/register_stream.h"
+#include "formats/ym/register_stream.h"
 #include "player/time_text.h"
 #include "player_fixture.h"
 

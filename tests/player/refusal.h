@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "player/load_error.h"
+#include "base/refusal.h"
 #include "player/score_reader.h"
 #include "tests/support/ym_builders.h"
 

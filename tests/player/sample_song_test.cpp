@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "player/load_error.h"
+#include "base/refusal.h"
 #include "player/score_reader.h"
 #include "player/time_text.h"
 #include "player_fixture.h"

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "player/load_error.h"
+#include "base/refusal.h"
+#include "formats/ym/ymk_file.h"
 #include "player/score_reader.h"
 #include "player/song_formats.h"
-#include "tests/support/ay_builders.h"
 #include "player_fixture.h"
+#include "tests/support/ay_builders.h"
 
 namespace korvel::test {
 namespace {

@@ -3,7 +3,9 @@
 // own score file, and lengths past the records held.
 #include <gtest/gtest.h>
 
-#include "player/register_stream.h"
+#include "base/refusal.h"
+#include "formats/ym/register_stream.h"
+#include "formats/ym/ymk_file.h"
 #include "player_fixture.h"
 
 namespace korvel {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <tuple>
 
-#include "player/load_error.h"
-#include "player/register_stream.h"
+#include "base/refusal.h"
+#include "formats/ym/register_stream.h"
 #include "player/score_reader.h"
 #include "refusal.h"
 #include "tests/support/ym_builders.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.h"
 #include "engine/engine.h"
-#include "player/load_error.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/refusal.h"
 #include "engine/engine.h"
-#include "player/load_error.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
 #include "tests/support/ym_builders.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "player/lha.h"
+#include "formats/lha.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel::test {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/register_stream.h"
+#include "formats/ym/register_stream.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
-#include "player/ym_effects.h"
+#include "formats/ym/ym_effects.h"
 
 namespace korvel {
 

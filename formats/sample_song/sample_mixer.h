@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Plays the loaded sample song (player/sample_song.h) in place of the chip:
+// Plays the loaded sample song (sample_song_file.h) in place of the chip:
 // the chip asks it for each frame first (Chip::frame_source), and it fills
 // the frame while the player plays a sample song and the tracker is not in
 // charge; otherwise the chip renders as usual.
@@ -26,15 +26,15 @@
 #include <cstdint>
 
 #include "chip/chip.h"
-#include "player/sample_song.h"
+#include "engine/records/player_state.h"
+#include "formats/sample_song/sample_song_file.h"
 
 namespace korvel {
 
-class Engine;
-
 class SampleMixer : public FrameSource {
 public:
-    explicit SampleMixer(Engine& engine) : engine_(engine) {}
+    // Plays the sample song of `player` in place of `chip` (the engine's two).
+    SampleMixer(const PlayerState& player, const Chip& chip) : player_(player), chip_(chip) {}
 
     // The song in the player changed: the next frame seeks.
     void song_changed() { next_frame_ = -1; }
@@ -85,7 +85,8 @@ private:
     void wrap(Voice& v) const;
     void render_tracker(int16_t* out, int32_t samples);
 
-    Engine& engine_;
+    const PlayerState& player_;
+    const Chip& chip_;
     int64_t next_frame_ = -1;     // the song's frame render expects next
     uint64_t ticks_ = 1;          // output samples a second: 50 frames
     uint64_t weight_factor_ = 0;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/sample_mixer.h"
+#include "formats/sample_song/sample_mixer.h"
 
 #include <algorithm>
-
-#include "engine/engine.h"
 
 namespace korvel {
 
@@ -35,11 +33,11 @@ void SampleMixer::set_step(Voice& v, uint64_t rate) const
 
 bool SampleMixer::render(int16_t* out, int32_t samples)
 {
-    const SampleSong& song = engine_.player.sample_song;
-    const Chip& chip = engine_.chip;
+    const SampleSong& song = player_.sample_song;
+    const Chip& chip = chip_;
     if (song.kind == SampleSongKind::None || chip.hook.tracker_mode != 0 || chip.playing != PlayState::Playing || samples <= 0)
         return false;
-    const int64_t frame = engine_.player.position + song.first_frame;
+    const int64_t frame = player_.position + song.first_frame;
     if (frame != next_frame_ || uint64_t(samples) * kFramesPerSecond != ticks_)
         seek(frame, samples);
     if (song.kind == SampleSongKind::Mix)
@@ -52,7 +50,7 @@ bool SampleMixer::render(int16_t* out, int32_t samples)
 
 void SampleMixer::seek(int64_t frame, int32_t samples)
 {
-    const SampleSong& song = engine_.player.sample_song;
+    const SampleSong& song = player_.sample_song;
     const uint64_t per_frame = static_cast<uint64_t>(std::max(samples, 1));
     ticks_ = per_frame * kFramesPerSecond;
     weight_factor_ = (uint64_t{256} << 26) / ticks_ + 1;
@@ -72,7 +70,7 @@ uint64_t SampleMixer::block_ticks(const MixBlock& b) const { return (uint64_t(b.
 
 void SampleMixer::seek_mix(uint64_t tick)
 {
-    const SampleSong& song = engine_.player.sample_song;
+    const SampleSong& song = player_.sample_song;
     finished_ = true;
     for (size_t b = 0; b < song.blocks.size(); ++b) {
         const uint64_t d = block_ticks(song.blocks[b]);
@@ -101,7 +99,7 @@ void SampleMixer::start_block(size_t block)
 // The position within the block follows from the time into the play.
 void SampleMixer::enter_block_play()
 {
-    const MixBlock& b = engine_.player.sample_song.blocks[block_];
+    const MixBlock& b = player_.sample_song.blocks[block_];
     play_ticks_ = block_ticks(b);
     const uint64_t at = time_in_play_ * b.rate;
     mix_.index = at / ticks_;
@@ -111,7 +109,7 @@ void SampleMixer::enter_block_play()
 
 void SampleMixer::render_mix(int16_t* out, int32_t samples)
 {
-    const SampleSong& song = engine_.player.sample_song;
+    const SampleSong& song = player_.sample_song;
     for (int32_t i = 0; i < samples; ++i) {
         if (finished_) {
             out[i] = 0;
@@ -150,7 +148,7 @@ void SampleMixer::render_mix(int16_t* out, int32_t samples)
 
 void SampleMixer::wrap(Voice& v) const
 {
-    const TrackerSample& s = engine_.player.sample_song.instruments[v.instrument];
+    const TrackerSample& s = player_.sample_song.instruments[v.instrument];
     if (v.index < s.length)
         return;
     if (v.loop && s.loop_length > 0)
@@ -171,7 +169,7 @@ void SampleMixer::advance(Voice& v, uint64_t samples) const
 
 void SampleMixer::apply_line(uint64_t line)
 {
-    const SampleSong& song = engine_.player.sample_song;
+    const SampleSong& song = player_.sample_song;
     const uint8_t* row = song.lines.data() + line * static_cast<uint64_t>(song.voices) * kTrackerLineBytes;
     for (int32_t i = 0; i < song.voices; ++i, row += kTrackerLineBytes) {
         Voice& v = voices_[i];
@@ -196,7 +194,7 @@ void SampleMixer::apply_line(uint64_t line)
 
 void SampleMixer::seek_tracker(uint64_t tick)
 {
-    const SampleSong& song = engine_.player.sample_song;
+    const SampleSong& song = player_.sample_song;
     for (Voice& v : voices_)
         v = Voice{};
     tracker_gain_ = (int64_t{kMixGain} << 10) / song.voices;
@@ -220,7 +218,7 @@ void SampleMixer::seek_tracker(uint64_t tick)
 
 void SampleMixer::render_tracker(int16_t* out, int32_t samples)
 {
-    const SampleSong& song = engine_.player.sample_song;
+    const SampleSong& song = player_.sample_song;
     for (int32_t i = 0; i < samples; ++i) {
         if (finished_) {
             out[i] = 0;

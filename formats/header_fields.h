@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/byte_reader.h"
-#include "player/load_error.h"
+#include "base/refusal.h"
 
 namespace korvel {
 

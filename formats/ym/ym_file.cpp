@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // YM files: the header layouts, the register matrix and its conversion into
 // the register stream.
+#include "formats/ym/ym_file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
+#include <optional>
 
-#include "base/song_reference.h"
+#include "base/refusal.h"
 #include "chip/chip.h"
-#include "player/header_fields.h"
-#include "player/lha.h"
-#include "player/load_error.h"
-#include "player/sample_song.h"
-#include "player/score_reader.h"
-#include "player/song_formats.h"
+#include "formats/header_fields.h"
+#include "formats/ym/ym_effects.h"
+#include "formats/ym/ymk_file.h"
 
 namespace korvel {
 
@@ -87,22 +85,6 @@ int32_t clamp_frame(uint32_t v)
 
 }  // namespace
 
-size_t read_names(std::span<const uint8_t> f, size_t at, const std::string& name, LoadedScore& out)
-{
-    std::string* fields[3] = {&out.song_name, &out.author, &out.converter_name};
-    static constexpr const char* kWhat[3] = {"song name", "author", "converter name"};
-    for (int i = 0; i < 3; ++i) {
-        if (at > f.size())
-            refuse(name, std::string("the ") + kWhat[i] + " starts past the end of the file");
-        const auto end = std::find(f.begin() + static_cast<std::ptrdiff_t>(at), f.end(), uint8_t{0});
-        if (end == f.end())
-            refuse(name, std::string("the ") + kWhat[i] + " is not terminated by a zero byte");
-        fields[i]->assign(f.begin() + static_cast<std::ptrdiff_t>(at), end);
-        at = static_cast<size_t>(end - f.begin()) + 1;
-    }
-    return at;
-}
-
 namespace {
 
 // The end mark that closes a YM4!-YM6! file.
@@ -152,26 +134,6 @@ void check_clock(uint32_t clock, const std::string& name)
 }
 
 }  // namespace
-
-uint32_t machine_clock(Machine machine)
-{
-    switch (machine) {
-    case Machine::Amstrad: return kAmstradClock;
-    case Machine::Spectrum: return kSpectrumClock;
-    default: return kAtariClock;
-    }
-}
-
-std::optional<Machine> machine_of_clock(uint32_t clock)
-{
-    if (clock == kAtariClock)
-        return Machine::AtariST;
-    if (clock == kAmstradClock)
-        return Machine::Amstrad;
-    if (clock == kSpectrumClock)
-        return Machine::Spectrum;
-    return std::nullopt;
-}
 
 RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
 {
@@ -357,58 +319,6 @@ void read_ym_file(std::span<const uint8_t> file, const std::string& name, Loaded
         out.effects = survey_effects(m, out.effect_layout, out.drums, m.ym2_rules);
     else
         convert_matrix(m, out);   // surveys the effects too
-}
-
-LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name, ScoreDetail detail)
-{
-    LoadedScore out;
-    out.detail = detail;
-    std::vector<uint8_t> unpacked;
-    std::span<const uint8_t> file = bytes;
-    if (looks_like_lha(bytes)) {
-        UnpackedFile u = unpack_lha(bytes, name);
-        out.packing = u.method;
-        out.lha_header_level = u.header_level;
-        if (u.recovered_header) {
-            out.recovered_header = true;
-            out.warnings.push_back("recovered a damaged archive header");
-        }
-        unpacked = std::move(u.data);
-        file = unpacked;
-    }
-    out.unpacked_size = file.size();
-    const SongFormat& format = song_format_of(file);
-    format.read(file, name, out);
-    out.format = &format;
-    return out;
-}
-
-LoadedScore read_score(const std::string& path, ScoreDetail detail)
-{
-    const SongReference ref = split_song_reference(path, [](const std::string& p) {
-        std::error_code ec;
-        return std::filesystem::exists(p, ec);
-    });
-    const std::vector<uint8_t> bytes = read_or_refuse(ref.file);
-    LoadedScore score = parse_score(bytes, ref.file, detail);
-    if (ref.song)
-        name_subsong(score, *ref.song, ref.file);
-    return score;
-}
-
-void name_subsong(LoadedScore& score, int32_t song, const std::string& name)
-{
-    if (song < 1 || song > score.subsong_count)
-        refuse(name, "no song " + std::to_string(song) + " (the file holds " + std::to_string(score.subsong_count) +
-                         (score.subsong_count == 1 ? " song)" : " songs)"));
-    if (score.subsong_count <= 1)
-        return;
-    const size_t k = static_cast<size_t>(song - 1);
-    score.start_subsong = song - 1;
-    if (k < score.subsong_lengths.size())
-        score.frame_count = score.subsong_lengths[k];
-    if (k < score.subsong_names.size())
-        score.song_name = score.subsong_names[k];
 }
 
 }  // namespace korvel

@@ -3,7 +3,9 @@
 // The error a score or playlist reader throws for a file it refuses. The
 // message names the file and the problem; nothing has been changed yet.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,5 +47,9 @@ inline constexpr const char* kScoreFileLimitText =
 // max_bytes: then the message gives its size, then `limit_text`.
 std::vector<uint8_t> read_or_refuse(const std::string& path, std::size_t max_bytes = kMaxScoreFileBytes,
                                     std::string_view limit_text = kScoreFileLimitText);
+
+// Writes `bytes` as `path` (write_output_file, base/files.h); throws
+// std::runtime_error naming the file.
+void write_or_throw(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace korvel

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The song sources of the formats the player reads itself: a register
-// stream (the YM files and the own .ymk file) and a song of samples (MIX1,
-// YMT1, YMT2), which keeps the chip silent with a stream of empty records
-// and renders through the sample mixer.
+// The song source of a register stream: the YM files and the own .ymk
+// file, and under the songs of samples (formats/sample_song/), which keep
+// the chip silent with a stream of empty records.
 //
-// Both play the stream the engine keeps in its PlayerState (the score
+// It plays the stream the engine keeps in its PlayerState (the score
 // information window's edits change it in place), so the position, the
 // length and the loop the windows show are the stream's own.
 //
@@ -15,8 +14,6 @@
 #include "formats/song_source.h"
 
 namespace korvel {
-
-class SampleMixer;
 
 class RegisterStreamSource : public SongSource {
 public:
@@ -30,18 +27,6 @@ public:
 private:
     SongInfo info_;
     PlayerState& player_;
-};
-
-class SampleSongSource final : public RegisterStreamSource {
-public:
-    SampleSongSource(SongInfo info, PlayerState& player, SampleMixer& mixer)
-        : RegisterStreamSource(std::move(info), player), mixer_(mixer)
-    {
-    }
-    FrameSource* frames() override;
-
-private:
-    SampleMixer& mixer_;
 };
 
 }  // namespace korvel

@@ -12,15 +12,14 @@
 //   | 18     | 32   | reserved     | zero                                      |
 //   | 50     | ...  | names        | song, author, converter; each ends in 0   |
 //   | ...    | L    | stream       | the register stream                       |
+#include "formats/ym/ymk_file.h"
+
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
-#include "base/files.h"
-#include "player/header_fields.h"
-#include "player/load_error.h"
-#include "player/register_stream.h"
-#include "player/score_reader.h"
+#include "base/refusal.h"
+#include "formats/header_fields.h"
+#include "formats/ym/register_stream.h"
 
 namespace korvel {
 
@@ -94,12 +93,6 @@ std::vector<uint8_t> build_own_file(PlayerState& p)
     image.resize(image.size() + size_t(2 * padding), 0);
     p.stream_length = written;
     return image;
-}
-
-void write_or_throw(const std::string& path, std::span<const uint8_t> bytes)
-{
-    if (const FileError e = write_output_file(path, bytes))
-        throw std::runtime_error(path + ": " + e.text());
 }
 
 void save_own_file(PlayerState& player, const std::string& path)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/ym_effects.h"
+#include "formats/ym/ym_effects.h"
 
 #include <algorithm>
 
-#include "player/score_reader.h"
+#include "formats/ym/ym_file.h"
 
 namespace korvel {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading MIX1 and YMT1/YMT2 sample songs (layouts in player/sample_song.h).
+// Reading MIX1 and YMT1/YMT2 sample songs (layouts in engine/records/sample_song.h).
 #include <algorithm>
 #include <cstring>
 
+#include "base/refusal.h"
 #include "chip/chip.h"
-#include "player/header_fields.h"
-#include "player/load_error.h"
-#include "player/sample_song.h"
-#include "player/score_reader.h"
+#include "formats/header_fields.h"
+#include "formats/loaded_score.h"
+#include "formats/sample_song/sample_song_file.h"
 
 namespace korvel {
 

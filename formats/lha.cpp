@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/lha.h"
+#include "formats/lha.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "player/load_error.h"
+#include "base/refusal.h"
 
 extern "C" {
 #include <lhasa.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/load_error.h"
+#include "base/refusal.h"
 
 #include "base/files.h"
 
@@ -14,6 +14,12 @@ std::vector<uint8_t> read_or_refuse(const std::string& path, std::size_t max_byt
     if (e.kind == FileError::Kind::TooLarge)
         refuse(path, "is " + std::to_string(e.size) + " bytes; " + std::string(limit_text), LoadProblem::Unreadable);
     refuse(path, e.text(), LoadProblem::Unreadable);
+}
+
+void write_or_throw(const std::string& path, std::span<const uint8_t> bytes)
+{
+    if (const FileError e = write_output_file(path, bytes))
+        throw std::runtime_error(path + ": " + e.text());
 }
 
 }  // namespace korvel
