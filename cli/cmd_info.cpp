@@ -8,7 +8,7 @@
 #include "base/program_end.h"
 #include "cli/commands.h"
 #include "cli/standard_input.h"
-#include "cli/player_view.h"
+#include "export/sound_file.h"
 #include "export/ay_export.h"
 #include "export/export_score.h"
 #include "formats/sndh/sndh_source.h"

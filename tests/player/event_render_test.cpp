@@ -38,7 +38,7 @@ std::vector<int16_t> play(const std::string& path, const OutputSetup& s, bool ex
 {
     Engine engine(7);
     test::FakePlayerView view;
-    Player player(engine, view, AdvanceLoading::Inline);
+    Player player(engine, view.bind(), AdvanceLoading::Inline);
     engine.set_play_ym_effects(true);
     test::set_output_setting(engine, s.rate, s.code, s.skip);
     engine.set_exact_chip_timing(exact);

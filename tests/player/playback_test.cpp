@@ -217,7 +217,7 @@ TEST(RecordLog, EachRecordIsAppliedAtItsOwnSampleInOrderAndThroughTheLoop)
         for (const RenderLoop render_loop : {RenderLoop::Steps, RenderLoop::Events}) {
             Engine engine(3);
             test::FakePlayerView view;
-            Player player(engine, view, AdvanceLoading::Inline);
+            Player player(engine, view.bind(), AdvanceLoading::Inline);
             test::set_output_setting(engine, c.sample_rate, c.code, c.skip);
             engine.chip.render_loop = render_loop;
             ASSERT_TRUE(player.LoadYMFile(path));
