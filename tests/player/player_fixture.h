@@ -14,7 +14,7 @@
 namespace korvel::test {
 
 // Answers what the player asks from a script and records all of it.
-struct FakePlayerView {
+struct ScriptedPlayerPrompts {
     struct Message {
         std::string caption, text;
     };
@@ -110,7 +110,7 @@ protected:
 
     TempDir dir;
     Engine engine{1};
-    FakePlayerView view;
+    ScriptedPlayerPrompts view;
     std::unique_ptr<Player> player;
 };
 

@@ -237,7 +237,7 @@ TEST_F(Playlist, RepeatCountsReadAreClampedAndANameWithANulByteIsRefused)
 
 // Answers what the commands ask from a script and records it as
 // "caption|text".
-struct FakePlaylistView {
+struct ScriptedPlaylistPrompts {
     std::vector<std::string> messages, questions;
     bool answer = true;
     std::vector<std::string> scores;
@@ -269,7 +269,7 @@ class Commands : public ::testing::Test {
 protected:
     test::TempDir dir;
     Engine engine{1};
-    FakePlaylistView view;
+    ScriptedPlaylistPrompts view;
     PlaylistCommands commands{engine, view.bind()};
     PlaylistState& pl = engine.playlist;
 };
