@@ -17,7 +17,6 @@
 #include "app/main_window.h"
 #include "app/program_icon.h"
 #include "app/single_instance.h"
-#include "app/window_prompts.h"
 #include "audio/sdl_wave_device.h"
 #include "base/program_end.h"
 #include "session/live_session.h"
@@ -28,6 +27,7 @@
 #include "tracker/commands/recovery.h"
 #include "tracker/window/tracker_window.h"
 #include "ui/dialogs.h"
+#include "ui/prompt_dialogs.h"
 
 namespace {
 
@@ -150,12 +150,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvel: %s; starting with the default settings\n", settings_problem.c_str());
     if (!settings_note.empty()) std::fprintf(stderr, "korvel: %s\n", settings_note.c_str());
     korvel::ui::QtDialogs dialogs;
-    korvel::ui::WindowPrompts prompts(dialogs);
+    // What the player and the main menu's playlist commands ask opens over
+    // the main window once it is built.
+    QWidget* prompt_parent = nullptr;
+    const korvel::Prompts prompts =
+        korvel::ui::dialog_prompts(dialogs, [&prompt_parent] { return prompt_parent; }, korvel::ui::MessageEcho::Stderr);
     korvel::SdlWaveDevice device;
     // The live program, whole; the windows take it by reference.
-    korvel::LiveSession session(stored, device, prompts, prompts);
+    korvel::LiveSession session(stored, device, prompts);
     korvel::ui::MainWindow main_window(session, options, dialogs);
-    prompts.set_parent(&main_window);
+    prompt_parent = &main_window;
     korvel::ui::AboutWindow about;
     korvel::ui::ScoreInfoWindow score_info(session);
     korvel::ui::PlaylistWindow playlist(session, dialogs);

@@ -15,7 +15,6 @@
 #include "tracker/commands/editor_commands.h"
 #include "ui/controls.h"
 #include "ui/drops.h"
-#include "ui/file_filters.h"
 #include "ui/look.h"
 #include "ui/panel.h"
 

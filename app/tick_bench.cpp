@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/window_prompts.h"
 #include "session/live_session.h"
 #include "ui/dialogs.h"
+#include "ui/prompt_dialogs.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
 #include "tracker/sequencer.h"
@@ -57,10 +57,12 @@ int main(int argc, char** argv)
 
     korvel::SdlWaveDevice device;
     TerminalDialogs dialogs;
-    korvel::ui::WindowPrompts prompts(dialogs);
-    korvel::LiveSession session(korvel::Settings(), device, prompts, prompts);
+    QWidget* prompt_parent = nullptr;
+    korvel::LiveSession session(korvel::Settings(), device,
+                                korvel::ui::dialog_prompts(dialogs, [&prompt_parent] { return prompt_parent; },
+                                                           korvel::ui::MessageEcho::Stderr));
     korvel::ui::MainWindow form(session, korvel::ui::StartOptions{}, dialogs);
-    prompts.set_parent(&form);
+    prompt_parent = &form;
     korvel::ui::TrackerWindow tracker(session, dialogs, &form);
     form.set_other_windows({nullptr, nullptr, nullptr, &tracker, &tracker, nullptr, {}});
     form.show();

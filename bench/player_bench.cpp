@@ -16,16 +16,13 @@ namespace {
 
 using namespace korvel;
 
-class QuietView : public PlayerView {
-public:
-    void message(std::string_view, std::string_view t) override { std::fprintf(stderr, "%.*s\n", int(t.size()), t.data()); }
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-};
+// Messages on stderr, questions answered No, dialogs cancelled.
+Prompts quiet()
+{
+    Prompts p;
+    p.tell = [](std::string_view t, std::string_view) { std::fprintf(stderr, "%.*s\n", int(t.size()), t.data()); };
+    return p;
+}
 
 // A YM6! file of 65536 frames x 16 registers (1 MiB of register data) with
 // busy registers, written once to the temporary folder.
@@ -78,8 +75,7 @@ void load(benchmark::State& st, const std::string& path)
     if (!present(st, path))
         return;
     auto engine = std::make_unique<Engine>(1);
-    QuietView view;
-    Player player(*engine, view, AdvanceLoading::Inline);
+    Player player(*engine, quiet(), AdvanceLoading::Inline);
     for (auto _ : st)
         if (!player.LoadYMFile(path))
             st.SkipWithError("refused");
@@ -96,8 +92,7 @@ void BM_LoadSynthetic1MB(benchmark::State& st) { load(st, synthetic_1mb()); }
 void BM_ReplayToLastFrame1MB(benchmark::State& st)
 {
     auto engine = std::make_unique<Engine>(1);
-    QuietView view;
-    Player player(*engine, view, AdvanceLoading::Inline);
+    Player player(*engine, quiet(), AdvanceLoading::Inline);
     if (!player.LoadYMFile(synthetic_1mb())) {
         st.SkipWithError("refused");
         return;
@@ -123,8 +118,7 @@ void play_song(benchmark::State& st, const char* file, int32_t code, int32_t ski
     if (!present(st, path))
         return;
     auto engine = std::make_unique<Engine>(1);
-    QuietView view;
-    Player player(*engine, view, AdvanceLoading::Inline);
+    Player player(*engine, quiet(), AdvanceLoading::Inline);
     ChipSettings s;
     s.sample_rate = 44100;
     s.oversampling_code = code;

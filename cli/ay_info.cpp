@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/player_view.h"
+#include "export/sound_file.h"
 #include "formats/ay/ay_song.h"
 
 namespace korvel::cli {

@@ -22,7 +22,7 @@
 #include "cli/audio_play.h"
 #include "cli/commands.h"
 #include "cli/standard_input.h"
-#include "cli/player_view.h"
+#include "cli/answers.h"
 #include "cli/quit_signals.h"
 #include "player/player.h"
 #include "player/time_text.h"
@@ -314,12 +314,12 @@ int cmd_play(CLI::App& app, std::vector<std::string> args)
     const int stop_fd = signalfd(-1, &stop_set, SFD_CLOEXEC | SFD_NONBLOCK);
     std::signal(SIGTTOU, SIG_IGN);
     std::signal(SIGTTIN, SIG_IGN);
-    CliPlayerView view;
-    view.set_echo(true);
+    CliAnswers answers;
+    answers.set_echo(true);
     SdlWaveDevice device;
     SessionOptions session_options;
     session_options.noise_seed = render.seed;
-    LiveSession session(Settings(), device, view, view, session_options);
+    LiveSession session(Settings(), device, answers.prompts(), session_options);
     Engine& engine = session.engine();
     Player& player = session.player();
     // Set up before the sound thread starts; the loader thread waits for work.

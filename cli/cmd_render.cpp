@@ -25,7 +25,7 @@
 #include "base/song_reference.h"
 #include "cli/commands.h"
 #include "cli/name_template.h"
-#include "cli/player_view.h"
+#include "cli/answers.h"
 #include "cli/quit_signals.h"
 #include "cli/render_to_file.h"
 #include "cli/standard_input.h"
@@ -140,10 +140,10 @@ const char* const kConvertHelp =
 namespace {
 
 // Loads `path` into the player or throws its message.
-void load_or_throw(Player& player, CliPlayerView& view, const std::string& path)
+void load_or_throw(Player& player, CliAnswers& answers, const std::string& path)
 {
     if (!player.LoadYMFile(path))
-        throw std::runtime_error(view.last_message());
+        throw std::runtime_error(answers.last_message());
 }
 
 // One score to render and where.
@@ -612,9 +612,9 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
             throw UsageError(e.what());
         }
         Engine engine(0);
-        CliPlayerView view;
-        Player player(engine, view, AdvanceLoading::Inline);
-        load_or_throw(player, view, input);
+        CliAnswers answers;
+        Player player(engine, answers.prompts(), AdvanceLoading::Inline);
+        load_or_throw(player, answers, input);
         const PlayerState& ps = engine.player;
         if (ps.sample_song.kind != SampleSongKind::None)
             throw std::runtime_error(input + ": a song of samples (" + ps.format_tag +

@@ -8,7 +8,7 @@
 
 #include "base/files.h"
 #include "cli/commands.h"
-#include "cli/player_view.h"
+#include "export/sound_file.h"
 #include "tracker/commands/file_commands.h"
 #include "tracker/file_io.h"
 #include "tracker/tracker_score_file.h"

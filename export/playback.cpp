@@ -4,29 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "player/player.h"
 #include "tracker/sequencer.h"
 
 namespace korvel {
-
-namespace {
-
-// A player without a person: nothing to ask, messages kept.
-class QuietView final : public PlayerView {
-public:
-    void message(std::string_view, std::string_view text) override { last = text; }
-    void load_warning(std::string_view) override {}
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::string last;
-};
-
-}  // namespace
 
 RenderSetup live_render_setup(Engine& engine)
 {
@@ -50,8 +33,10 @@ ScorePlayback::ScorePlayback(const ExportScore& score, const RenderSetup& setup)
     e.set_play_ym_effects(setup.play_effects);
     e.set_classic_output(setup.classic_output);
     if (score.registers) {
-        view_ = std::make_unique<QuietView>();
-        player_ = std::make_unique<Player>(e, *view_, AdvanceLoading::Inline);
+        // A player without a person: nothing asked, nothing told.
+        Prompts quiet;
+        quiet.warn = [](std::string_view) {};
+        player_ = std::make_unique<Player>(e, std::move(quiet), AdvanceLoading::Inline);
         player_->load_score(*score.registers, score.name);
         player_->play();
         e.frame_listener = player_.get();

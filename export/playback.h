@@ -17,7 +17,6 @@
 namespace korvel {
 
 class Player;
-class PlayerView;
 
 // The noise seed of every render to a file unless one is given: two renders
 // of one score are the same, bit for bit.
@@ -55,7 +54,6 @@ public:
 
 private:
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<PlayerView> view_;
     std::unique_ptr<Player> player_;
 };
 

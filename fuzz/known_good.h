@@ -2,7 +2,7 @@
 #pragma once
 // What the fuzz targets and the seed maker share: small, valid files of
 // every format (built with the program's own writers where it has one), a
-// scratch file to hand the readers their input by path, the tests' quiet views, and
+// scratch file to hand the readers their input by path, the tests' quiet prompts, and
 // the check that stops a run when a promise is broken.
 
 #include <cstdint>
@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/quiet_player_view.h"
-#include "tests/support/quiet_playlist_view.h"
+#include "tests/support/quiet_prompts.h"
 #include "tracker/tables.h"
 
 namespace korvel::fuzz {
@@ -69,8 +68,7 @@ Bytes known_sns();
 // A settings file with every key set.
 std::string known_ini();
 
-// Views that answer nothing and remember the last message (the tests' own).
-using QuietPlayerView = test::QuietPlayerView;
-using QuietPlaylistView = test::QuietPlaylistView;
+// Prompts that answer nothing and remember the last message (the tests' own).
+using QuietPrompts = test::QuietPrompts;
 
 }  // namespace korvel::fuzz

@@ -156,8 +156,8 @@ private:
     }
 
     Engine engine_{uint64_t{1}};
-    QuietPlayerView view_;
-    Player player_{engine_, view_, AdvanceLoading::Inline};
+    QuietPrompts view_;
+    Player player_{engine_, view_.bind(), AdvanceLoading::Inline};
     ScratchFile known_{"-known.ym"};
     ScratchFile input_{"-input.ym"};
     Bytes file_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "base/random.h"
 
@@ -14,8 +15,8 @@ namespace korvel {
 
 using namespace player_detail;
 
-Player::Player(Engine& engine, PlayerView& view, AdvanceLoading loading)
-    : engine_(engine), view_(view), seed_source_(&clock_seed), loading_(loading)
+Player::Player(Engine& engine, Prompts prompts, AdvanceLoading loading)
+    : engine_(engine), prompts_(std::move(prompts)), seed_source_(&clock_seed), loading_(loading)
 {
     {
         Lock lock(engine_.mutex);

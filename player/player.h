@@ -21,6 +21,12 @@
 // then the step applies nothing. The owner clears Engine::frame_listener and
 // stops the sound thread before destroying the Player.
 //
+// What the player asks and tells goes through its Prompts, on the window
+// thread only: what the loader thread or the sound step has to say (a file
+// the playlist advance could not read, what was mended in one it read)
+// waits in the player's notices until the window thread takes them with
+// deliver_notices.
+//
 // The player hands the chip its sample mixer (Chip::frame_source) for as
 // long as it lives: sample songs play through it, register scores through
 // the chip.
@@ -35,8 +41,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "base/prompts.h"
 #include "formats/sample_song/sample_mixer.h"
-#include "player/player_view.h"
 #include "player/score_reader.h"
 #include "player/song_formats.h"
 
@@ -49,7 +55,7 @@ enum class AdvanceLoading {
 
 class Player : public FrameListener, public RecordTicks {
 public:
-    Player(Engine& engine, PlayerView& view, AdvanceLoading loading = AdvanceLoading::Background);
+    Player(Engine& engine, Prompts prompts, AdvanceLoading loading = AdvanceLoading::Background);
     ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -62,9 +68,9 @@ public:
 
     // Loads a score file and replays its record 0, keeping the run state:
     // a playing player plays the new score from frame 0, a stopped one stays
-    // silent. A refused file leaves everything as it was and is reported
-    // with view.message; returns whether it loaded. What had to be mended
-    // to read the file goes to view.load_warning.
+    // silent. A refused file leaves everything as it was and is told (caption
+    // "Load File"); returns whether it loaded. What had to be mended to read
+    // the file goes to the prompts' warning.
     bool LoadYMFile(const std::string& path);
     // Installs a score already read (an export's copy) as LoadYMFile would
     // install the file `path`.
@@ -78,6 +84,9 @@ public:
     // The menu's "&Save": dialog, overwrite question, own file written. A
     // sample song has no register score to save: refused with a message.
     bool save_score();
+    // Hands what the loader thread and the sound step left to tell to the
+    // prompts, in the order it came. Window thread; takes the mutex.
+    void deliver_notices();
     // Loads the current playlist entry with its repeat count (double click).
     bool load_current_entry();
     // Loads a score and plays it from frame 0 whatever the run state and the
@@ -195,8 +204,11 @@ private:
     // The jump itself, from after_frame; false when there was none to make.
     bool run_pending_seek_locked();
     bool playlist_empty_locked() const { return engine_.playlist.playlist_count <= 0; }
-    // Reports what was mended to read `score`, one line each.
+    // Reports what was mended to read `score`, one line each: to the
+    // prompts, or (from the loader thread or the step) to the notices.
     void report_warnings(const LoadedScore& score, const std::string& path);
+    void queue_warnings_locked(const LoadedScore& score, const std::string& path);
+    void queue_refusal_locked(std::string text);
     void clear_synth_locked();
     void copy_entry_path_locked();
     // The per-frame step of one record: apply it, move the position on,
@@ -222,7 +234,14 @@ private:
     int64_t due_after(int64_t clock_units) const;
 
     Engine& engine_;
-    PlayerView& view_;
+    const Prompts prompts_;                 // window thread only
+    // What the loader thread and the sound step left to tell, in order.
+    // Engine mutex.
+    struct Notice {
+        bool warning = false;   // a load warning, else a "Load File" message
+        std::string text;
+    };
+    std::vector<Notice> notices_;
     SampleMixer mixer_{engine_.player, engine_.chip};   // engine mutex
     // What plays the loaded score, and the row of the format table that
     // made it; a register stream over the empty score before any load.

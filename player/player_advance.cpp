@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "player/player_detail.h"
+#include "player/player_prompts.h"
 
 namespace korvel {
 
@@ -60,11 +62,13 @@ void Player::run_inline_advance_locked()
     while (advance_.pending) {
         const std::string path = advance_.path;
         LoadedScore score;
-        if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
-            view_.message(kLoadCaption, *refused);
+        // Inside the sound step: what there is to tell waits for the
+        // window thread.
+        if (std::optional<std::string> refused = read_score_refusal(path, score)) {
+            queue_refusal_locked(std::move(*refused));
             advance_failed_locked();
         } else {
-            report_warnings(score, path);
+            queue_warnings_locked(score, path);
             finish_advance_locked(score, path);
         }
     }
@@ -95,20 +99,42 @@ void Player::run_pending_advance()
             id = advance_.id;
         }
         LoadedScore score;
-        const std::optional<std::string> refused = read_score_refusal(path, score);
+        std::optional<std::string> refused = read_score_refusal(path, score);
+        // Nothing here is told from this thread: it waits in the notices.
+        Lock lock(engine_.mutex);
         if (!refused)
-            report_warnings(score, path);
-        {
-            Lock lock(engine_.mutex);
-            if (!advance_.pending || advance_.id != id)
-                continue;   // cancelled or replaced meanwhile
-            if (!refused) {
-                finish_advance_locked(score, path);
-                return;
-            }
-            advance_failed_locked();
+            queue_warnings_locked(score, path);
+        if (!advance_.pending || advance_.id != id)
+            continue;   // cancelled or replaced meanwhile
+        if (!refused) {
+            finish_advance_locked(score, path);
+            return;
         }
-        view_.message(kLoadCaption, *refused);
+        advance_failed_locked();
+        queue_refusal_locked(std::move(*refused));
+    }
+}
+
+void Player::queue_warnings_locked(const LoadedScore& score, const std::string& path)
+{
+    for (const std::string& w : score.warnings)
+        notices_.push_back({true, path + ": " + w});
+}
+
+void Player::queue_refusal_locked(std::string text) { notices_.push_back({false, std::move(text)}); }
+
+void Player::deliver_notices()
+{
+    std::vector<Notice> taken;
+    {
+        Lock lock(engine_.mutex);
+        taken.swap(notices_);
+    }
+    for (const Notice& n : taken) {
+        if (n.warning)
+            prompts_.warning(n.text);
+        else
+            prompts_.show(n.text, player_prompts::kLoadCaption);
     }
 }
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the files of the player share and nobody else needs: the message
-// captions, the units records are timed in, and the one way a score file is
-// read for the player.
+// What the files of the player share and nobody else needs: the units
+// records are timed in, and the one way a score file is read for the player.
 
 #include <cstdint>
 #include <mutex>
@@ -14,8 +13,6 @@
 namespace korvel::player_detail {
 
 using Lock = std::lock_guard<std::mutex>;
-
-inline constexpr const char* kLoadCaption = "Load File";
 
 // A frame (1/50 s) is rate * kFrameUnits long, a record 50 * kFrameUnits:
 // whole numbers for every rate, and the samples of a frame (882, 441 or 220)

@@ -17,22 +17,12 @@
 #include "formats/ym/ymk_file.h"
 
 #include "player/player_detail.h"
+#include "player/player_prompts.h"
 
 namespace korvel {
 
 using namespace player_detail;
-
-namespace {
-
-constexpr const char* kSaveCaption = "Save Ym Score";
-constexpr const char* kNotFound = "file was not found                   ";
-constexpr const char* kOverwrite = "Overwrite old file                  ";
-constexpr const char* kProgramNotSaved =
-    "a song played by a program (an AY file) has no register score to save; korvel-cli convert writes one";
-constexpr const char* kSampleSongNotSaved =
-    "a song of samples cannot be saved as a register score (.ymk); keep the original file";
-
-}  // namespace
+using namespace player_prompts;
 
 bool player_detail::name_present(const std::string& s) { return !s.empty() && s != " "; }
 
@@ -154,14 +144,14 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
 void Player::report_warnings(const LoadedScore& score, const std::string& path)
 {
     for (const std::string& w : score.warnings)
-        view_.load_warning(path + ": " + w);
+        prompts_.warning(path + ": " + w);
 }
 
 bool Player::LoadYMFile(const std::string& path)
 {
     LoadedScore score;
     if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
-        view_.message(kLoadCaption, *refused);
+        prompts_.show(*refused, kLoadCaption);
         return false;
     }
     report_warnings(score, path);
@@ -220,12 +210,12 @@ bool Player::open_score()
         Lock lock(engine_.mutex);
         dir = engine_.settings.ym_files_dir;
     }
-    const std::optional<std::string> path = view_.choose_score_to_open(dir);
+    const std::optional<std::string> path = prompts_.choose(player_prompts::open_score(dir));
     if (!path)
         return false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*path, ec)) {
-        view_.message(kLoadCaption, kNotFound);
+        prompts_.show(kNotFound, kLoadCaption);
         return false;
     }
     {
@@ -247,14 +237,14 @@ bool Player::save_score()
         dir = engine_.settings.ym_files_dir;
     }
     if (!sample_song.empty()) {
-        view_.message(kSaveCaption, sample_song + ": " + (program_ ? kProgramNotSaved : kSampleSongNotSaved));
+        prompts_.show(sample_song + ": " + std::string(program_ ? kProgramNotSaved : kSampleSongNotSaved), kSaveCaption);
         return false;
     }
-    const std::optional<std::string> path = view_.choose_score_to_save(proposed, dir);
+    const std::optional<std::string> path = prompts_.choose(player_prompts::save_score(proposed, dir));
     if (!path)
         return false;
     std::error_code ec;
-    if (std::filesystem::exists(*path, ec) && !view_.ask(kSaveCaption, kOverwrite))
+    if (std::filesystem::exists(*path, ec) && !prompts_.yes(kOverwrite))
         return false;
     std::vector<uint8_t> image;
     {
@@ -265,7 +255,7 @@ bool Player::save_score()
     try {
         write_or_throw(*path, image);
     } catch (const std::exception& e) {
-        view_.message(kSaveCaption, e.what());
+        prompts_.show(e.what(), kSaveCaption);
         return false;
     }
     return true;
@@ -302,7 +292,7 @@ bool Player::load_entry_now()
             return false;
     }
     if (const std::optional<std::string> refused = try_load_entry()) {
-        view_.message(kLoadCaption, *refused);
+        prompts_.show(*refused, kLoadCaption);
         return false;
     }
     return true;
@@ -351,7 +341,7 @@ bool Player::load_readable_entry()
             text += (text.empty() ? "" : "\n") + line;
         if (more > 0)
             text += "\n... and " + std::to_string(more) + " more entries that cannot be read";
-        view_.message(kLoadCaption, text);
+        prompts_.show(text, kLoadCaption);
     }
     return loaded;
 }

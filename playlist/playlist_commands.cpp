@@ -9,6 +9,7 @@
 #include "player/score_reader.h"
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_prompts.h"
 
 namespace korvel {
 
@@ -16,22 +17,15 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
-constexpr const char* kFull = "Playlist full                 ";
-constexpr const char* kAddCaption = "Add file to Playlist";
-constexpr const char* kLoadCaption = "Load Playlist";
-constexpr const char* kSaveCaption = "Save Playlist";
-constexpr const char* kClearCaption = "Clear Playlist";
-constexpr const char* kClearQuestion = "Clear Playlist            ";
-constexpr const char* kNotFound = "file was not found                   ";
-constexpr const char* kOverwrite = "Overwrite old file                  ";
-
 }  // namespace
+
+using namespace playlist_prompts;
 
 bool PlaylistCommands::refused_as_too_long(const std::string& path)
 {
     const std::string problem = entry_path_problem(path);
     if (!problem.empty())
-        view_.message(kAddCaption, problem);
+        prompts_.show(problem, kAddCaption);
     return !problem.empty();
 }
 
@@ -45,10 +39,10 @@ bool PlaylistCommands::add_score()
         dir = engine_.settings.ym_files_dir;
     }
     if (!room) {
-        view_.message(kAddCaption, kFull);
+        prompts_.show(kFull, kAddCaption);
         return false;
     }
-    std::vector<std::string> files = view_.choose_scores(dir);
+    std::vector<std::string> files = prompts_.choose_many(add_scores(dir));
     std::erase_if(files, [this](const std::string& path) { return refused_as_too_long(path); });
     if (files.empty())
         return false;
@@ -58,7 +52,7 @@ bool PlaylistCommands::add_score()
         added = insert_entries(engine_.playlist, files);
     }
     if (!added)
-        view_.message(kAddCaption, kFull);
+        prompts_.show(kFull, kAddCaption);
     return added;
 }
 
@@ -78,9 +72,9 @@ bool PlaylistCommands::load_playlist()
         listed = engine_.playlist.playlist_count > 0;
         dir = engine_.settings.playlist_dir;
     }
-    if (listed && !view_.ask(kLoadCaption, kClearQuestion))
+    if (listed && !prompts_.yes(kClearBeforeLoad))
         return false;
-    const std::optional<std::string> path = view_.choose_playlist_to_load(dir);
+    const std::optional<std::string> path = prompts_.choose(playlist_prompts::load_playlist(dir));
     if (!path)
         return false;
     return read_chosen_playlist(*path);
@@ -93,7 +87,7 @@ bool PlaylistCommands::load_playlist_from(const std::string& path)
         Lock lock(engine_.mutex);
         listed = engine_.playlist.playlist_count > 0;
     }
-    if (listed && !view_.ask(kLoadCaption, kClearQuestion))
+    if (listed && !prompts_.yes(kClearBeforeLoad))
         return false;
     return read_chosen_playlist(path);
 }
@@ -103,11 +97,11 @@ bool PlaylistCommands::read_chosen_playlist(const std::string& path)
     // A folder, pipe or device is refused by the reader, which says which.
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        view_.message(kLoadCaption, kNotFound);
+        prompts_.show(kNotFound, kLoadCaption);
         return false;
     }
     if (std::optional<std::string> refused = read_playlist_file(path)) {
-        view_.message(kLoadCaption, *refused);
+        prompts_.show(*refused, kLoadCaption);
         return false;
     }
     return true;
@@ -126,7 +120,7 @@ bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
             const std::vector<PlaylistEntry> listed = read_playlist_entries(path);
             entries.insert(entries.end(), listed.begin(), listed.end());
         } catch (const LoadError& e) {
-            view_.message(kAddCaption, e.what());
+            prompts_.show(e.what(), kAddCaption);
         }
     }
     if (entries.empty())
@@ -137,7 +131,7 @@ bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
         added = insert_entries(engine_.playlist, std::span<const PlaylistEntry>(entries));
     }
     if (!added)
-        view_.message(kAddCaption, kFull);
+        prompts_.show(kFull, kAddCaption);
     return added;
 }
 
@@ -162,14 +156,14 @@ void PlaylistCommands::save_playlist()
         Lock lock(engine_.mutex);
         dir = engine_.settings.playlist_dir;
     }
-    const std::optional<std::string> path = view_.choose_playlist_to_save(dir);
+    const std::optional<std::string> path = prompts_.choose(playlist_prompts::save_playlist(dir));
     if (!path)
         return;
     std::error_code ec;
-    if (std::filesystem::exists(*path, ec) && !view_.ask(kSaveCaption, kOverwrite))
+    if (std::filesystem::exists(*path, ec) && !prompts_.yes(kOverwrite))
         return;
     if (std::optional<std::string> failed = write_playlist_file(*path))
-        view_.message(kSaveCaption, *failed);
+        prompts_.show(*failed, kSaveCaption);
 }
 
 std::optional<std::string> PlaylistCommands::write_playlist_file(const std::string& path)
@@ -191,7 +185,7 @@ std::optional<std::string> PlaylistCommands::write_playlist_file(const std::stri
 
 bool PlaylistCommands::clear()
 {
-    if (!view_.ask(kClearCaption, kClearQuestion))
+    if (!prompts_.yes(kClear))
         return false;
     Lock lock(engine_.mutex);
     clear_playlist(engine_.playlist);

@@ -3,7 +3,8 @@
 // The playlist window's commands, without the window: Add, Delete, Load,
 // Save and Clear, the repeat buttons, the play mode, the scroll bar and
 // clicks on the list; and the copy of the list the window draws. What they
-// ask and choose goes through PlaylistView.
+// ask, choose and tell goes through the one Prompts (base/prompts.h), in
+// the words of playlist_prompts.h.
 //
 // Threading: window thread. Each command takes the engine mutex around its
 // changes, and never holds it while a question or a dialog is open or while
@@ -12,27 +13,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/prompts.h"
 #include "engine/engine.h"
 #include "playlist/playlist.h"
 
 namespace korvel {
-
-class PlaylistView {
-public:
-    virtual ~PlaylistView() = default;
-
-    virtual void message(std::string_view caption, std::string_view text) = 0;
-    virtual bool ask(std::string_view caption, std::string_view text) = 0;
-    // Multi-selection open dialog of score files starting in the score
-    // folder, in the order chosen; empty for Cancel.
-    virtual std::vector<std::string> choose_scores(const std::string& initial_dir) = 0;
-    // Playlist open and save dialogs (.pls, .m3u, .m3u8); empty for Cancel.
-    virtual std::optional<std::string> choose_playlist_to_load(const std::string& initial_dir) = 0;
-    virtual std::optional<std::string> choose_playlist_to_save(const std::string& initial_dir) = 0;
-};
 
 // What the list view draws: its rows around the current entry and the
 // numbers beside them.
@@ -49,7 +37,7 @@ void select_playlist_entry(Engine& engine, int32_t index);
 
 class PlaylistCommands {
 public:
-    PlaylistCommands(Engine& engine, PlaylistView& view) : engine_(engine), view_(view) {}
+    PlaylistCommands(Engine& engine, Prompts prompts) : engine_(engine), prompts_(std::move(prompts)) {}
 
     // Each command that changes the list returns whether it did: the window
     // then redraws it.
@@ -96,7 +84,7 @@ private:
     bool refused_as_too_long(const std::string& path);
 
     Engine& engine_;
-    PlaylistView& view_;
+    const Prompts prompts_;
 };
 
 }  // namespace korvel

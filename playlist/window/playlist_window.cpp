@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The playlist window: creation from the layout table, the buttons and what
-// the playlist commands ask of the window.
+// The playlist window: creation from the layout table, the buttons and the
+// window the playlist commands' questions and dialogs open over.
 #include "playlist/window/playlist_window.h"
 
 #include <QApplication>
@@ -12,10 +12,10 @@
 #include "ui/dialogs.h"
 #include "ui/drops.h"
 #include "ui/fields.h"
-#include "ui/file_filters.h"
 #include "ui/list_panel.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/prompt_dialogs.h"
 
 namespace korvel::ui {
 
@@ -87,8 +87,9 @@ const PlaylistLayoutRow kLayout[] = {
 
 PlaylistWindow::PlaylistWindow(LiveSession& session, Dialogs& dialogs, QWidget* parent)
     : Backdrop(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      player_(session.player()), dialogs_(dialogs),
-      commands_(std::make_unique<PlaylistCommands>(session.engine(), *this))
+      player_(session.player()),
+      commands_(std::make_unique<PlaylistCommands>(session.engine(),
+                                                   dialog_prompts(dialogs, [this] { return dialog_parent(); })))
 {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -228,43 +229,12 @@ void PlaylistWindow::refresh(const DisplaySnapshot& s, bool)
     }
 }
 
-// ---- What the commands ask -------------------------------------------------------------
+// ---- Where the commands ask -------------------------------------------------------------
 
 QWidget* PlaylistWindow::dialog_parent()
 {
     if (isVisible()) return this;
     return QApplication::activeWindow();
-}
-
-void PlaylistWindow::message(std::string_view caption, std::string_view text)
-{
-    dialogs_.inform(dialog_parent(), from_text(text), from_text(caption));
-}
-
-bool PlaylistWindow::ask(std::string_view caption, std::string_view text)
-{
-    return dialogs_.ask(dialog_parent(), from_text(text), from_text(caption));
-}
-
-std::vector<std::string> PlaylistWindow::choose_scores(const std::string& initial_dir)
-{
-    std::vector<std::string> paths;
-    for (const QString& chosen :
-         dialogs_.open_files(dialog_parent(), QString::fromLatin1(kScoreAddFilter), from_path(initial_dir)))
-        if (std::optional<std::string> path = to_path(chosen)) paths.push_back(*path);
-    return paths;
-}
-
-std::optional<std::string> PlaylistWindow::choose_playlist_to_load(const std::string& initial_dir)
-{
-    return to_path(
-        dialogs_.open_file(dialog_parent(), QString::fromLatin1(kPlaylistOpenFilter), QString(), from_path(initial_dir)));
-}
-
-std::optional<std::string> PlaylistWindow::choose_playlist_to_save(const std::string& initial_dir)
-{
-    return to_path(dialogs_.save_file(dialog_parent(), QString::fromLatin1(kPlaylistSaveFilter), QStringLiteral("pls"),
-                                      from_path(initial_dir), QString()));
 }
 
 void PlaylistWindow::showEvent(QShowEvent* e)

@@ -10,7 +10,7 @@
 // commands, so both places ask, refuse and remember folders alike.
 //
 // The window is split over two files:
-//   playlist_window.cpp  creation, the buttons, what the commands ask
+//   playlist_window.cpp  creation, the buttons, where the commands ask
 //   playlist_list.cpp    the list: rows, clicks, double clicks, scroll bar
 //
 // Threading: window thread only. The window calls the playlist commands,
@@ -47,7 +47,7 @@ namespace korvel::ui {
 class Dialogs;
 class ListPanel;
 
-class PlaylistWindow : public Backdrop, public Display, public PlaylistView, public PlaylistMenu {
+class PlaylistWindow : public Backdrop, public Display, public PlaylistMenu {
     Q_OBJECT
 public:
     // Created hidden; the main menu's "PlayList" shows it.
@@ -91,13 +91,6 @@ public:
     // Display
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
 
-    // PlaylistView
-    void message(std::string_view caption, std::string_view text) override;
-    bool ask(std::string_view caption, std::string_view text) override;
-    std::vector<std::string> choose_scores(const std::string& initial_dir) override;
-    std::optional<std::string> choose_playlist_to_load(const std::string& initial_dir) override;
-    std::optional<std::string> choose_playlist_to_save(const std::string& initial_dir) override;
-
     // Controls by their layout names, for tests.
     Panel* panel(const QString& name) const { return findChild<Panel*>(name); }
     SpeedButton* button(const QString& name) const { return findChild<SpeedButton*>(name); }
@@ -119,12 +112,13 @@ private:
     void draw_list_face();
     void on_scroll_bar_moved(int value);
     void mode_text(int32_t mode, bool with_blanks);
+    // What the commands' questions and dialogs open over: this window when
+    // shown, else the active one (the main menu runs them too).
     QWidget* dialog_parent();
     void list_pressed(QMouseEvent* e);
     void list_double_clicked(QMouseEvent* e);
 
     Player& player_;
-    Dialogs& dialogs_;
     std::unique_ptr<PlaylistCommands> commands_;
 
     Controls controls_;

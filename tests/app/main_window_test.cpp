@@ -570,10 +570,9 @@ public:
 TEST_F(Shell, NoSoundDeviceIsAStatusLineNotAMessageBox)
 {
     NoSoundCard none;
-    WindowPrompts silent_prompts(dialogs);
     SessionOptions session_options;
     session_options.noise_seed = 1;
-    LiveSession silent(Settings{}, none, silent_prompts, silent_prompts, session_options);
+    LiveSession silent(Settings{}, none, main_window_prompts(), session_options);
     StartOptions options;
     options.settings_path = ini_path();
     MainWindow window(silent, options, dialogs);

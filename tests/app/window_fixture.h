@@ -18,7 +18,6 @@
 
 #include "app/about_window.h"
 #include "app/main_window.h"
-#include "app/window_prompts.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"
 #include "engine/settings_file.h"
@@ -26,6 +25,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/controls.h"
 #include "ui/backdrop.h"
+#include "ui/prompt_dialogs.h"
 
 namespace korvel::test {
 
@@ -84,15 +84,14 @@ protected:
         Settings stored;
         load_settings_file(ini_path(), stored);
         device = std::make_unique<SdlWaveDevice>();
-        prompts = std::make_unique<WindowPrompts>(dialogs);
         SessionOptions session_options;
         session_options.noise_seed = 1;
-        session = std::make_unique<LiveSession>(stored, *device, *prompts, *prompts, session_options);
+        session = std::make_unique<LiveSession>(stored, *device, main_window_prompts(), session_options);
         engine = &session->engine();
         StartOptions options;
         options.settings_path = ini_path();
         form = std::make_unique<MainWindow>(*session, options, dialogs);
-        prompts->set_parent(form.get());
+        prompt_parent = form.get();
         about = std::make_unique<AboutWindow>();
         score_info = std::make_unique<ShellWindow>(QStringLiteral("Edit....."), QSize(524, 190));
         playlist = std::make_unique<ShellWindow>(QStringLiteral("Playlist"), QSize(569, 286));
@@ -114,7 +113,7 @@ protected:
         tracker.reset();
         session.reset();
         engine = nullptr;
-        prompts.reset();
+        prompt_parent = nullptr;
         device.reset();
     }
 
@@ -144,7 +143,13 @@ protected:
     TempDir dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<SdlWaveDevice> device;
-    std::unique_ptr<WindowPrompts> prompts;
+    // What the player and the playlist commands ask opens over the main
+    // window, as in the program.
+    QWidget* prompt_parent = nullptr;
+    Prompts main_window_prompts()
+    {
+        return dialog_prompts(dialogs, [this] { return prompt_parent; }, MessageEcho::Stderr);
+    }
     std::unique_ptr<LiveSession> session;
     Engine* engine = nullptr;   // the session's
     std::unique_ptr<MainWindow> form;

@@ -16,7 +16,7 @@
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/output_setting.h"
-#include "tests/support/quiet_player_view.h"
+#include "tests/support/quiet_prompts.h"
 
 namespace korvel::test {
 namespace {
@@ -299,7 +299,7 @@ TEST(SoundExport, ASongOfSamplesStandsInTheMiddleAndHasNoStems)
 }
 
 // A player without a person, for the live engine.
-using SilentView = QuietPlayerView;
+using SilentView = QuietPrompts;
 
 TEST(SoundExport, ACopyOfTheLiveScoreRendersWithItsEditsWhileTheLiveOnePlays)
 {
@@ -307,7 +307,7 @@ TEST(SoundExport, ACopyOfTheLiveScoreRendersWithItsEditsWhileTheLiveOnePlays)
     const std::string tune = dir.write("tune.ym", busy_ym6(100));
     auto live = std::make_unique<Engine>(uint64_t{3});
     SilentView view;
-    Player player(*live, view, AdvanceLoading::Inline);
+    Player player(*live, view.bind(), AdvanceLoading::Inline);
     ASSERT_TRUE(player.LoadYMFile(tune));
     player.set_name(0, "Edited");
     player.length_minus();   // 99 frames
@@ -340,7 +340,7 @@ TEST(SoundExport, ACopyOfTheLiveScoreRendersWithItsEditsWhileTheLiveOnePlays)
 
     // With nothing loaded there is nothing to copy.
     auto idle = std::make_unique<Engine>(uint64_t{1});
-    Player idle_player(*idle, view, AdvanceLoading::Inline);
+    Player idle_player(*idle, view.bind(), AdvanceLoading::Inline);
     EXPECT_THROW(copy_player_score(idle_player), std::runtime_error);
 }
 

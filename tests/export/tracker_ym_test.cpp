@@ -9,7 +9,7 @@
 #include "export/ym_export.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
-#include "tests/support/quiet_player_view.h"
+#include "tests/support/quiet_prompts.h"
 #include "tracker/sequencer.h"
 #include "tracker/tuning.h"
 
@@ -109,10 +109,14 @@ TrackerLog play_tracker(const std::string& score, const std::string& bank)
     return log;
 }
 
-class QuietView : public QuietPlayerView {
-public:
-    void message(std::string_view, std::string_view text) override { ADD_FAILURE() << text; }
-};
+// Prompts that fail the test at any message.
+Prompts failing_at_messages()
+{
+    Prompts p;
+    p.tell = [](std::string_view text, std::string_view) { ADD_FAILURE() << text; };
+    p.warn = [](std::string_view) {};
+    return p;
+}
 
 // The YM player playing a file, heard after every record it applies, up to
 // the end of the score.
@@ -144,8 +148,7 @@ private:
 std::vector<Heard> play_file(const std::string& path)
 {
     auto engine = std::make_unique<Engine>(uint64_t{1});
-    QuietView view;
-    Player player(*engine, view, AdvanceLoading::Inline);
+    Player player(*engine, failing_at_messages(), AdvanceLoading::Inline);
     EXPECT_TRUE(player.LoadYMFile(path));
     player.play();
     RecordListener listener(*engine, player);

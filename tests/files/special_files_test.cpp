@@ -31,8 +31,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
 #include "tests/cli/cli_support.h"
-#include "tests/support/quiet_player_view.h"
-#include "tests/support/quiet_playlist_view.h"
+#include "tests/support/quiet_prompts.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ym_builders.h"
@@ -49,10 +48,10 @@ struct Program {
     TempDir dir;
     std::unique_ptr<Engine> engine_ptr = std::make_unique<Engine>(uint64_t{3});
     Engine& engine = *engine_ptr;
-    QuietPlayerView player_view;
-    Player player{engine, player_view, AdvanceLoading::Inline};
-    QuietPlaylistView playlist_view;
-    PlaylistCommands playlist{engine, playlist_view};
+    QuietPrompts player_view;
+    Player player{engine, player_view.bind(), AdvanceLoading::Inline};
+    QuietPrompts playlist_view;
+    PlaylistCommands playlist{engine, playlist_view.bind()};
     Settings settings;
     std::string tune;
 

@@ -143,8 +143,8 @@ TEST_F(AySongsTest, TheCopyAnExportTakesIsTheSongPlayingAndSavingIsRefused)
     ASSERT_NE(copy.program, nullptr);
     // The copy plays in a player of its own as the original does.
     Engine other(1);
-    FakePlayerView other_view;
-    Player second(other, other_view, AdvanceLoading::Inline);
+    ScriptedPlayerPrompts other_view;
+    Player second(other, other_view.bind(), AdvanceLoading::Inline);
     second.load_score(copy, file);
     EXPECT_EQ(other.player.subsong, 1);
     EXPECT_EQ(other.player.frame_count, 20);

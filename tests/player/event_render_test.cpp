@@ -37,8 +37,8 @@ constexpr OutputSetup kFinerSkips[] = {{44100, 0, 7}, {44100, 4, 3}, {22050, 0, 
 std::vector<int16_t> play(const std::string& path, const OutputSetup& s, bool exact, RenderLoop loop, int frames)
 {
     Engine engine(7);
-    test::FakePlayerView view;
-    Player player(engine, view, AdvanceLoading::Inline);
+    test::ScriptedPlayerPrompts view;
+    Player player(engine, view.bind(), AdvanceLoading::Inline);
     engine.set_play_ym_effects(true);
     test::set_output_setting(engine, s.rate, s.code, s.skip);
     engine.set_exact_chip_timing(exact);

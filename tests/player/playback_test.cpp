@@ -217,8 +217,8 @@ TEST(RecordLog, EachRecordIsAppliedAtItsOwnSampleInOrderAndThroughTheLoop)
         std::vector<int16_t> heard[2];
         for (const RenderLoop render_loop : {RenderLoop::Steps, RenderLoop::Events}) {
             Engine engine(3);
-            test::FakePlayerView view;
-            Player player(engine, view, AdvanceLoading::Inline);
+            test::ScriptedPlayerPrompts view;
+            Player player(engine, view.bind(), AdvanceLoading::Inline);
             test::set_output_setting(engine, c.sample_rate, c.code, c.skip);
             engine.chip.render_loop = render_loop;
             ASSERT_TRUE(player.LoadYMFile(path));

@@ -9,21 +9,21 @@
 #include "chip/output_setups.h"
 #include "player/player.h"
 #include "tests/support/output_setting.h"
-#include "tests/support/quiet_player_view.h"
+#include "tests/support/quiet_prompts.h"
 #include "tests/support/sha256.h"
 #include "tests/support/ym_builders.h"
 
 namespace korvel::test {
 namespace {
 
-using QuietView = QuietPlayerView;
+using QuietView = QuietPrompts;
 
 TEST(DisplaySnapshot, CopiesTheNamesOnceALoadAndTakesTheShowingOnATick)
 {
     TempDir dir;
     auto engine = std::make_unique<Engine>(1);
     QuietView view;
-    Player player(*engine, view, AdvanceLoading::Inline);
+    Player player(*engine, view.bind(), AdvanceLoading::Inline);
     DisplaySnapshot s;
     engine->take_display_snapshot(s, true);
     EXPECT_FALSE(s.show_load);
@@ -88,7 +88,7 @@ TEST(RenderGuard, ASmallScoreSoundsTheSameAtEverySetup)
         engine->set_output_locked(output_of(row, row.clock_skip_bound));
         engine->chip.render_settings.samples_per_frame = row.samples_per_frame;
         QuietView view;
-        Player player(*engine, view, AdvanceLoading::Inline);
+        Player player(*engine, view.bind(), AdvanceLoading::Inline);
         ASSERT_TRUE(player.LoadYMFile(path));
         ASSERT_TRUE(player.play());
         engine->frame_listener = &player;

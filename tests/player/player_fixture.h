@@ -13,8 +13,8 @@
 
 namespace korvel::test {
 
-class FakePlayerView : public PlayerView {
-public:
+// Answers what the player asks from a script and records all of it.
+struct ScriptedPlayerPrompts {
     struct Message {
         std::string caption, text;
     };
@@ -25,25 +25,30 @@ public:
     std::optional<std::string> open_choice, save_choice;
     std::string proposed_name;
 
-    void message(std::string_view c, std::string_view t) override { messages.push_back({std::string(c), std::string(t)}); }
-    void load_warning(std::string_view t) override { warnings.emplace_back(t); }
-    bool ask(std::string_view, std::string_view q) override
+    // Prompts that answer so; this object must outlive them.
+    Prompts bind()
     {
-        questions.emplace_back(q);
-        return answer;
-    }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return open_choice; }
-    std::optional<std::string> choose_score_to_save(const std::string& proposed, const std::string&) override
-    {
-        proposed_name = proposed;
-        return save_choice;
+        Prompts p;
+        p.tell = [this](std::string_view t, std::string_view c) { messages.push_back({std::string(c), std::string(t)}); };
+        p.warn = [this](std::string_view t) { warnings.emplace_back(t); };
+        p.ask = [this](const Question& q) {
+            questions.emplace_back(q.text);
+            return answer;
+        };
+        p.choose_file = [this](const FileDialog& d) {
+            if (d.mode != FileDialog::Mode::Save)
+                return open_choice;
+            proposed_name = d.file_name;
+            return save_choice;
+        };
+        return p;
     }
 };
 
 class PlayerFixture : public ::testing::Test {
 protected:
     explicit PlayerFixture(AdvanceLoading loading = AdvanceLoading::Inline)
-        : player(std::make_unique<Player>(engine, view, loading))
+        : player(std::make_unique<Player>(engine, view.bind(), loading))
     {
         use_classic_stage(engine);
     }
@@ -59,12 +64,16 @@ protected:
         return dir.write(name, make_ym56(korvel_test_matrix(frames), o));
     }
 
-    // `n` frames of the sound thread's player step.
+    // `n` frames of the sound thread's player step, each followed by the
+    // window's tick, which hands on what the step had to tell.
     void steps(int n)
     {
         for (int i = 0; i < n; ++i) {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            player->after_frame();
+            {
+                std::lock_guard<std::mutex> lock(engine.mutex);
+                player->after_frame();
+            }
+            player->deliver_notices();
         }
     }
 
@@ -77,10 +86,13 @@ protected:
         std::vector<int16_t> out;
         std::vector<int16_t> frame(kMaxSamplesPerFrame);
         for (int i = 0; i < n; ++i) {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            chip().render_frame(frame.data());
-            player->after_frame();
-            out.insert(out.end(), frame.begin(), frame.begin() + chip().render_settings.samples_per_frame);
+            {
+                std::lock_guard<std::mutex> lock(engine.mutex);
+                chip().render_frame(frame.data());
+                player->after_frame();
+                out.insert(out.end(), frame.begin(), frame.begin() + chip().render_settings.samples_per_frame);
+            }
+            player->deliver_notices();
         }
         return out;
     }
@@ -98,7 +110,7 @@ protected:
 
     TempDir dir;
     Engine engine{1};
-    FakePlayerView view;
+    ScriptedPlayerPrompts view;
     std::unique_ptr<Player> player;
 };
 

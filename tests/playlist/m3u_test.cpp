@@ -40,15 +40,14 @@ std::vector<std::string> names_of(const std::vector<PlaylistEntry>& entries)
     return out;
 }
 
-// The window's side of the commands is not needed here: files are named directly.
-class NoView : public PlaylistView {
-public:
-    void message(std::string_view, std::string_view) override {}
-    bool ask(std::string_view, std::string_view) override { return true; }
-    std::vector<std::string> choose_scores(const std::string&) override { return {}; }
-    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return {}; }
-    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return {}; }
-};
+// The window's side of the commands is not needed here: files are named
+// directly, and every question is answered Yes.
+Prompts yes_to_all()
+{
+    Prompts p;
+    p.ask = [](const Question&) { return true; };
+    return p;
+}
 
 class M3u : public ::testing::Test {
 protected:
@@ -60,8 +59,7 @@ protected:
     test::TempDir dir;
     std::string root;   // the temporary folder, e.g. /tmp/korvel-test-ab12cd
     Engine engine{1};
-    NoView view;
-    PlaylistCommands commands{engine, view};
+    PlaylistCommands commands{engine, yes_to_all()};
     PlaylistState& pl = engine.playlist;
 };
 

@@ -235,38 +235,42 @@ TEST_F(Playlist, RepeatCountsReadAreClampedAndANameWithANulByteIsRefused)
     EXPECT_EQ(decode_playlist(image, "list.pls")[0].path(), "/a/one.ym");
 }
 
-class FakePlaylistView : public PlaylistView {
-public:
+// Answers what the commands ask from a script and records it as
+// "caption|text".
+struct ScriptedPlaylistPrompts {
     std::vector<std::string> messages, questions;
     bool answer = true;
     std::vector<std::string> scores;
     std::optional<std::string> load_choice, save_choice;
     std::string scores_folder;
 
-    void message(std::string_view caption, std::string_view text) override
+    Prompts bind()
     {
-        messages.push_back(std::string(caption) + "|" + std::string(text));
+        Prompts p;
+        p.tell = [this](std::string_view text, std::string_view caption) {
+            messages.push_back(std::string(caption) + "|" + std::string(text));
+        };
+        p.ask = [this](const Question& q) {
+            questions.push_back(std::string(q.caption) + "|" + std::string(q.text));
+            return answer;
+        };
+        p.choose_files = [this](const FileDialog& d) {
+            scores_folder = d.folder;
+            return scores;
+        };
+        p.choose_file = [this](const FileDialog& d) {
+            return d.mode == FileDialog::Mode::Save ? save_choice : load_choice;
+        };
+        return p;
     }
-    bool ask(std::string_view caption, std::string_view text) override
-    {
-        questions.push_back(std::string(caption) + "|" + std::string(text));
-        return answer;
-    }
-    std::vector<std::string> choose_scores(const std::string& folder) override
-    {
-        scores_folder = folder;
-        return scores;
-    }
-    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return load_choice; }
-    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return save_choice; }
 };
 
 class Commands : public ::testing::Test {
 protected:
     test::TempDir dir;
     Engine engine{1};
-    FakePlaylistView view;
-    PlaylistCommands commands{engine, view};
+    ScriptedPlaylistPrompts view;
+    PlaylistCommands commands{engine, view.bind()};
     PlaylistState& pl = engine.playlist;
 };
 

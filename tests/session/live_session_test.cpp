@@ -18,28 +18,22 @@ namespace korvel::test {
 namespace {
 
 // Records every message with the thread it came on.
-class RecordingViews final : public PlayerView, public PlaylistView {
-public:
+struct RecordingViews {
     struct Heard {
         std::string text;
         std::thread::id thread;
     };
-    void message(std::string_view, std::string_view text) override
-    {
-        heard.push_back({std::string(text), std::this_thread::get_id()});
-    }
-    void load_warning(std::string_view text) override { message({}, text); }
-    bool ask(std::string_view, std::string_view) override { return false; }
-    std::optional<std::string> choose_score_to_open(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_score_to_save(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::vector<std::string> choose_scores(const std::string&) override { return {}; }
-    std::optional<std::string> choose_playlist_to_load(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> choose_playlist_to_save(const std::string&) override { return std::nullopt; }
-
     std::vector<Heard> heard;
+
+    Prompts bind()
+    {
+        Prompts p;
+        p.tell = [this](std::string_view text, std::string_view) {
+            heard.push_back({std::string(text), std::this_thread::get_id()});
+        };
+        p.warn = [this](std::string_view text) { heard.push_back({std::string(text), std::this_thread::get_id()}); };
+        return p;
+    }
 };
 
 SessionOptions seeded()
@@ -53,7 +47,7 @@ TEST(LiveSession, IsCompleteWhenBuiltAndStartsItsSoundOnlyWhenAsked)
 {
     NullWaveDevice device;
     RecordingViews views;
-    LiveSession session(Settings(), device, views, views, seeded());
+    LiveSession session(Settings(), device, views.bind(), seeded());
     EXPECT_EQ(session.engine().frame_listener, &session.player()) << "the player hears every frame";
     EXPECT_FALSE(session.audio().sound_running());
 
@@ -69,7 +63,7 @@ TEST(LiveSession, StoredSettingsThatNameNoSetupLeaveTheSoundOff)
     RecordingViews views;
     Settings stored;
     stored.sample_rate = 12345;
-    LiveSession session(stored, device, views, views, seeded());
+    LiveSession session(stored, device, views.bind(), seeded());
     EXPECT_FALSE(session.start_sound().setup.has_value());
     EXPECT_FALSE(session.audio().sound_running());
 }
@@ -79,7 +73,7 @@ TEST(LiveSession, AMessageFromTheLoaderThreadWaitsForTheBuildingThread)
     TempDir dir;
     NullWaveDevice device;
     RecordingViews views;
-    LiveSession session(Settings(), device, views, views, seeded());
+    LiveSession session(Settings(), device, views.bind(), seeded());
     const std::string good = dir.write("good.ym", make_ym56(korvel_test_matrix(2)));
     const std::string bad = dir.write("bad.ym", Bytes{'n', 'o', 'p', 'e'});
     ASSERT_TRUE(session.player().LoadYMFile(good));

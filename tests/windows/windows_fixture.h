@@ -45,17 +45,18 @@ protected:
     void open()
     {
         device = std::make_unique<SdlWaveDevice>();
-        prompts = std::make_unique<WindowPrompts>(dialogs);
         SessionOptions session_options;
         session_options.noise_seed = 1;
         StartOptions options;
         options.settings_path = dir.path() + "/" + kSettingsFileName;
         Settings stored;
         load_settings_file(options.settings_path, stored);
-        session = std::make_unique<LiveSession>(stored, *device, *prompts, *prompts, session_options);
+        session = std::make_unique<LiveSession>(
+            stored, *device, dialog_prompts(dialogs, [this] { return prompt_parent; }, MessageEcho::Stderr),
+            session_options);
         engine = &session->engine();
         main_window = std::make_unique<MainWindow>(*session, options, dialogs);
-        prompts->set_parent(main_window.get());
+        prompt_parent = main_window.get();
         // Ticks come from the tests, not from the clock.
         main_window->display_timer()->stop();
         about_window = std::make_unique<AboutWindow>();
@@ -79,7 +80,7 @@ protected:
         main_window.reset();
         session.reset();
         engine = nullptr;
-        prompts.reset();
+        prompt_parent = nullptr;
         device.reset();
     }
 
@@ -154,7 +155,9 @@ protected:
     TempDir dir;
     ScriptedFileDialogs dialogs;
     std::unique_ptr<SdlWaveDevice> device;
-    std::unique_ptr<WindowPrompts> prompts;
+    // What the player and the main menu's playlist commands ask opens over
+    // the main window, as in the program.
+    QWidget* prompt_parent = nullptr;
     std::unique_ptr<LiveSession> session;
     Engine* engine = nullptr;   // the session's
     std::unique_ptr<MainWindow> main_window;

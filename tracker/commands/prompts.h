@@ -1,53 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the tracker's file and score commands ask of the user: Yes/No
-// questions, file dialogs and messages. The tracker window binds these to
-// its message boxes and dialogs; tests bind scripted answers. Every text is
-// the program's own, trailing blanks included.
+// What the tracker's file and score commands ask of the user, in the
+// program's words: the questions, the messages' texts and captions, and the
+// fixed parts of the window's file dialogs. They are asked through the one
+// Prompts of base/prompts.h, which the tracker window binds to its message
+// boxes and dialogs and tests to scripted answers.
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/prompts.h"
+
 namespace korvel::tracker {
 
-// A Yes/No message box with an information icon.
-struct Question {
-    std::string_view text;
-    std::string_view caption;
-};
-
-// An open or save dialog as the window shows it.
-struct FileDialog {
-    enum class Mode { Open, Save };
-    Mode mode = Mode::Open;
-    std::string_view name;               // the dialog's name in the window
-    std::string_view filter;             // "Description|*.ext|..."
-    std::string_view default_extension;  // added when the user types none
-    std::string folder;                  // where the dialog starts
-    std::string file_name;               // proposed name (save dialogs)
-};
-
-struct Prompts {
-    // Yes answers true. Unbound: every question is answered No.
-    std::function<bool(const Question&)> ask;
-    // The chosen path, or nothing when cancelled. Unbound: cancelled.
-    std::function<std::optional<std::string>(const FileDialog&)> choose_file;
-    // An information message box with an OK button.
-    std::function<void(std::string_view text, std::string_view caption)> tell;
-
-    bool yes(const Question& q) const { return ask && ask(q); }
-    std::optional<std::string> choose(const FileDialog& d) const
-    {
-        return choose_file ? choose_file(d) : std::nullopt;
-    }
-    void show(std::string_view text, std::string_view caption) const
-    {
-        if (tell)
-            tell(text, caption);
-    }
-};
+using korvel::FileDialog;
+using korvel::Prompts;
+using korvel::Question;
 
 // The questions, in the program's words.
 namespace questions {

@@ -19,6 +19,7 @@
 #include "tracker/tuning.h"
 #include "tracker/commands/editor_commands.h"
 #include "ui/dialogs.h"
+#include "ui/prompt_dialogs.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -281,19 +282,7 @@ void TrackerWindow::build_menu()
 
 void TrackerWindow::bind_prompts()
 {
-    prompts_.ask = [this](const tracker::Question& q) {
-        return dialogs_.ask(this, from_text(q.text), from_text(q.caption));
-    };
-    prompts_.choose_file = [this](const tracker::FileDialog& d) -> std::optional<std::string> {
-        const QString filter = from_text(d.filter);
-        const QString ext = from_text(d.default_extension);
-        const QString folder = from_path(d.folder);
-        if (d.mode == tracker::FileDialog::Mode::Open) return to_path(dialogs_.open_file(this, filter, ext, folder));
-        return to_path(dialogs_.save_file(this, filter, ext, folder, from_path(d.file_name)));
-    };
-    prompts_.tell = [this](std::string_view text, std::string_view caption) {
-        dialogs_.inform(this, from_text(text), from_text(caption));
-    };
+    prompts_ = dialog_prompts(dialogs_, [this]() -> QWidget* { return this; });
 }
 
 // ---- "File" ---------------------------------------------------------------------------

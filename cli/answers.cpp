@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/player_view.h"
+#include "cli/answers.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,15 @@
 
 namespace korvel::cli {
 
-void CliPlayerView::message(std::string_view, std::string_view text)
+Prompts CliAnswers::prompts()
+{
+    Prompts p;   // questions unbound: No; dialogs unbound: cancelled
+    p.tell = [this](std::string_view text, std::string_view) { message(text); };
+    p.warn = [this](std::string_view text) { load_warning(text); };
+    return p;
+}
+
+void CliAnswers::message(std::string_view text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     last_ = text;
@@ -16,7 +24,7 @@ void CliPlayerView::message(std::string_view, std::string_view text)
                      text.data());
 }
 
-void CliPlayerView::load_warning(std::string_view text)
+void CliAnswers::load_warning(std::string_view text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::fprintf(stderr, "%s%.*s\n", echo_ && isatty(STDERR_FILENO) ? "\r\033[K" : "", static_cast<int>(text.size()),
