@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: creation, the main menu, the other windows and the end of
-// the run.
+// The main window: creation and its groups, the main menu, the other
+// windows, the display tick and the end of the run.
 #include "app/main_window.h"
 
 #include <QAction>
@@ -13,12 +13,16 @@
 #include <cstdio>
 
 #include "app/about_window.h"
+#include "app/front_panel.h"
+#include "app/machine_panel.h"
+#include "app/oscilloscope.h"
+#include "app/transport_block.h"
 #include "engine/manual_controls.h"
 #include "engine/settings_file.h"
+#include "ui/backdrop.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/panel.h"
-#include "ui/backdrop.h"
 
 namespace korvel::ui {
 
@@ -30,6 +34,8 @@ constexpr int kClientWidth = 518;
 constexpr int kClientHeight = 244;
 
 const char kCaption[] = "YM-2149 Korvel....";
+// The caption while a score is loaded: the prefix, then the score's names.
+const char kCaptionPrefix[] = "YM-2149 Korvel....   ";
 
 enum class Command {
     Load, Save, ExportSound, LoadPlaylist, SavePlaylist, Exit, SoundTracker, EditScore, PlayList, About,
@@ -84,27 +90,32 @@ MainWindow::MainWindow(LiveSession& session, StartOptions options, Dialogs& dial
     display_timer_ = new QTimer(this);
     display_timer_->setInterval(20);
     connect(display_timer_, &QTimer::timeout, this, &MainWindow::on_display_tick);
-    fade_timer_ = new QTimer(this);
-    fade_timer_->setInterval(20);
-    connect(fade_timer_, &QTimer::timeout, this, &MainWindow::on_fade_tick);
 
     places_ = std::make_unique<WindowPlaces>(engine_, *this);
     build_menu();
     auto* client = new Backdrop(this);
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
-    build_side_panel(client);
-    build_front_panel(client);
+    client_ = client;
+    // The groups, in the order they are built (the keyboard focus passes
+    // the sliders in that order) and refreshed.
+    auto machine_panel = std::make_unique<MachinePanel>(*this);
+    machine_panel_ = machine_panel.get();
+    groups_.push_back(std::move(machine_panel));
+    auto transport = std::make_unique<TransportBlock>(*this);
+    transport_ = transport.get();
+    groups_.push_back(std::move(transport));
+    auto oscilloscope = std::make_unique<Oscilloscope>(*this);
+    oscilloscope_ = oscilloscope.get();
+    groups_.push_back(std::move(oscilloscope));
+    auto front_panel = std::make_unique<FrontPanel>(*this);
+    front_panel_ = front_panel.get();
+    groups_.push_back(std::move(front_panel));
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
     // The sliders show what the engine started with.
     engine_.take_display_snapshot(snapshot_, false);
-    syncing_ = true;
-    clock_skip_slider_->setPosition(snapshot_.clock_skip);
-    buffers_slider_->setPosition(snapshot_.buffer_count);
-    syncing_ = false;
-    draw_tuning_label(clock_skip_box_, "Clk. Skips : ", clock_skip_slider_->Position());
-    draw_tuning_label(buffers_box_, "Buffer : ", buffers_slider_->Position());
+    machine_panel_->show_start(snapshot_.clock_skip, snapshot_.buffer_count);
 
     const SoundStart start = session_.start_sound();
     show_sound_notice(start.notice);
@@ -119,7 +130,7 @@ MainWindow::MainWindow(LiveSession& session, StartOptions options, Dialogs& dial
 MainWindow::~MainWindow()
 {
     display_timer_->stop();
-    fade_timer_->stop();
+    oscilloscope_->stop_fade();
     // The device closes here, while a word about a device left behind can
     // still be said; no message box any more: the program is ending.
     if (const std::string notice = audio_.shut_down(); !notice.empty())
@@ -183,6 +194,12 @@ void MainWindow::build_menu()
 
 QAction* MainWindow::action(const QString& text) const { return menuBar()->findChild<QAction*>(text); }
 
+Panel* MainWindow::panel(const QString& name) const { return findChild<Panel*>(name); }
+
+TrackBar* MainWindow::trackbar(const QString& name) const { return findChild<TrackBar*>(name); }
+
+SpeedButton* MainWindow::button(const QString& name) const { return findChild<SpeedButton*>(name); }
+
 void MainWindow::show_window(QWidget* w)
 {
     if (!w) return;
@@ -225,18 +242,14 @@ void MainWindow::show_about()
 void MainWindow::choose_rate(FrequencySetup setup)
 {
     display_timer_->stop();
-    show_setup(audio_.apply(setup, clock_skip_slider_->Position()));
+    show_setup(audio_.apply(setup, machine_panel_->clock_skip()));
     if (!closing_) display_timer_->start();
 }
 
 void MainWindow::show_setup(const SetupResult& result)
 {
     rate_group_->actions()[static_cast<int>(result.setup)]->setChecked(true);
-    syncing_ = true;
-    clock_skip_slider_->setMax(result.clock_skip_bound);
-    clock_skip_slider_->setPosition(result.clock_skip);
-    syncing_ = false;
-    draw_tuning_label(clock_skip_box_, "Clk. Skips : ", result.clock_skip);
+    machine_panel_->show_clock_skip(result.clock_skip_bound, result.clock_skip);
     show_sound_notice(result.notice);
 }
 
@@ -269,6 +282,43 @@ QString MainWindow::status_line() const
     return bar ? bar->currentMessage() : QString();
 }
 
+// ---- The display tick ----------------------------------------------------------
+
+void MainWindow::on_display_tick()
+{
+    display_timer_->stop();
+    // What the player's loader thread had to say, shown here on the window thread.
+    session_.deliver_messages();
+    audio_.take_display_snapshot(snapshot_, true);
+    apply_snapshot(true);
+    if (!closing_) display_timer_->start();
+}
+
+void MainWindow::sync_player()
+{
+    audio_.take_display_snapshot(snapshot_, false);
+    apply_snapshot(false);
+}
+
+void MainWindow::apply_snapshot(bool tick)
+{
+    if (snapshot_.show_load)
+        setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QString::fromLatin1(snapshot_.title_line.c_str()));
+    for (auto& g : groups_) g->refresh(snapshot_, tick);
+    if (windows_.displays) windows_.displays->refresh(snapshot_, tick);
+}
+
+void MainWindow::displays_faded_out()
+{
+    if (windows_.displays) windows_.displays->display_faded_out();
+    for (auto& g : groups_) g->display_faded_out();
+}
+
+void MainWindow::displays_coming_back()
+{
+    for (auto& g : groups_) g->display_coming_back();
+}
+
 void MainWindow::closeEvent(QCloseEvent* e)
 {
     // The tracker asks about unsaved work first (also when it is hidden);
@@ -280,7 +330,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     closing_ = true;
     audio_.stop();
     display_timer_->stop();
-    fade_timer_->stop();
+    oscilloscope_->stop_fade();
     for (QWidget* w : {static_cast<QWidget*>(windows_.about), windows_.score_info, windows_.playlist, windows_.tracker})
         if (w) w->hide();
     e->accept();

@@ -4,12 +4,14 @@
 // register field, the machine selector, the clock-skip and buffer sliders,
 // the display switch, the player's transport block and the live displays.
 //
-// The window is split by panel over several files:
-//   main_window.cpp      creation, menu, other windows, end of the program
+// The window owns the menu and its commands and is built from panel groups
+// (app/main_panel_group.h), one file each, in the order they are built:
+//   main_window.cpp      creation, menu, other windows, the display tick, end
+//   player_actions.cpp   the file menu (export too), files to open or dropped
+//   machine_panel.cpp    machine, clock-skip and buffer sliders
+//   transport_block.cpp  the transport, the seek bar, the times, the format tag
+//   oscilloscope.cpp     "Update Display", the oscilloscope and the fade
 //   front_panel.cpp      register sliders, mixer and envelope buttons, level bars
-//   side_panel.cpp       machine, tuning sliders, switches, transport, times
-//   player_actions.cpp      the file menu (export too), the transport, what the player asks
-//   display_refresh.cpp  the display tick (oscilloscope, read-back) and fade
 //
 // Threading: everything here runs on the window thread. The window changes
 // the engine only through the core's commands (player, playlist, audio
@@ -18,8 +20,6 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,8 +34,6 @@
 #include "session/live_session.h"
 #include "ui/dialogs.h"
 #include "ui/displays.h"
-#include "ui/layout.h"
-#include "ui/panel.h"
 
 class QAction;
 class QActionGroup;
@@ -47,8 +45,12 @@ namespace korvel::ui {
 class Panel;
 class TrackBar;
 class SpeedButton;
-class ProgressBar;
 class AboutWindow;
+class MainPanelGroup;
+class MachinePanel;
+class TransportBlock;
+class Oscilloscope;
+class FrontPanel;
 
 // The windows created after the main one, and what the main window asks of
 // them. Filled in by main(); tests leave out what they do not need.
@@ -114,32 +116,34 @@ public:
     void load_playlist();
     void save_playlist();
 
-    // Buttons and sliders of the left column.
-    void on_previous();
-    void on_stop();
-    void on_next();
-    void on_play();
-    void on_pause();
-    void on_machine(int machine);
-    void on_display_switch();
-    void on_remaining_time();
-    void on_seek_bar_moved(int position);
-    void on_clock_skip_moved(int clock_skip);
-    void on_buffers_moved(int buffers);
-
-    // One tick of the display refresh and of the display's fade.
+    // One tick of the display refresh: the session's messages delivered,
+    // a snapshot taken and shown by every group and the other windows.
     void on_display_tick();
-    void on_fade_tick();
+    // Takes a snapshot after a command of this window or one of its groups
+    // and shows it.
+    void sync_player();
+    // The display switch's fade reached its end: the other windows and every
+    // group stop their live displays. Each step of the fade back in: the
+    // groups take them up again.
+    void displays_faded_out();
+    void displays_coming_back();
+
+    // For the groups.
+    Engine& engine() { return engine_; }
+    QWidget* client() const { return client_; }
+
+    // The groups.
+    MachinePanel& machine_panel() const { return *machine_panel_; }
+    TransportBlock& transport() const { return *transport_; }
+    Oscilloscope& oscilloscope() const { return *oscilloscope_; }
+    FrontPanel& front_panel() const { return *front_panel_; }
 
     // Controls by their layout names, for tests and tools.
     Panel* panel(const QString& name) const;
     TrackBar* trackbar(const QString& name) const;
     SpeedButton* button(const QString& name) const;
-    ProgressBar* level_bar(int index) const { return level_bars_[static_cast<size_t>(index)]; }
     QAction* action(const QString& text) const;
     QTimer* display_timer() const { return display_timer_; }
-    QTimer* fade_timer() const { return fade_timer_; }
-    bool display_off() const { return display_off_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -160,33 +164,8 @@ private:
     // A message of the sound output, on stderr and in the window's status
     // line (no box: the program goes on, silently if it must).
     void show_sound_notice(const std::string& text);
-
-    // front_panel.cpp
-    void build_front_panel(QWidget* client);
-    void on_register_slider(int row, int value);
-    void on_mixer_button(int row);
-    void draw_channel_labels(Panel* p);
-    void read_back();
-    void draw_zeros();
-    // The numbers of the five register panels (two each: a level or
-    // divider, and a period); all 0 show zeros.
-    using RegisterTexts = std::array<std::array<int, 2>, 5>;
-    void draw_register_texts(const RegisterTexts& values);
-
-    // side_panel.cpp
-    void build_side_panel(QWidget* client);
-    void draw_machine();
-    void draw_tuning_label(Panel* p, const char* prefix, int value);
-    // The length line is drawn again only when asked (it changes with the score, not each frame).
-    void draw_time_panel(bool with_length = true);
-
-    // player_actions.cpp
-    // Takes a snapshot after a command of this window and shows it.
-    void sync_player();
+    // Shows the snapshot taken last: the caption, the groups, the other windows.
     void apply_snapshot(bool tick);
-
-    // display_refresh.cpp
-    void draw_oscilloscope();
 
     LiveSession& session_;
     Engine& engine_;
@@ -199,54 +178,18 @@ private:
     std::unique_ptr<WindowPlaces> places_;
 
     QTimer* display_timer_ = nullptr;
-    QTimer* fade_timer_ = nullptr;
     QActionGroup* rate_group_ = nullptr;
+    QWidget* client_ = nullptr;
 
-    // The front panel, in the order of its tables.
-    Controls channel_controls_;
-    Controls slider_controls_;
-    Controls mixer_controls_;
-    std::array<ProgressBar*, 4> level_bars_{};
-    // What the display tick last drew (it draws only what changed).
-    std::array<DrawnValues, 5> register_texts_drawn_;
-    DrawnValues scope_drawn_;
-    DrawnValues time_drawn_;
-    DrawnValues length_drawn_;
-    std::array<int, 4> shown_times_{-1, -1, -1, -1};   // position, length, remaining, rate of the texts
+    // The groups, in the order they are built and refreshed.
+    std::vector<std::unique_ptr<MainPanelGroup>> groups_;
+    MachinePanel* machine_panel_ = nullptr;
+    TransportBlock* transport_ = nullptr;
+    Oscilloscope* oscilloscope_ = nullptr;
+    FrontPanel* front_panel_ = nullptr;
 
-    // The left column and the oscilloscope.
-    Controls side_controls_;
-    Panel* machine_box_ = nullptr;
-    Panel* clock_skip_box_ = nullptr;
-    Panel* buffers_box_ = nullptr;
-    Panel* display_switch_box_ = nullptr;
-    Panel* time_box_ = nullptr;
-    Panel* format_label_ = nullptr;
-    Panel* scope_ = nullptr;
-    TrackBar* seek_bar_ = nullptr;
-    TrackBar* clock_skip_slider_ = nullptr;
-    TrackBar* buffers_slider_ = nullptr;
-    SpeedButton* display_switch_ = nullptr;
-    SpeedButton* remaining_time_button_ = nullptr;
-    SpeedButton* play_button_ = nullptr;
-    SpeedButton* stop_button_ = nullptr;
-    SpeedButton* pause_button_ = nullptr;
-    std::array<SpeedButton*, 3> machine_buttons_{};
-
-    // The engine as the last snapshot found it, and what of it is shown.
+    // The engine as the last snapshot found it.
     DisplaySnapshot snapshot_;
-    uint32_t shown_load_ = 0;
-    int32_t shown_machine_ = 0;
-    bool syncing_ = false;   // controls set from the engine: no command runs
-    QString time_text_ = QStringLiteral("00:00:00");
-    QString length_text_ = QStringLiteral("00:00:00");
-
-    // Display refresh state.
-    bool display_switch_off_ = false;
-    bool display_off_ = false;
-    int grid_colour_ = 85;
-    int trace_colour_ = 238;
-    int fade_steps_ = 6;
     bool closing_ = false;
 };
 

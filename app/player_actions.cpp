@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window and the YM player: the file menu, files dropped on the
-// window, the transport block, the seek bar and the time texts.
+// The main window's file menu (export too), files named at the start or
+// handed over by a second start, and files dropped on the window.
 #include <QDropEvent>
 
 #include <cstdio>
@@ -9,22 +9,14 @@
 #include "app/main_window.h"
 #include "base/files.h"
 #include "export/window/sound_export_dialog.h"
-#include "player/time_text.h"
 #include "playlist/m3u.h"
 #include "tracker/commands/score_commands.h"
 #include "tracker/commands/editor_commands.h"
-#include "ui/controls.h"
 #include "ui/drops.h"
 #include "ui/look.h"
 #include "ui/panel.h"
 
 namespace korvel::ui {
-
-namespace {
-
-const char kCaptionPrefix[] = "YM-2149 Korvel....   ";
-
-}  // namespace
 
 // ---- Menu commands -----------------------------------------------------------
 
@@ -110,93 +102,5 @@ void MainWindow::open_and_play(const std::string& path)
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) { take_dropped_files(e); }
 
 void MainWindow::dropEvent(QDropEvent* e) { drop_files(take_dropped_files(e)); }
-
-// ---- Transport ----------------------------------------------------------------
-
-void MainWindow::on_previous()
-{
-    player_.previous();
-    sync_player();
-}
-
-void MainWindow::on_stop()
-{
-    player_.stop();
-    sync_player();
-}
-
-void MainWindow::on_next()
-{
-    player_.next();
-    sync_player();
-}
-
-void MainWindow::on_play()
-{
-    if (player_.play()) tracker::switch_instrument_edit_on(engine_);
-    sync_player();
-}
-
-void MainWindow::on_pause()
-{
-    player_.pause();
-    sync_player();
-}
-
-void MainWindow::on_seek_bar_moved(int position)
-{
-    // Positions the player reports are only shown (syncing_); a move by the
-    // user seeks.
-    player_.seek(position);
-    sync_player();
-}
-
-// ---- Showing the player --------------------------------------------------------
-
-void MainWindow::sync_player()
-{
-    audio_.take_display_snapshot(snapshot_, false);
-    apply_snapshot(false);
-}
-
-void MainWindow::apply_snapshot(bool tick)
-{
-    const DisplaySnapshot& s = snapshot_;
-    if (s.load_count != shown_load_) {
-        shown_load_ = s.load_count;
-        format_label_->setCaption(QString::fromLatin1(("YM:" + s.format_tag).c_str()));
-    }
-    // The transport shows the run state, also when a command did not start
-    // (nothing readable to play) or the player stopped on its own.
-    (s.playing == PlayState::Playing  ? play_button_
-     : s.playing == PlayState::Paused ? pause_button_
-                                      : stop_button_)
-        ->setDown(true);
-    shown_machine_ = static_cast<int32_t>(s.machine);
-    if (s.show_load) {
-        setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QString::fromLatin1(s.title_line.c_str()));
-        draw_machine();
-        if (shown_machine_ >= 0 && shown_machine_ <= 2) machine_buttons_[static_cast<size_t>(shown_machine_)]->setDown(true);
-    }
-    syncing_ = true;
-    if (tick) seek_bar_->setMax(s.frame_count);
-    // While the user holds the bar, it stays where the user put it.
-    if (!seek_bar_->held()) seek_bar_->setPosition(s.position);
-    syncing_ = false;
-    const std::array<int, 4> times = {s.position, s.frame_count, s.remaining_time, static_cast<int>(s.record_rate)};
-    if (times != shown_times_) {
-        shown_times_ = times;
-        time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
-        length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
-    }
-    if (on_screen(time_box_)) {
-        const std::array<int, 2> length = {s.frame_count, static_cast<int>(s.record_rate)};
-        const bool length_changed = length_drawn_.changed(time_box_, length);
-        if (time_drawn_.changed(time_box_, times) || length_changed) draw_time_panel(length_changed);
-    }
-    if (windows_.displays) windows_.displays->refresh(s, tick);
-}
-
-// ---- What the player and the playlist commands ask -------------------------------
 
 }  // namespace korvel::ui

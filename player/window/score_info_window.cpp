@@ -10,6 +10,7 @@
 #include "ui/fields.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/panel_group.h"
 
 namespace korvel::ui {
 
@@ -28,6 +29,16 @@ struct ScoreInfoRow {
     ControlRow control;
     void (ScoreInfoWindow::*on_click)() = nullptr;   // a button's
     int name = -1;                                    // a field's: 0 song, 1 author, 2 converter
+};
+
+// The rows of the window's layout table.
+enum class Row {
+    SongLabel, SongField, AuthorLabel, AuthorField, ConverterLabel, ConverterField,
+    SeekBox, SeekBar,
+    LoopBox, LoopFromPosition, LoopEarlier, LoopLater, CutBeforePosition,
+    PositionLabel,
+    LengthBox, Shorter, Longer, EndAtPosition,
+    Count
 };
 
 // The window's controls, in the order they are created.
@@ -77,18 +88,19 @@ ScoreInfoWindow::ScoreInfoWindow(LiveSession& session, QWidget* parent)
     setFont(panel_font());
     setFixedSize(kClientWidth, kClientHeight);
 
-    ControlEvents events;
-    events.clicked = [this](int row) { (this->*kLayout[row].on_click)(); };
-    events.changed = [this](int, int position) { on_seek_bar_moved(position); };
-    events.typed = [this](int row, const QString& text) { on_name_typed(kLayout[row].name, text); };
-    controls_ = build_controls(this, kLayout, events);
-    seek_box_ = controls_.named<Panel>("VexaPanel1");
-    length_box_ = controls_.named<Panel>("VexaPanel2");
-    loop_box_ = controls_.named<Panel>("VexaPanel3");
-    position_label_ = controls_.named<CaptionPanel>("Panel6");
-    seek_bar_ = controls_.named<TrackBar>("TrackBar1");
-    for (int row = 0; row < controls_.size(); ++row)
-        if (kLayout[row].name >= 0) name_fields_[kLayout[row].name] = controls_.get<NameEdit>(row);
+    RowEvents<Row> events;
+    events.clicked = [this](Row row) { (this->*kLayout[static_cast<int>(row)].on_click)(); };
+    events.changed = [this](Row, int position) { on_seek_bar_moved(position); };
+    events.typed = [this](Row row, const QString& text) { on_name_typed(kLayout[static_cast<int>(row)].name, text); };
+    const RowControls<Row> controls = build_rows<Row>(this, kLayout, events);
+    seek_box_ = controls.get<Panel>(Row::SeekBox);
+    length_box_ = controls.get<Panel>(Row::LengthBox);
+    loop_box_ = controls.get<Panel>(Row::LoopBox);
+    position_label_ = controls.get<CaptionPanel>(Row::PositionLabel);
+    seek_bar_ = controls.get<TrackBar>(Row::SeekBar);
+    name_fields_[0] = controls.get<NameEdit>(Row::SongField);
+    name_fields_[1] = controls.get<NameEdit>(Row::AuthorField);
+    name_fields_[2] = controls.get<NameEdit>(Row::ConverterField);
 
     seek_box_->OnPaint = [this](Panel*) { draw_seek_box(); };
     length_box_->OnPaint = [this](Panel*) { draw_length(); };

@@ -72,7 +72,6 @@ private:
     void draw_markers(bool clear);
 
     Player& player_;
-    Controls controls_;
     Panel* seek_box_ = nullptr;     // the seek bar and the markers below it
     Panel* length_box_ = nullptr;
     Panel* loop_box_ = nullptr;

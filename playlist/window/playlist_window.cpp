@@ -15,6 +15,7 @@
 #include "ui/list_panel.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/panel_group.h"
 #include "ui/prompt_dialogs.h"
 
 namespace korvel::ui {
@@ -33,6 +34,17 @@ struct PlaylistLayoutRow {
     void (PlaylistWindow::*on_click)() = nullptr;   // a push button's, and its label's
     int mode = -1;                                  // a play-mode button's PlayMode
     int name = -1;                                  // a name field's: 0 song, 1 author, 2 converter
+};
+
+// The rows of the window's layout table.
+enum class Row {
+    Title, ListBox, List, ScrollBar,
+    AddLabel, AddButton, DeleteLabel, DeleteButton, LoadLabel, LoadButton, SaveLabel, SaveButton,
+    ClearLabel, ClearButton,
+    RepeatsLabel, FewerRepeats, MoreRepeats,
+    ModeBox, NormalPlay, RepeatPlay, RandomPlay,
+    SongLabel, SongField, AuthorLabel, AuthorField, ConverterLabel, ConverterField,
+    Count
 };
 
 // The window's controls, in the order they are created.
@@ -96,29 +108,29 @@ PlaylistWindow::PlaylistWindow(LiveSession& session, Dialogs& dialogs, QWidget* 
     setFont(panel_font());
     setFixedSize(kClientWidth, kClientHeight);
 
-    ControlEvents events;
-    events.clicked = [this](int row) {
-        const PlaylistLayoutRow& r = kLayout[row];
+    RowEvents<Row> events;
+    events.clicked = [this](Row row) {
+        const PlaylistLayoutRow& r = kLayout[static_cast<int>(row)];
         if (r.mode >= 0) on_play_mode(r.mode);
         else if (r.on_click) (this->*r.on_click)();
     };
-    events.changed = [this](int, int value) {
+    events.changed = [this](Row, int value) {
         if (!syncing_) on_scroll_bar_moved(value);
     };
-    controls_ = build_controls(this, kLayout, events);
-    for (int row = 0; row < controls_.size(); ++row) {
+    const RowControls<Row> controls = build_rows<Row>(this, kLayout, events);
+    for (int row = 0; row < controls.size(); ++row) {
         if (kLayout[row].control.kind == K::Label && kLayout[row].on_click) {
-            auto* label = controls_.get<CaptionPanel>(row);
+            auto* label = controls.get<CaptionPanel>(static_cast<Row>(row));
             label->OnClick = [this, row] { (this->*kLayout[row].on_click)(); };
             label->setCursor(Qt::PointingHandCursor);
         }
-        if (kLayout[row].mode >= 0) mode_buttons_[kLayout[row].mode] = controls_.get<SpeedButton>(row);
-        if (kLayout[row].name >= 0) name_fields_[kLayout[row].name] = controls_.get<NameEdit>(row);
+        if (kLayout[row].mode >= 0) mode_buttons_[kLayout[row].mode] = controls.get<SpeedButton>(static_cast<Row>(row));
+        if (kLayout[row].name >= 0) name_fields_[kLayout[row].name] = controls.get<NameEdit>(static_cast<Row>(row));
     }
-    list_ = controls_.named<ListPanel>("VexaPanel1");
-    mode_box_ = controls_.named<Panel>("Panel24");
-    repeats_label_ = controls_.named<CaptionPanel>("Panel5");
-    scroll_bar_ = controls_.named<QScrollBar>("ScrollBar1");
+    list_ = controls.get<ListPanel>(Row::List);
+    mode_box_ = controls.get<Panel>(Row::ModeBox);
+    repeats_label_ = controls.get<CaptionPanel>(Row::RepeatsLabel);
+    scroll_bar_ = controls.get<QScrollBar>(Row::ScrollBar);
     scroll_bar_->setPageStep(13);
 
     list_->OnPaint = [this](Panel*) { draw_list_face(); };

@@ -121,7 +121,6 @@ private:
     Player& player_;
     std::unique_ptr<PlaylistCommands> commands_;
 
-    Controls controls_;
     ListPanel* list_ = nullptr;
     Panel* mode_box_ = nullptr;
     CaptionPanel* repeats_label_ = nullptr;

@@ -128,9 +128,9 @@ TEST_F(FrontPanel, DisplayReadsTheChipBack)
     set_reg(11, 0x2C);
     set_reg(12, 0x01);
     f.on_display_tick();
-    EXPECT_EQ(f.level_bar(0)->Position(), 15) << "envelope mode shows full";
-    EXPECT_EQ(f.level_bar(1)->Position(), 7);
-    EXPECT_EQ(f.level_bar(3)->Position(), 15 + 7);
+    EXPECT_EQ(f.front_panel().level_bar(0)->Position(), 15) << "envelope mode shows full";
+    EXPECT_EQ(f.front_panel().level_bar(1)->Position(), 7);
+    EXPECT_EQ(f.front_panel().level_bar(3)->Position(), 15 + 7);
     EXPECT_EQ(f.trackbar(QStringLiteral("slidebar1"))->Position(), 15);
     EXPECT_EQ(f.trackbar(QStringLiteral("slidebar3"))->Position(), 7);
     EXPECT_EQ(f.trackbar(QStringLiteral("slidebar9"))->Position(), 300);
@@ -209,13 +209,13 @@ TEST_F(FrontPanel, DisplaySwitchFadesOutZeroingTheControlsAndBackIn)
     f.trackbar(QStringLiteral("slidebar9"))->setPosition(1234);
     set_reg(8, 0x1C);
     f.on_display_tick();
-    f.fade_timer()->stop();
+    f.oscilloscope().fade_timer()->stop();
     f.button(QStringLiteral("SpeedButton19"))->click();   // up: fade out
-    for (int tick = 0; tick < 5; ++tick) f.on_fade_tick();
-    EXPECT_FALSE(f.display_off()) << "six ticks to fade";
-    f.on_fade_tick();
-    EXPECT_TRUE(f.display_off());
-    EXPECT_FALSE(f.fade_timer()->isActive());
+    for (int tick = 0; tick < 5; ++tick) f.oscilloscope().on_fade_tick();
+    EXPECT_FALSE(f.oscilloscope().display_off()) << "six ticks to fade";
+    f.oscilloscope().on_fade_tick();
+    EXPECT_TRUE(f.oscilloscope().display_off());
+    EXPECT_FALSE(f.oscilloscope().fade_timer()->isActive());
     for (unsigned r : {0u, 1u, 6u, 11u, 12u, 13u}) EXPECT_EQ(reg(r), 0) << "register " << r;
     EXPECT_EQ(reg(8), 0x10) << "the volume keeps its envelope bit";
     EXPECT_FALSE(f.trackbar(QStringLiteral("slidebar1"))->isEnabled());
@@ -227,12 +227,12 @@ TEST_F(FrontPanel, DisplaySwitchFadesOutZeroingTheControlsAndBackIn)
     EXPECT_TRUE(shows_text(f.panel(QStringLiteral("VexaPanel6")), 40, 95, QStringLiteral("00000")));
 
     f.button(QStringLiteral("SpeedButton19"))->click();   // down: fade in
-    f.fade_timer()->stop();
-    f.on_fade_tick();
-    EXPECT_FALSE(f.display_off());
+    f.oscilloscope().fade_timer()->stop();
+    f.oscilloscope().on_fade_tick();
+    EXPECT_FALSE(f.oscilloscope().display_off());
     EXPECT_TRUE(f.trackbar(QStringLiteral("slidebar1"))->isEnabled());
-    for (int tick = 0; tick < 5; ++tick) f.on_fade_tick();
-    EXPECT_FALSE(f.fade_timer()->isActive());
+    for (int tick = 0; tick < 5; ++tick) f.oscilloscope().on_fade_tick();
+    EXPECT_FALSE(f.oscilloscope().fade_timer()->isActive());
     f.on_display_tick();
     EXPECT_EQ(f.trackbar(QStringLiteral("slidebar2"))->Position(), 77);
 }

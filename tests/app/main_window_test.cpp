@@ -513,7 +513,7 @@ TEST_F(Shell, FileOnTheCommandLineStartsPlaying)
 
     // A playlist is no score: it becomes the playlist and plays from its
     // first readable entry, relative paths from its folder.
-    f.on_stop();
+    f.transport().on_stop();
     dialogs.calls.clear();
     std::filesystem::create_directories(dir.path() + "/lists");
     dir.write("lists/listed.ym", looping_ym3b());
@@ -586,6 +586,23 @@ TEST_F(Shell, NoSoundDeviceIsAStatusLineNotAMessageBox)
     // With sound there is no status line, and the window keeps its size.
     MainWindow& f = open_form();
     EXPECT_TRUE(f.status_line().isEmpty());
+}
+
+TEST_F(Shell, TabPassesTheSlidersInTheLayoutsOrder)
+{
+    // The groups are built in this order: the tuning sliders, the seek bar,
+    // then the front panel's register sliders; no button takes the focus.
+    MainWindow& f = open_form();
+    const char* const order[] = {"TrackBar2", "TrackBar3", "TrackBar1", "slidebar1", "slidebar2", "slidebar3",
+                                 "Slidebar4", "slidebar5", "slidebar6", "slidebar7", "slidebar8", "slidebar9"};
+    QWidget* w = f.trackbar(QStringLiteral("TrackBar2"));
+    for (const char* name : order) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName().toStdString(), name);
+        do w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !f.isAncestorOf(w));
+    }
+    EXPECT_EQ(w->objectName().toStdString(), "TrackBar2") << "and round to the first";
 }
 
 }  // namespace

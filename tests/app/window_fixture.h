@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "app/about_window.h"
+#include "app/front_panel.h"
+#include "app/machine_panel.h"
+#include "app/oscilloscope.h"
+#include "app/transport_block.h"
 #include "app/main_window.h"
 #include "audio/sdl_wave_device.h"
 #include "engine/engine.h"

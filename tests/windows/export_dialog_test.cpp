@@ -58,7 +58,7 @@ TEST_F(ExportDialog, MainWindowExportsTheLoadedScoreInStereoWithStemsWhileItPlay
 
     const std::string intro_path = intro();
     ASSERT_TRUE(load(intro_path));
-    main_window->on_play();
+    main_window->transport().on_play();
     main_window->action(QStringLiteral("44100 Hz Ox2"))->trigger();
     main_window->action(QStringLiteral("Export Sound..."))->trigger();
     auto* d = main_window->findChild<SoundExportDialog*>();

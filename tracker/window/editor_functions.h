@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "ui/layout.h"
 #include "ui/panel.h"
 
@@ -18,7 +18,7 @@ class Panel;
 class SpeedButton;
 class TrackerWindow;
 
-class EditorFunctions : public QObject, public PanelGroup {
+class EditorFunctions : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit EditorFunctions(TrackerWindow& window);

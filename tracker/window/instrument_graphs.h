@@ -14,7 +14,7 @@
 #include <QPoint>
 
 #include "tracker/step_grid.h"
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "ui/layout.h"
 
 class QMouseEvent;
@@ -26,7 +26,7 @@ class Panel;
 class SpeedButton;
 class TrackerWindow;
 
-class InstrumentGraphs : public QObject, public PanelGroup {
+class InstrumentGraphs : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit InstrumentGraphs(TrackerWindow& window);

@@ -12,7 +12,7 @@
 #include <QObject>
 
 #include "tracker/tracker_view.h"
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "ui/layout.h"
 
 class QMouseEvent;
@@ -35,7 +35,7 @@ inline const QColor kEven(14, 14, 14);
 inline const QColor kEvenText(0, 153, 0);
 }  // namespace list_colour
 
-class InstrumentList : public QObject, public PanelGroup {
+class InstrumentList : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit InstrumentList(TrackerWindow& window);

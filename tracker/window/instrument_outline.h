@@ -8,14 +8,14 @@
 
 #include <QObject>
 
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "ui/layout.h"
 
 namespace korvel::ui {
 
 class TrackerWindow;
 
-class InstrumentOutline : public QObject, public PanelGroup {
+class InstrumentOutline : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit InstrumentOutline(TrackerWindow& window);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tracker/instrument_rules.h"
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "ui/layout.h"
 
 namespace korvel::ui {
@@ -85,7 +85,7 @@ std::span<const PanelLabel> instrument_panel_labels();
 // menu gives its change ("" for a slider without one).
 const char* instrument_slider_name(std::string_view layout_name);
 
-class InstrumentPanels : public QObject, public PanelGroup {
+class InstrumentPanels : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit InstrumentPanels(TrackerWindow& window);

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 
 #include "tracker/window/key_translation.h"
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/tracker_window.h"
 

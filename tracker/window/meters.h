@@ -7,7 +7,7 @@
 #include <QObject>
 #include <array>
 
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "tracker/window/spectrum.h"
 #include "ui/layout.h"
 #include "ui/panel.h"
@@ -18,7 +18,7 @@ class Panel;
 class ProgressBar;
 class TrackerWindow;
 
-class Meters : public QObject, public PanelGroup {
+class Meters : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit Meters(TrackerWindow& window);

@@ -13,7 +13,7 @@
 #include <QPoint>
 #include <array>
 
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "tracker/window/score_rows.h"
 #include "ui/layout.h"
 
@@ -26,7 +26,7 @@ class ListPanel;
 class Panel;
 class TrackerWindow;
 
-class ScoreView : public QObject, public PanelGroup {
+class ScoreView : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit ScoreView(TrackerWindow& window);

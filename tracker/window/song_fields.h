@@ -8,7 +8,7 @@
 #include <QObject>
 #include <array>
 
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "ui/layout.h"
 
 namespace korvel::ui {
@@ -16,7 +16,7 @@ namespace korvel::ui {
 class NameEdit;
 class TrackerWindow;
 
-class SongFields : public QObject, public PanelGroup {
+class SongFields : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit SongFields(TrackerWindow& window);

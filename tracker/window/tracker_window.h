@@ -66,7 +66,7 @@ class Dialogs;
 class InstrumentGraphs;
 class InstrumentList;
 class InstrumentPanels;
-class PanelGroup;
+class TrackerPanelGroup;
 class ScoreView;
 class SongFields;
 
@@ -237,7 +237,7 @@ private:
     Backdrop* client_ = nullptr;
 
     // The panel groups, in the order they are built and refreshed.
-    std::vector<std::unique_ptr<PanelGroup>> groups_;
+    std::vector<std::unique_ptr<TrackerPanelGroup>> groups_;
     ScoreView* score_view_ = nullptr;
     SongFields* song_fields_ = nullptr;
     InstrumentList* instrument_list_ = nullptr;

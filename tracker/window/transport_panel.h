@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "tracker/window/panel_group.h"
+#include "tracker/window/tracker_panel_group.h"
 #include "ui/layout.h"
 #include "ui/panel.h"
 
@@ -16,7 +16,7 @@ class Panel;
 class SpeedButton;
 class TrackerWindow;
 
-class TransportPanel : public QObject, public PanelGroup {
+class TransportPanel : public QObject, public TrackerPanelGroup {
     Q_OBJECT
 public:
     explicit TransportPanel(TrackerWindow& window);

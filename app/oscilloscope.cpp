@@ -1,47 +1,58 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's live displays: the display tick (texts, oscilloscope,
-// read-back of the registers into the controls) and the fade of "Update
-// Display".
+// The main window's oscilloscope and the fade of "Update Display".
+#include "app/oscilloscope.h"
+
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
-#include <array>
 
 #include "app/main_window.h"
 #include "ui/controls.h"
 #include "ui/look.h"
-#include "ui/panel.h"
 
 namespace korvel::ui {
 
 namespace {
 
+using K = ControlKind;
+using Row = Oscilloscope::Row;
+
+const ControlRow kLayout[] = {
+    {K::Panel, "VexaPanel7", "", {8, 96, 89, 17}},
+    {K::Panel, "VexaPanel1", "", {106, 25, 402, 75}},
+    {K::LatchButton, "SpeedButton19", "VexaPanel7", {78, 2, 8, 12}, {}, nullptr, nullptr, Glyph::Dot, {2, true, true}},
+};
+
 QColor green(int level) { return QColor(0, std::clamp(level, 0, 255), 0); }
 
 }  // namespace
 
-void MainWindow::on_display_tick()
+Oscilloscope::Oscilloscope(MainWindow& window) : window_(window)
 {
-    display_timer_->stop();
-    // What the player's loader thread had to say, shown here on the window thread.
-    session_.deliver_messages();
-    audio_.take_display_snapshot(snapshot_, true);
-    apply_snapshot(true);
-    if (!display_off_) {
-        draw_oscilloscope();
-        read_back();
-    } else {
-        draw_zeros();
-    }
-    if (!closing_) display_timer_->start();
+    fade_timer_ = new QTimer(&window);
+    fade_timer_->setInterval(20);
+    QObject::connect(fade_timer_, &QTimer::timeout, &window, [this] { on_fade_tick(); });
+    RowEvents<Row> events;
+    events.clicked = [this](Row) { on_display_switch(); };
+    controls_ = build_rows<Row>(window.client(), kLayout, events);
+    controls_.get<Panel>(Row::SwitchBox)->OnPaint = [](Panel* p) {
+        CanvasPainter c(p);
+        text_out(c, 4, 2, QStringLiteral("Update Display"));
+    };
 }
 
-void MainWindow::draw_oscilloscope()
+void Oscilloscope::refresh(const DisplaySnapshot& s, bool tick)
 {
-    const int h = scope_->height() - 4;
+    if (tick && !display_off_) draw(s);
+}
+
+void Oscilloscope::draw(const DisplaySnapshot& s)
+{
+    Panel* screen_panel = controls_.get<Panel>(Row::Screen);
+    const int h = screen_panel->height() - 4;
     const int mid = h / 2 + 2;
-    const int n = snapshot_.frame_samples;
-    const int16_t* frame = snapshot_.frame;
+    const int n = s.frame_samples;
+    const int16_t* frame = s.frame;
     auto sample = [&](int index) { return n > 0 ? frame[std::min(index, n - 1)] / 704 : 0; };
     QPoint trace[394];
     trace[0] = QPoint(4, mid + sample(0));
@@ -52,8 +63,8 @@ void MainWindow::draw_oscilloscope()
     picture[0] = grid_colour_;
     picture[1] = trace_colour_;
     for (size_t i = 0; i < 394; ++i) picture[i + 2] = trace[i].y();
-    if (!on_screen(scope_) || !scope_drawn_.changed(scope_, picture)) return;
-    CanvasPainter c(scope_);
+    if (!on_screen(screen_panel) || !drawn_.changed(screen_panel, picture)) return;
+    CanvasPainter c(screen_panel);
     const QRect screen(QPoint(2, 2), QPoint(399, h + 1));
     c.fillRect(screen, kBlack);
     // A loud frame swings past the screen: what lies outside it is never
@@ -72,23 +83,24 @@ void MainWindow::draw_oscilloscope()
     c.drawPolyline(trace, 394);
 }
 
-void MainWindow::on_fade_tick()
+void Oscilloscope::on_display_switch()
 {
-    if (display_switch_off_) {
+    switch_off_ = !controls_.get<SpeedButton>(Row::Switch)->Down();
+    fade_timer_->start();
+}
+
+void Oscilloscope::stop_fade() { fade_timer_->stop(); }
+
+void Oscilloscope::on_fade_tick()
+{
+    if (switch_off_) {
         grid_colour_ -= 17;
         trace_colour_ -= 51;
         fade_steps_ -= 1;
         if (fade_steps_ > 0) return;
         fade_timer_->stop();
         display_off_ = true;
-        for (ProgressBar* bar : level_bars_) bar->setPosition(0);
-        if (windows_.displays) windows_.displays->display_faded_out();
-        for (int i = 0; i < slider_controls_.size(); ++i) {
-            TrackBar* s = slider_controls_.get<TrackBar>(i);
-            s->setPosition(0);
-            s->setEnabled(false);
-        }
-        for (int i = 0; i < mixer_controls_.size(); ++i) mixer_controls_.get<SpeedButton>(i)->setDown(false);
+        window_.displays_faded_out();
         return;
     }
     if (fade_steps_ >= 6) {   // already fully on: a switch flipped twice within one tick
@@ -96,7 +108,7 @@ void MainWindow::on_fade_tick()
         return;
     }
     display_off_ = false;
-    for (int i = 0; i < slider_controls_.size(); ++i) slider_controls_.get<TrackBar>(i)->setEnabled(true);
+    window_.displays_coming_back();
     grid_colour_ += 17;
     trace_colour_ += 51;
     fade_steps_ += 1;
