@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -108,7 +109,9 @@ TEST_F(DiskAudioTest, ADeviceThatDoesNotCloseInAMomentIsLeftBehind)
     EXPECT_EQ(device.left_behind(), 1);
 }
 
-TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
+// One run of the test tune through the disk driver; how many times the
+// sound thread fell behind the device.
+uint64_t play_test_tune_to_disk(const std::function<size_t()>& written_samples)
 {
     Engine engine(9);
     store_output(engine, 11025, 0, 44);
@@ -116,20 +119,36 @@ TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
     engine.chip.Reset_Ym2149();
     write_test_tune(engine.chip);
     SdlWaveDevice device;
+    uint64_t underruns = 0;
     {
         AudioOutput output(engine, device);
         output.prepare_wave_output();
-        ASSERT_TRUE(output.apply_stored_setup());
+        EXPECT_TRUE(output.apply_stored_setup());
         EXPECT_FALSE(output.silent());
         // Until 25 frames are written; the disk driver's thread may be slow
         // on a busy machine.
         const auto give_up = std::chrono::steady_clock::now() + 5s;
-        while (written().size() < 26u * 220 && std::chrono::steady_clock::now() < give_up)
+        while (written_samples() < 26u * 220 && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(50ms);
         output.stop();
-        EXPECT_EQ(output.underruns(), 0u);
+        underruns = output.underruns();
     }
     device.close();
+    return underruns;
+}
+
+TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
+{
+    // A fall behind puts the device's silence between the frames: that is a
+    // busy machine, not a fault of the order, so such a run is tried again.
+    // Falling behind every time is a fault.
+    uint64_t underruns = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        underruns = play_test_tune_to_disk([this] { return written().size(); });
+        if (underruns == 0)
+            break;
+    }
+    ASSERT_EQ(underruns, 0u) << "the sound thread fell behind in each of three runs";
 
     const std::vector<int16_t> got = without_leading_silence(written());
     ASSERT_GE(got.size(), 20u * 220) << "less than 20 frames played in 5 s";
