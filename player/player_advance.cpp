@@ -60,8 +60,8 @@ void Player::run_inline_advance_locked()
     while (advance_.pending) {
         const std::string path = advance_.path;
         LoadedScore score;
-        if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
-            view_.message(kLoadCaption, *refused);
+        if (const std::optional<Refusal> refused = read_score_refusal(path, score)) {
+            view_.message(kLoadCaption, refused->message());
             advance_failed_locked();
         } else {
             report_warnings(score, path);
@@ -95,7 +95,7 @@ void Player::run_pending_advance()
             id = advance_.id;
         }
         LoadedScore score;
-        const std::optional<std::string> refused = read_score_refusal(path, score);
+        const std::optional<Refusal> refused = read_score_refusal(path, score);
         if (!refused)
             report_warnings(score, path);
         {
@@ -108,7 +108,7 @@ void Player::run_pending_advance()
             }
             advance_failed_locked();
         }
-        view_.message(kLoadCaption, *refused);
+        view_.message(kLoadCaption, refused->message());
     }
 }
 

@@ -106,8 +106,8 @@ bool PlaylistCommands::read_chosen_playlist(const std::string& path)
         view_.message(kLoadCaption, kNotFound);
         return false;
     }
-    if (std::optional<std::string> refused = read_playlist_file(path)) {
-        view_.message(kLoadCaption, *refused);
+    if (std::optional<Refusal> refused = read_playlist_file(path)) {
+        view_.message(kLoadCaption, refused->message());
         return false;
     }
     return true;
@@ -125,7 +125,7 @@ bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
         try {
             const std::vector<PlaylistEntry> listed = read_playlist_entries(path);
             entries.insert(entries.end(), listed.begin(), listed.end());
-        } catch (const LoadError& e) {
+        } catch (const Refused& e) {
             view_.message(kAddCaption, e.what());
         }
     }
@@ -141,13 +141,13 @@ bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
     return added;
 }
 
-std::optional<std::string> PlaylistCommands::read_playlist_file(const std::string& path)
+std::optional<Refusal> PlaylistCommands::read_playlist_file(const std::string& path)
 {
     std::vector<PlaylistEntry> entries;
     try {
         entries = read_playlist_entries(path);
-    } catch (const LoadError& e) {
-        return std::string(e.what());
+    } catch (const Refused& e) {
+        return e.refusal();
     }
     Lock lock(engine_.mutex);
     engine_.settings.playlist_dir = folder_of(path);
@@ -168,11 +168,11 @@ void PlaylistCommands::save_playlist()
     std::error_code ec;
     if (std::filesystem::exists(*path, ec) && !view_.ask(kSaveCaption, kOverwrite))
         return;
-    if (std::optional<std::string> failed = write_playlist_file(*path))
-        view_.message(kSaveCaption, *failed);
+    if (std::optional<Refusal> failed = write_playlist_file(*path))
+        view_.message(kSaveCaption, failed->message());
 }
 
-std::optional<std::string> PlaylistCommands::write_playlist_file(const std::string& path)
+std::optional<Refusal> PlaylistCommands::write_playlist_file(const std::string& path)
 {
     std::vector<PlaylistEntry> entries;
     {
@@ -183,8 +183,10 @@ std::optional<std::string> PlaylistCommands::write_playlist_file(const std::stri
     }
     try {
         write_or_throw(path, encode_playlist_entries(entries, path));
+    } catch (const Refused& e) {
+        return e.refusal();
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return Refusal(RefusalKind::CannotWrite, {}, e.what());
     }
     return std::nullopt;
 }
