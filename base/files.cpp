@@ -41,17 +41,59 @@ private:
     int fd_;
 };
 
-FileError failed(FileError::Kind kind, int code = 0)
+// How a step of a read or write failed, before it is put in words for a
+// refusal: the system's error number where there is one.
+struct Failure {
+    RefusalKind kind = RefusalKind::CannotRead;
+    bool failed = false;
+    int code = 0;              // errno, 0 when the step has none
+    uint64_t size = 0;         // TooLarge: the file's size, or the bytes read when it grew
+    uint64_t limit = 0;        // TooLarge: the reader's limit
+    const char* node = "";     // NotRegular: what it is ("a folder", "a named pipe", ...)
+
+    explicit operator bool() const { return failed; }
+    std::string text(const TooLargeText& too_large) const;
+    Refusal refusal(const std::string& file, const TooLargeText& too_large = {}) const
+    {
+        return {kind, file, text(too_large)};
+    }
+};
+
+std::string Failure::text(const TooLargeText& too_large) const
 {
-    FileError e;
+    const std::string system = std::strerror(code);
+    switch (kind) {
+    case RefusalKind::NotFound: return system;
+    case RefusalKind::CannotOpen: return "cannot open: " + system;
+    case RefusalKind::CannotRead: return "cannot read: " + system;
+    case RefusalKind::NotRegular: return std::string("is ") + node + ", not a regular file";
+    case RefusalKind::TooLarge:
+        if (too_large)
+            return too_large(size, limit);
+        return "is " + std::string(size > limit ? std::to_string(size) + " bytes, " : "") + "more than the " +
+               std::to_string(limit) + " bytes such a file can be";
+    case RefusalKind::NoReader: return "is a named pipe that nothing reads from";
+    case RefusalKind::CannotCreate: return "cannot create it: " + system;
+    case RefusalKind::CannotWrite:
+        if (code == EFBIG)
+            return "cannot write: larger than this process may write (" + system + ")";
+        return "cannot write: " + system;
+    default: return system;
+    }
+}
+
+Failure failed(RefusalKind kind, int code = 0)
+{
+    Failure e;
     e.kind = kind;
+    e.failed = true;
     e.code = code;
     return e;
 }
 
-FileError too_large(uint64_t size, uint64_t limit)
+Failure too_large(uint64_t size, uint64_t limit)
 {
-    FileError e = failed(FileError::Kind::TooLarge);
+    Failure e = failed(RefusalKind::TooLarge);
     e.size = size;
     e.limit = limit;
     return e;
@@ -75,15 +117,15 @@ const char* special_node(mode_t mode)
     return "a special file";
 }
 
-FileError not_regular(const char* node)
+Failure not_regular(const char* node)
 {
-    FileError e = failed(FileError::Kind::NotRegular);
+    Failure e = failed(RefusalKind::NotRegular);
     e.node = node;
     return e;
 }
 
 // Refuses what `st` shows not to be a regular file of at most max_bytes.
-FileError check_input(const struct stat& st, uint64_t max_bytes)
+Failure check_input(const struct stat& st, uint64_t max_bytes)
 {
     if (const char* node = special_node(st.st_mode))
         return not_regular(node);
@@ -144,7 +186,7 @@ uint64_t name_seed()
 
 // The file `path` finally names, its symbolic links followed (relative ones
 // from the link's folder); `path` itself when it is no link.
-std::string follow_links(const std::string& path, FileError& error)
+std::string follow_links(const std::string& path, Failure& error)
 {
     std::string current = path;
     // As many links as the system itself follows in one path.
@@ -167,7 +209,7 @@ std::string follow_links(const std::string& path, FileError& error)
             return current;
         current = link.front() == '/' ? link : join_path(folder_of(current), link);
     }
-    error = failed(FileError::Kind::CannotCreate, ELOOP);
+    error = failed(RefusalKind::CannotCreate, ELOOP);
     return current;
 }
 
@@ -193,29 +235,6 @@ void sync_folder(const std::string& dir)
 
 }  // namespace
 
-std::string FileError::system_text() const { return std::strerror(code); }
-
-std::string FileError::text() const
-{
-    switch (kind) {
-    case Kind::None: return {};
-    case Kind::NotFound: return system_text();
-    case Kind::CannotOpen: return "cannot open: " + system_text();
-    case Kind::CannotRead: return "cannot read: " + system_text();
-    case Kind::NotRegular: return std::string("is ") + node + ", not a regular file";
-    case Kind::TooLarge:
-        return "is " + std::string(size > limit ? std::to_string(size) + " bytes, " : "") + "more than the " +
-               std::to_string(limit) + " bytes such a file can be";
-    case Kind::NoReader: return "is a named pipe that nothing reads from";
-    case Kind::CannotCreate: return "cannot create it: " + system_text();
-    case Kind::CannotWrite:
-        if (code == EFBIG)
-            return "cannot write: larger than this process may write (" + system_text() + ")";
-        return "cannot write: " + system_text();
-    }
-    return {};
-}
-
 // ---- Reading -----------------------------------------------------------------
 
 InputFile::~InputFile()
@@ -240,26 +259,28 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
     return *this;
 }
 
-FileError open_input_file(const std::string& path, uint64_t max_bytes, InputFile& out)
+std::optional<Refusal> open_input_file(const std::string& path, uint64_t max_bytes, InputFile& out,
+                                       const TooLargeText& too_large)
 {
+    const auto refused = [&](const Failure& f) { return f.refusal(path, too_large); };
     // Looked at before it is opened: opening a device can do something by
     // itself, and opening a pipe waits for a writer.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return failed(errno == ENOENT ? FileError::Kind::NotFound : FileError::Kind::CannotOpen, errno);
-    if (FileError e = check_input(st, max_bytes))
-        return e;
+        return refused(failed(errno == ENOENT ? RefusalKind::NotFound : RefusalKind::CannotOpen, errno));
+    if (const Failure e = check_input(st, max_bytes))
+        return refused(e);
 
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
-        return failed(errno == ENOENT ? FileError::Kind::NotFound : FileError::Kind::CannotOpen, errno);
+        return refused(failed(errno == ENOENT ? RefusalKind::NotFound : RefusalKind::CannotOpen, errno));
     if (::fstat(fd.get(), &st) != 0)
-        return failed(FileError::Kind::CannotRead, errno);
-    if (FileError e = check_input(st, max_bytes))
-        return e;
+        return refused(failed(RefusalKind::CannotRead, errno));
+    if (const Failure e = check_input(st, max_bytes))
+        return refused(e);
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return failed(FileError::Kind::CannotRead, errno);
+        return refused(failed(RefusalKind::CannotRead, errno));
 
     InputFile file;
     file.fd_ = fd.release();
@@ -268,11 +289,13 @@ FileError open_input_file(const std::string& path, uint64_t max_bytes, InputFile
     return {};
 }
 
-FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out)
+std::optional<Refusal> read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out,
+                                       const TooLargeText& too_large_text)
 {
     InputFile file;
-    if (FileError e = open_input_file(path, max_bytes, file))
+    if (std::optional<Refusal> e = open_input_file(path, max_bytes, file, too_large_text))
         return e;
+    const auto refused = [&](const Failure& f) { return f.refusal(path, too_large_text); };
     // Read to the end whatever the size said, since the file may grow
     // meanwhile, but never past one byte over the limit.
     std::vector<uint8_t> bytes(static_cast<std::size_t>(file.size()) + 1);
@@ -280,34 +303,35 @@ FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::v
     for (;;) {
         if (done == bytes.size()) {
             if (done > max_bytes)
-                return too_large(done, max_bytes);
+                return refused(too_large(done, max_bytes));
             bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
         }
         const ssize_t n = read_some(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0)
-            return failed(FileError::Kind::CannotRead, errno);
+            return refused(failed(RefusalKind::CannotRead, errno));
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }
     if (done > max_bytes)
-        return too_large(done, max_bytes);
+        return refused(too_large(done, max_bytes));
     bytes.resize(done);
     out = std::move(bytes);
     return {};
 }
 
-FileError read_file_start(const std::string& path, std::size_t count, std::vector<uint8_t>& out)
+std::optional<Refusal> read_file_start(const std::string& path, std::size_t count, std::vector<uint8_t>& out)
 {
     InputFile file;
-    if (FileError e = open_input_file(path, std::numeric_limits<uint64_t>::max(), file))
+    if (std::optional<Refusal> e = open_input_file(path, std::numeric_limits<uint64_t>::max(), file))
         return e;
+    const auto refused = [&](const Failure& f) { return f.refusal(path); };
     std::vector<uint8_t> bytes(count);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = read_some(file.fd(), bytes.data() + done, count - done);
         if (n < 0)
-            return failed(FileError::Kind::CannotRead, errno);
+            return refused(failed(RefusalKind::CannotRead, errno));
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -320,7 +344,7 @@ FileError read_file_start(const std::string& path, std::size_t count, std::vecto
 // ---- Writing -----------------------------------------------------------------
 
 int create_temporary(const std::string& folder, unsigned mode, SeededRandom& names, std::string& path,
-                     FileError& error)
+                     std::optional<Refusal>& error)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz234567";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -334,21 +358,21 @@ int create_temporary(const std::string& folder, unsigned mode, SeededRandom& nam
         if (fd >= 0)
             return fd;
         if (errno != EEXIST) {
-            error = failed(FileError::Kind::CannotCreate, errno);
+            error = failed(RefusalKind::CannotCreate, errno).refusal(folder);
             path.clear();
             return -1;
         }
     }
-    error = failed(FileError::Kind::CannotCreate, EEXIST);
+    error = failed(RefusalKind::CannotCreate, EEXIST).refusal(folder);
     path.clear();
     return -1;
 }
 
-OutputFile::OutputFile(const std::string& path)
+OutputFile::OutputFile(const std::string& path) : name_(path)
 {
     ignore_file_size_signal();
     if (path.empty()) {
-        error_ = failed(FileError::Kind::CannotCreate, ENOENT);
+        error_ = failed(RefusalKind::CannotCreate, ENOENT).refusal(name_);
         return;
     }
     // What the name stands for as the system follows its links, including
@@ -359,17 +383,17 @@ OutputFile::OutputFile(const std::string& path)
         // The system will not follow the name (a loop of links, a link
         // another user left in a shared sticky folder such as /tmp, a folder
         // we may not search): neither does the writer.
-        error_ = failed(FileError::Kind::CannotCreate, errno);
+        error_ = failed(RefusalKind::CannotCreate, errno).refusal(name_);
         return;
     }
     if (named_exists && S_ISDIR(named.st_mode)) {
-        error_ = not_regular("a folder");
+        error_ = not_regular("a folder").refusal(name_);
         return;
     }
     if (named_exists && S_ISBLK(named.st_mode)) {
         // A disk or a partition: a sound file or a score written over it
         // (a slip of the finger from /dev/sdb1 to /dev/sdb) destroys it.
-        error_ = not_regular("a block device");
+        error_ = not_regular("a block device").refusal(name_);
         return;
     }
     if (named_exists && !S_ISREG(named.st_mode)) {
@@ -378,14 +402,17 @@ OutputFile::OutputFile(const std::string& path)
         open_in_place(path, named.st_mode, 0);
         return;
     }
-    target_ = follow_links(path, error_);
-    if (error_)
+    Failure loop;
+    target_ = follow_links(path, loop);
+    if (loop) {
+        error_ = loop.refusal(name_);
         return;
+    }
 
     struct stat old {};
     const bool exists = ::lstat(target_.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
-        error_ = not_regular("a folder");
+        error_ = not_regular("a folder").refusal(name_);
         return;
     }
     if (exists && !S_ISREG(old.st_mode)) {
@@ -404,6 +431,8 @@ OutputFile::OutputFile(const std::string& path)
     // A new file gets 0666 less the umask from the system; a replacement is
     // never readable by more people than the old file while it is written.
     fd_ = create_temporary(folder_of(target_), exists ? (old.st_mode & 0777) : 0666, names, temp_path_, error_);
+    if (error_)
+        error_->file = name_;
     if (fd_ < 0 || !exists)
         return;
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
@@ -416,11 +445,11 @@ void OutputFile::open_in_place(const std::string& path, unsigned type, int flags
     in_place_ = true;
     target_ = path;
     if (S_ISSOCK(type)) {
-        error_ = not_regular("a socket");   // open() cannot write one
+        error_ = not_regular("a socket").refusal(name_);   // open() cannot write one
         return;
     }
     if (S_ISBLK(type)) {
-        error_ = not_regular("a block device");
+        error_ = not_regular("a block device").refusal(name_);
         return;
     }
     // Never waits: a pipe nobody reads yet would hold the open, and the
@@ -434,13 +463,14 @@ void OutputFile::open_in_place(const std::string& path, unsigned type, int flags
         ::usleep(kReaderWaitMicroseconds);
     }
     if (fd_ < 0) {
-        error_ = errno == ENXIO && S_ISFIFO(type) ? failed(FileError::Kind::NoReader, errno)
-                                                  : failed(FileError::Kind::CannotOpen, errno);
+        error_ = (errno == ENXIO && S_ISFIFO(type) ? failed(RefusalKind::NoReader, errno)
+                                                   : failed(RefusalKind::CannotOpen, errno))
+                     .refusal(name_);
         return;
     }
     const int mode = ::fcntl(fd_, F_GETFL);
     if (mode < 0 || ::fcntl(fd_, F_SETFL, mode & ~O_NONBLOCK) != 0) {
-        error_ = failed(FileError::Kind::CannotOpen, errno);
+        error_ = failed(RefusalKind::CannotOpen, errno).refusal(name_);
         ::close(fd_);
         fd_ = -1;
     }
@@ -462,17 +492,17 @@ void OutputFile::discard()
         ::unlink(temp_path_.c_str());
 }
 
-FileError OutputFile::write(std::span<const uint8_t> bytes)
+std::optional<Refusal> OutputFile::write(std::span<const uint8_t> bytes)
 {
     if (error_)
         return error_;
     const BrokenPipeAsError pipe_errors(in_place_);
     if (!write_all(fd_, bytes.data(), bytes.size()))
-        return failed(FileError::Kind::CannotWrite, errno);
+        return failed(RefusalKind::CannotWrite, errno).refusal(name_);
     return {};
 }
 
-FileError OutputFile::commit()
+std::optional<Refusal> OutputFile::commit()
 {
     if (error_)
         return error_;
@@ -488,7 +518,7 @@ FileError OutputFile::commit()
     if (error == 0 && !in_place_ && ::rename(temp_path_.c_str(), target_.c_str()) != 0)
         error = errno;
     if (error != 0)
-        return failed(FileError::Kind::CannotWrite, error);
+        return failed(RefusalKind::CannotWrite, error).refusal(name_);
     committed_ = true;
     if (!in_place_)
         sync_folder(folder_of(target_));
@@ -523,10 +553,10 @@ BrokenPipeAsError::~BrokenPipeAsError()
     pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
-FileError write_output_file(const std::string& path, std::span<const uint8_t> bytes)
+std::optional<Refusal> write_output_file(const std::string& path, std::span<const uint8_t> bytes)
 {
     OutputFile file(path);
-    if (FileError e = file.write(bytes))
+    if (std::optional<Refusal> e = file.write(bytes))
         return e;
     return file.commit();
 }

@@ -13,42 +13,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/random.h"
+#include "base/refusal.h"
 
 namespace korvel {
 
-// How a file read or write ended: None, or the step that failed and the
-// system's error number where there is one.
-struct FileError {
-    enum class Kind : uint8_t {
-        None,
-        NotFound,       // reading: the file does not exist
-        CannotOpen,     // opening for reading failed otherwise
-        CannotRead,
-        NotRegular,     // reading: a folder, pipe, device or socket; writing: a folder, socket or block device
-        TooLarge,       // reading: more than the reader's limit
-        NoReader,       // writing: a named pipe that no program has open for reading
-        CannotCreate,   // writing: the temporary, or the pipe or device written in place
-        CannotWrite,    // writing, syncing or renaming it into place
-    };
-    Kind kind = Kind::None;
-    int code = 0;              // errno, 0 when the step has none
-    uint64_t size = 0;         // TooLarge: the file's size, or the bytes read when it grew
-    uint64_t limit = 0;        // TooLarge: the reader's limit
-    const char* node = "";     // NotRegular: what it is ("a folder", "a named pipe", ...)
-
-    explicit operator bool() const { return kind != Kind::None; }
-    // The system's text for `code` ("No such file or directory").
-    std::string system_text() const;
-    // The problem in words, without the file's name: "is a named pipe, not a
-    // regular file", "cannot write: No space left on device".
-    std::string text() const;
-};
+// How a reader words a file larger than its limit: the problem for a file
+// of `size` bytes (or as many as were read when it grew) against `limit`.
+// Without one: "is N bytes, more than the M bytes such a file can be".
+using TooLargeText = std::function<std::string(uint64_t size, uint64_t limit)>;
 
 // A regular file open for reading; the descriptor closes with the object.
 class InputFile {
@@ -63,7 +43,7 @@ public:
     uint64_t size() const { return size_; }
 
 private:
-    friend FileError open_input_file(const std::string&, uint64_t, InputFile&);
+    friend std::optional<Refusal> open_input_file(const std::string&, uint64_t, InputFile&, const TooLargeText&);
     int fd_ = -1;
     uint64_t size_ = 0;
 };
@@ -72,17 +52,20 @@ private:
 // before it is opened, and again after (the name may have changed hands in
 // between); the open itself never waits (O_NONBLOCK, cleared once the file
 // is known to be regular) and never becomes a controlling terminal. A file
-// larger than `max_bytes` is refused before anything is read.
-FileError open_input_file(const std::string& path, uint64_t max_bytes, InputFile& out);
+// larger than `max_bytes` is refused before anything is read. Every refusal
+// names `path`.
+std::optional<Refusal> open_input_file(const std::string& path, uint64_t max_bytes, InputFile& out,
+                                       const TooLargeText& too_large = {});
 
 // Reads the regular file at `path` whole into `out` (left as it was on
 // failure), through open_input_file. At most max_bytes + 1 bytes are ever
 // held, even when the file grows while it is read.
-FileError read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out);
+std::optional<Refusal> read_whole_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out,
+                                       const TooLargeText& too_large = {});
 
 // The first `count` bytes of the regular file at `path` (all of it when it
 // is shorter), whatever its size.
-FileError read_file_start(const std::string& path, std::size_t count, std::vector<uint8_t>& out);
+std::optional<Refusal> read_file_start(const std::string& path, std::size_t count, std::vector<uint8_t>& out);
 
 // The file a writer writes.
 //
@@ -117,8 +100,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Set when the target is a folder or the temporary could not be created;
-    // nothing else then works.
-    FileError error() const { return error_; }
+    // nothing else then works. Every refusal names the path as given.
+    const std::optional<Refusal>& error() const { return error_; }
     // The descriptor to write to, for writers that stream (-1 after an error).
     int fd() const { return fd_; }
     // True when the target is a pipe or device, written in place.
@@ -128,10 +111,10 @@ public:
     // The file written in the end: the target with its links followed.
     const std::string& target() const { return target_; }
 
-    FileError write(std::span<const uint8_t> bytes);
+    std::optional<Refusal> write(std::span<const uint8_t> bytes);
     // Syncs and closes the temporary, renames it over the target and syncs
     // the folder; in place, closes the target.
-    FileError commit();
+    std::optional<Refusal> commit();
 
 private:
     // How often, and how long apart, a named pipe is opened again while it
@@ -144,10 +127,11 @@ private:
     void open_in_place(const std::string& path, unsigned type, int flags);
     void discard();
 
+    std::string name_;   // as given, for the refusals
     std::string target_;
     std::string temp_path_;
     int fd_ = -1;
-    FileError error_;
+    std::optional<Refusal> error_;
     bool in_place_ = false;
     bool committed_ = false;
 };
@@ -171,15 +155,16 @@ private:
 };
 
 // `bytes` into an OutputFile for `path`, committed.
-FileError write_output_file(const std::string& path, std::span<const uint8_t> bytes);
+std::optional<Refusal> write_output_file(const std::string& path, std::span<const uint8_t> bytes);
 
 // Creates a new, empty file named ".korvel-" and eight letters drawn from
 // `names` in `folder` ("" for the current folder), with open's `mode` (less
-// the umask), and returns its descriptor; -1 with `error` set when it cannot.
+// the umask), and returns its descriptor; -1 with `error` set (naming the
+// folder) when it cannot.
 // A name already taken, by anything including a symbolic link, is passed
 // over for the next draw.
 int create_temporary(const std::string& folder, unsigned mode, SeededRandom& names, std::string& path,
-                     FileError& error);
+                     std::optional<Refusal>& error);
 
 // The name after the last '/' (the whole path when there is none).
 std::string file_name_of(const std::string& path);

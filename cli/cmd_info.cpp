@@ -91,16 +91,17 @@ void print_effects(const LoadedScore& s)
         line("none");
 }
 
-const char* problem_name(LoadProblem p)
+const char* problem_name(RefusalKind p)
 {
+    if (is_file_problem(p))
+        return "unreadable";
     switch (p) {
-    case LoadProblem::Unreadable: return "unreadable";
-    case LoadProblem::NotAScore: return "not a score file";
-    case LoadProblem::DamagedArchive: return "damaged archive";
-    case LoadProblem::ShortData: return "data cut short";
-    case LoadProblem::BadHeader: return "inconsistent header";
+    case RefusalKind::NotAScore: return "not a score file";
+    case RefusalKind::DamagedArchive: return "damaged archive";
+    case RefusalKind::ShortData: return "data cut short";
+    case RefusalKind::BadHeader: return "inconsistent header";
+    default: return "other";
     }
-    return "other";
 }
 
 void print_sample_song(const SampleSong& song)
@@ -319,8 +320,8 @@ int info_as_json(const std::vector<std::string>& files, const std::vector<std::s
         } else {
             try {
                 j = info_json(named[i], read_score(files[i], ScoreDetail::Described));
-            } catch (const LoadError& e) {
-                j = refused_json(named[i], problem_name(e.problem), e.what());
+            } catch (const Refused& e) {
+                j = refused_json(named[i], problem_name(e.kind()), e.what());
                 status = 1;
             }
         }
@@ -378,10 +379,10 @@ int cmd_info(CLI::App& app, std::vector<std::string> args)
             ++tally.loaded;
             tally.recovered += s.recovered_header;
             tally.short_tails += s.short_tail;
-        } catch (const LoadError& e) {
+        } catch (const Refused& e) {
             std::fflush(stdout);
             std::fprintf(stderr, "korvel-cli info: %s\n", e.what());
-            ++tally.refused[problem_name(e.problem)];
+            ++tally.refused[problem_name(e.kind())];
             status = 1;
         }
     }

@@ -565,8 +565,8 @@ int cmd_convert(CLI::App& app, std::vector<std::string> args)
     // is named: which names the output may have depends on what it holds.
     {
         std::vector<uint8_t> start;
-        if (const FileError e = read_file_start(input, 8, start))
-            throw std::runtime_error(input + ": " + e.text());
+        if (std::optional<Refusal> e = read_file_start(input, 8, start))
+            refuse(std::move(*e));
     }
     std::vector<std::string> lost;
     const bool sndh_input = is_sndh_file(input);

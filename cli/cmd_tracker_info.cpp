@@ -141,12 +141,12 @@ nlohmann::ordered_json tracker_json(const std::string& name, const std::string& 
 bool read_tracker_score(const std::string& path, tracker::ScoreImage& image, std::string& message)
 {
     std::vector<uint8_t> bytes;
-    tracker::FileStatus status = tracker::read_tracker_file(path, tracker::kMaxScoreFileBytes, bytes);
+    std::optional<Refusal> status = tracker::read_tracker_file(path, tracker::kMaxScoreFileBytes, bytes);
     std::string problem;
-    if (status.ok() && !tracker::parse_score(bytes, image, problem))
-        status = tracker::FileStatus::failure(tracker::FileStatus::Kind::Refused, path, problem);
-    message = status.message;
-    return status.ok();
+    if (!status && !tracker::parse_score(bytes, image, problem))
+        status = Refusal(RefusalKind::Unfit, path, problem);
+    message = status ? status->message() : std::string();
+    return !status;
 }
 
 }  // namespace
@@ -163,14 +163,14 @@ nlohmann::ordered_json tracker_info_json(const std::string& path, const std::str
 int tracker_info(const std::string& path, bool separate)
 {
     std::vector<uint8_t> bytes;
-    tracker::FileStatus status = tracker::read_tracker_file(path, tracker::kMaxScoreFileBytes, bytes);
+    std::optional<Refusal> status = tracker::read_tracker_file(path, tracker::kMaxScoreFileBytes, bytes);
     auto image = std::make_unique<tracker::ScoreImage>();
     std::string problem;
-    if (status.ok() && !tracker::parse_score(bytes, *image, problem))
-        status = tracker::FileStatus::failure(tracker::FileStatus::Kind::Refused, path, problem);
-    if (!status.ok()) {
+    if (!status && !tracker::parse_score(bytes, *image, problem))
+        status = Refusal(RefusalKind::Unfit, path, problem);
+    if (status) {
         std::fflush(stdout);
-        std::fprintf(stderr, "korvel-cli info: %s\n", status.message.c_str());
+        std::fprintf(stderr, "korvel-cli info: %s\n", status->message().c_str());
         return 1;
     }
     if (separate)

@@ -347,9 +347,9 @@ bool load_settings_file(const std::string& path, Settings& out, std::string* pro
 {
     out = Settings();
     std::vector<uint8_t> bytes;
-    if (const FileError e = read_whole_file(path, kMaxSettingsFileBytes, bytes)) {
-        if (problem && e.kind != FileError::Kind::NotFound)
-            *problem = path + ": " + e.text();
+    if (const std::optional<Refusal> e = read_whole_file(path, kMaxSettingsFileBytes, bytes)) {
+        if (problem && e->kind != RefusalKind::NotFound)
+            *problem = e->message();
         return false;
     }
     std::string corrected;
@@ -377,9 +377,10 @@ bool save_settings_file(const std::string& path, const Settings& s, std::string&
     // An existing file we cannot read is left alone rather than replaced
     // by one that has lost its other lines.
     std::vector<uint8_t> old_bytes;
-    const FileError read = read_whole_file(path, kMaxSettingsFileBytes, old_bytes);
-    if (read && read.kind != FileError::Kind::NotFound) {
-        error = path + ": " + (read.kind == FileError::Kind::TooLarge ? "too large for a settings file" : read.text());
+    const std::optional<Refusal> read = read_whole_file(path, kMaxSettingsFileBytes, old_bytes,
+                                                        [](uint64_t, uint64_t) { return "too large for a settings file"; });
+    if (read && read->kind != RefusalKind::NotFound) {
+        error = read->message();
         return false;
     }
     const std::string dir = folder_of(path);
@@ -389,8 +390,9 @@ bool save_settings_file(const std::string& path, const Settings& s, std::string&
     }
     const std::string text =
         update_settings_text({reinterpret_cast<const char*>(old_bytes.data()), old_bytes.size()}, s);
-    if (const FileError e = write_output_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
-        error = path + ": " + e.text();
+    if (const std::optional<Refusal> e =
+            write_output_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
+        error = e->message();
         return false;
     }
     return true;

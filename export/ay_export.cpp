@@ -18,7 +18,7 @@ ay::AyFile read_ay_file(const std::string& path)
     std::string problem;
     auto file = ay::parse_ay(bytes, problem);
     if (!file)
-        refuse(path, problem, ay::looks_like_ay(bytes) ? LoadProblem::BadHeader : LoadProblem::NotAScore);
+        refuse(path, problem, ay::looks_like_ay(bytes) ? RefusalKind::BadHeader : RefusalKind::NotAScore);
     return std::move(*file);
 }
 

@@ -14,7 +14,7 @@
 
 namespace korvel {
 
-// Reads the AY file at `path`; throws LoadError naming the file and the
+// Reads the AY file at `path`; throws Refused naming the file and the
 // problem.
 ay::AyFile read_ay_file(const std::string& path);
 

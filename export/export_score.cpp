@@ -69,12 +69,12 @@ ExportScore read_export_score(const std::string& path, const std::string& bank, 
     // The tracker's files are read into an engine of their own, as the
     // tracker window reads them, and the song is taken from there.
     auto scratch = std::make_unique<Engine>(uint64_t{0});
-    if (const tracker::FileStatus s = tracker::load_score_file(*scratch, path); !s.ok())
-        throw std::runtime_error(s.message);
+    if (const std::optional<Refusal> s = tracker::load_score_file(*scratch, path); s)
+        refuse(*s);
     const std::string bank_path = bank.empty() ? tracker::find_matching_bank(path, "") : bank;
     if (!bank_path.empty()) {
-        if (const tracker::FileStatus s = tracker::load_bank_file(*scratch, bank_path); !s.ok())
-            throw std::runtime_error(s.message);
+        if (const std::optional<Refusal> s = tracker::load_bank_file(*scratch, bank_path); s)
+            refuse(*s);
         out.sources.push_back(bank_path);
     } else {
         warnings.push_back(path + ": no bank beside it; every instrument is silent");

@@ -118,7 +118,7 @@ std::vector<std::string> export_sndh_ym(const std::string& input, std::optional<
     std::string problem;
     auto file = sndh::parse_sndh(bytes, problem);
     if (!file)
-        refuse(input, problem, LoadProblem::BadHeader);
+        refuse(input, problem, RefusalKind::BadHeader);
     const int count = int(file->subtunes.size());
     if (subtune && (*subtune < 1 || *subtune > count))
         throw std::runtime_error(input + ": no song " + std::to_string(*subtune) + " (the file holds " +

@@ -159,8 +159,8 @@ SoundFileWriter::SoundFileWriter(std::string path, SoundFormat format, int32_t s
                                  uint64_t expected_frames, const SoundTags& tags, const SoundShape& shape)
     : path_(std::move(path)), out_(path_), channels_(channels)
 {
-    if (const FileError e = out_.error())
-        throw std::runtime_error(path_ + ": " + e.text());
+    if (const std::optional<Refusal> e = out_.error())
+        refuse(Refusal(e->kind, path_, e->problem));
     if (shape.bits != 16 && shape.bits != 24)
         throw std::runtime_error(path_ + ": samples of 16 or 24 bits, not " + std::to_string(shape.bits));
     bits_ = (format == SoundFormat::Wav || format == SoundFormat::Flac) ? shape.bits : 16;
@@ -240,8 +240,8 @@ SoundFileWriter::~SoundFileWriter()
 
 void SoundFileWriter::write_bytes(std::span<const uint8_t> bytes)
 {
-    if (const FileError e = out_.write(bytes))
-        throw std::runtime_error(path_ + ": " + e.text());
+    if (const std::optional<Refusal> e = out_.write(bytes))
+        refuse(Refusal(e->kind, path_, e->problem));
 }
 
 void SoundFileWriter::write(std::span<const int16_t> samples)
@@ -350,8 +350,8 @@ void SoundFileWriter::commit()
         ::close(aside_fd_);
         aside_fd_ = -1;
     }
-    if (const FileError e = out_.commit())
-        throw std::runtime_error(path_ + ": " + e.text());
+    if (const std::optional<Refusal> e = out_.commit())
+        refuse(Refusal(e->kind, path_, e->problem));
 }
 
 }  // namespace korvel

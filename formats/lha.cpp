@@ -112,17 +112,17 @@ UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& 
     std::unique_ptr<LHAInputStream, StreamDeleter> stream(
         lha_input_stream_new(&kMemoryStream, &input));
     if (!stream)
-        refuse(file, "could not open the packed archive", LoadProblem::DamagedArchive);
+        refuse(file, "could not open the packed archive", RefusalKind::DamagedArchive);
     std::unique_ptr<LHAReader, ReaderDeleter> reader(lha_reader_new(stream.get()));
     if (!reader)
-        refuse(file, "could not open the packed archive", LoadProblem::DamagedArchive);
+        refuse(file, "could not open the packed archive", RefusalKind::DamagedArchive);
 
     LHAFileHeader* header = nullptr;
     while ((header = lha_reader_next_file(reader.get())) != nullptr)
         if (std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) != 0)
             break;
     if (!header)
-        refuse(file, "the packed archive holds no readable file", LoadProblem::DamagedArchive);
+        refuse(file, "the packed archive holds no readable file", RefusalKind::DamagedArchive);
 
     header_read = true;
     UnpackedFile out;
@@ -132,19 +132,19 @@ UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& 
     if (expected > kMaxUnpackedBytes)
         refuse(file, "the packed archive unpacks to " + std::to_string(expected) +
                          " bytes, more than a score file can hold (" + std::to_string(kMaxUnpackedBytes) + ")",
-               LoadProblem::DamagedArchive);
+               RefusalKind::DamagedArchive);
     // The reader has read the header and stands at the packed data; the
     // decoder is driven here, so that the CRC-16 it keeps of what it
     // unpacks is the one checked.
     LHADecoderType* type = lha_decoder_for_name(header->compress_method);
     if (!type)
         refuse(file, std::string("the packed archive uses the unknown method ") + header->compress_method,
-               LoadProblem::DamagedArchive);
+               RefusalKind::DamagedArchive);
     PackedInput packed{&input, std::min(header->compressed_length, archive.size() - input.at)};
     std::unique_ptr<LHADecoder, DecoderDeleter> decoder(
         lha_decoder_new(type, &PackedInput::read, &packed, expected));
     if (!decoder)
-        refuse(file, "could not open the packed archive", LoadProblem::DamagedArchive);
+        refuse(file, "could not open the packed archive", RefusalKind::DamagedArchive);
     out.data.resize(expected);
     size_t got = 0;
     while (got < expected) {
@@ -156,13 +156,13 @@ UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& 
     if (got != expected)
         refuse(file, "the packed archive is damaged: it unpacks to " + std::to_string(got) +
                          " bytes where its header says " + std::to_string(expected),
-               LoadProblem::DamagedArchive);
+               RefusalKind::DamagedArchive);
     const uint16_t crc = lha_decoder_get_crc(decoder.get());
     if (crc != header->crc) {
         char text[96];
         std::snprintf(text, sizeof text, "the packed archive is damaged: CRC-16 %04X where its header says %04X",
                       crc, header->crc);
-        refuse(file, text, LoadProblem::DamagedArchive);
+        refuse(file, text, RefusalKind::DamagedArchive);
     }
     return out;
 }
@@ -226,12 +226,12 @@ UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& fil
     bool header_read = false;
     try {
         return unpack_member(archive, file, header_read);
-    } catch (const LoadError& first) {
+    } catch (const Refused& first) {
         // A damaged header may still describe intact data: a rebuilt header
         // is used only when the member it yields proves itself by its length
         // and CRC-16. Otherwise the archive's own complaint stands, or, when
         // its header could not even be read, what the rebuilt header found.
-        const LoadError refused = first;
+        const Refused refused = first;
         std::string rebuilt_problem;
         for (const std::vector<uint8_t>& rebuilt : rebuilt_headers(archive)) {
             bool rebuilt_read = false;
@@ -239,7 +239,7 @@ UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& fil
                 UnpackedFile u = unpack_member(rebuilt, file, rebuilt_read);
                 u.recovered_header = true;
                 return u;
-            } catch (const LoadError& e) {
+            } catch (const Refused& e) {
                 const std::string prefix = file + ": the packed archive is damaged: ";
                 const std::string what = e.what();
                 if (rebuilt_read && rebuilt_problem.empty() && what.rfind(prefix, 0) == 0)
@@ -249,7 +249,7 @@ UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& fil
         if (!header_read && !rebuilt_problem.empty())
             refuse(file, "the packed archive's header is damaged, and its data does not match the header rebuilt "
                          "from it: " + rebuilt_problem,
-                   LoadProblem::DamagedArchive);
+                   RefusalKind::DamagedArchive);
         throw refused;
     }
 }

@@ -30,7 +30,7 @@ struct UnpackedFile {
     bool recovered_header = false;
 };
 
-// The first file of the archive, whole. Throws LoadError naming `file` when
+// The first file of the archive, whole. Throws Refused naming `file` when
 // the archive cannot be read, or when the unpacked length or CRC-16 differs
 // from what the member header says, or when it is larger than
 // kMaxUnpackedBytes.

@@ -81,7 +81,7 @@ struct LoadedScore {
 };
 
 // Three zero-terminated names (song, author, converter) from offset `at`;
-// returns the offset after the third. Throws LoadError when one is unterminated.
+// returns the offset after the third. Throws Refused when one is unterminated.
 size_t read_names(std::span<const uint8_t> file, size_t at, const std::string& name, LoadedScore& out);
 
 // The three machine clocks, and the machine a clock belongs to.

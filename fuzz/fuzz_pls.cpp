@@ -49,7 +49,7 @@ public:
         std::vector<PlaylistEntry> again;
         try {
             again = decode_playlist(image, "round trip");
-        } catch (const LoadError&) {
+        } catch (const Refused&) {
             check(false, "a loaded playlist written back does not read");
         }
         check(again.size() == size_t(pl.playlist_count), "the written playlist lost entries");

@@ -31,8 +31,8 @@ public:
         ScratchFile score(".Sco"), bank(".bnk");
         score.write(known_score());
         bank.write(known_bank());
-        check(tracker::load_score_file(engine_, score.path()).ok(), "the known-good score was refused");
-        check(tracker::load_bank_file(engine_, bank.path()).ok(), "the known-good bank was refused");
+        check(!tracker::load_score_file(engine_, score.path()), "the known-good score was refused");
+        check(!tracker::load_bank_file(engine_, bank.path()), "the known-good bank was refused");
         engine_.tracker.state.current_instrument = 2;
         // State 1: every synth wave in use, so a synth instrument finds no room.
         for (int s = 0; s < kStates; ++s) {
@@ -57,13 +57,13 @@ public:
 
     // What to check after a load of `path` that gave `status`; true when
     // the input was accepted (the state then counts as changed).
-    bool judge(const tracker::FileStatus& status, const std::string& path)
+    bool judge(const std::optional<Refusal>& status, const std::string& path)
     {
-        if (status.ok()) {
+        if (!status) {
             dirty_ = true;
             return true;
         }
-        check(status.kind == tracker::FileStatus::Kind::Refused, "a readable input was not refused cleanly");
+        check(status->kind == RefusalKind::Unfit || status->kind == RefusalKind::TooLarge, "a readable input was not refused cleanly");
         const Snapshot& g = *good_[state_];
         check(std::memcmp(&engine_.tracker, &g.tracker, sizeof(Tracker)) == 0, "a refused file changed the tracker");
         // The tracker's files reach the chip only through the sound speed; its
@@ -74,7 +74,7 @@ public:
         check(engine_.chip.hook.engine_tick_length == g.tick_length && engine_.chip.playing == g.playing,
               "a refused file changed the sound speed or the run state");
         check(settings_text() == g.settings, "a refused file changed the settings");
-        check(status.message.find(tracker::display_name(path)) != std::string::npos,
+        check(status->message().find(tracker::display_name(path)) != std::string::npos,
               "a refused file's message does not name the file");
         return false;
     }

@@ -127,7 +127,7 @@ private:
         LoadedScore again;
         try {
             again = parse_score(image, "round trip");
-        } catch (const LoadError& e) {
+        } catch (const Refused& e) {
             check(false, "an accepted score saved as an own file does not read back");
         }
         check(again.frame_count == p.frame_count, "the own file changed the frame count");

@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/refusal.h"
 #include "engine/engine.h"
 #include "base/prompts.h"
 #include "formats/sample_song/sample_mixer.h"
@@ -192,7 +193,7 @@ private:
     // the entry's repeats; false (reported) when refused or the list is empty.
     bool load_entry_now();
     // The same, unreported: the reader's message when refused.
-    std::optional<std::string> try_load_entry();
+    std::optional<Refusal> try_load_entry();
     // Loads the current entry or, when it cannot be read, the next readable
     // one after it; one message for all that were passed over.
     bool load_readable_entry();

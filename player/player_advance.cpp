@@ -64,8 +64,8 @@ void Player::run_inline_advance_locked()
         LoadedScore score;
         // Inside the sound step: what there is to tell waits for the
         // window thread.
-        if (std::optional<std::string> refused = read_score_refusal(path, score)) {
-            queue_refusal_locked(std::move(*refused));
+        if (const std::optional<Refusal> refused = read_score_refusal(path, score)) {
+            queue_refusal_locked(refused->message());
             advance_failed_locked();
         } else {
             queue_warnings_locked(score, path);
@@ -99,7 +99,7 @@ void Player::run_pending_advance()
             id = advance_.id;
         }
         LoadedScore score;
-        std::optional<std::string> refused = read_score_refusal(path, score);
+        const std::optional<Refusal> refused = read_score_refusal(path, score);
         // Nothing here is told from this thread: it waits in the notices.
         Lock lock(engine_.mutex);
         if (!refused)
@@ -111,7 +111,7 @@ void Player::run_pending_advance()
             return;
         }
         advance_failed_locked();
-        queue_refusal_locked(std::move(*refused));
+        queue_refusal_locked(refused->message());
     }
 }
 

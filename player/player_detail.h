@@ -25,7 +25,7 @@ inline constexpr int64_t kRecordLength = int64_t{kDefaultRecordRate} * kFrameUni
 // Reads the score at `path` into `out`; the message when it is refused. Any
 // failure refuses the file, running out of memory for it included: the
 // loader thread must never end the program.
-std::optional<std::string> read_score_refusal(const std::string& path, LoadedScore& out);
+std::optional<Refusal> read_score_refusal(const std::string& path, LoadedScore& out);
 
 // Whether a name was given (not empty, not the " " that stands for none).
 bool name_present(const std::string& s);

@@ -40,19 +40,19 @@ void player_detail::compose_title(PlayerState& ps)
     }
 }
 
-std::optional<std::string> player_detail::read_score_refusal(const std::string& path, LoadedScore& out)
+std::optional<Refusal> player_detail::read_score_refusal(const std::string& path, LoadedScore& out)
 {
     try {
         out = read_score(path);
         return std::nullopt;
-    } catch (const LoadError& e) {
-        return e.what();
+    } catch (const Refused& e) {
+        return e.refusal();
     } catch (const std::bad_alloc&) {
-        return path + ": not enough memory to read it";
+        return Refusal(RefusalKind::CannotRead, path, "not enough memory to read it");
     } catch (const std::exception& e) {
-        return path + ": " + e.what();
+        return Refusal(RefusalKind::Unfit, path, e.what());
     } catch (...) {
-        return path + ": cannot be read";
+        return Refusal(RefusalKind::CannotRead, path, "cannot be read");
     }
 }
 
@@ -150,8 +150,8 @@ void Player::report_warnings(const LoadedScore& score, const std::string& path)
 bool Player::LoadYMFile(const std::string& path)
 {
     LoadedScore score;
-    if (const std::optional<std::string> refused = read_score_refusal(path, score)) {
-        prompts_.show(*refused, kLoadCaption);
+    if (const std::optional<Refusal> refused = read_score_refusal(path, score)) {
+        prompts_.show(refused->message(), kLoadCaption);
         return false;
     }
     report_warnings(score, path);
@@ -261,7 +261,7 @@ bool Player::save_score()
     return true;
 }
 
-std::optional<std::string> Player::try_load_entry()
+std::optional<Refusal> Player::try_load_entry()
 {
     std::string path;
     int32_t repeats = 0;
@@ -269,13 +269,13 @@ std::optional<std::string> Player::try_load_entry()
         Lock lock(engine_.mutex);
         const PlaylistState& pl = engine_.playlist;
         if (pl.playlist_count <= 0)
-            return "the playlist is empty";
+            return Refusal(RefusalKind::NotFound, {}, "the playlist is empty");
         const PlaylistEntry& e = pl.playlist[std::clamp(pl.playlist_index, 0, pl.playlist_count - 1)];
         path = e.path();
         repeats = e.repeats;
     }
     LoadedScore score;
-    if (std::optional<std::string> refused = read_score_refusal(path, score))
+    if (std::optional<Refusal> refused = read_score_refusal(path, score))
         return refused;
     report_warnings(score, path);
     Lock lock(engine_.mutex);
@@ -291,8 +291,8 @@ bool Player::load_entry_now()
         if (playlist_empty_locked())
             return false;
     }
-    if (const std::optional<std::string> refused = try_load_entry()) {
-        prompts_.show(*refused, kLoadCaption);
+    if (const std::optional<Refusal> refused = try_load_entry()) {
+        prompts_.show(refused->message(), kLoadCaption);
         return false;
     }
     return true;
@@ -321,13 +321,13 @@ bool Player::load_readable_entry()
                 choose_next_entry_locked(true);
         }
         ++tries;
-        const std::optional<std::string> why = try_load_entry();
+        const std::optional<Refusal> why = try_load_entry();
         if (!why) {
             loaded = true;
             break;
         }
         if (refused.size() < kListedRefusals)
-            refused.push_back(*why);
+            refused.push_back(why->message());
         else
             ++more;
     }

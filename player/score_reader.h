@@ -14,7 +14,7 @@
 
 namespace korvel {
 
-// Reads, unpacks and converts a score file; throws LoadError naming `path`.
+// Reads, unpacks and converts a score file; throws Refused naming `path`.
 // Described refuses exactly the files Playable refuses. A path naming one
 // song of a file of several ("tune.ay#3", see base/song_reference.h) reads
 // the file and starts with that song alone.
@@ -25,7 +25,7 @@ LoadedScore parse_score(std::span<const uint8_t> bytes, const std::string& name,
                         ScoreDetail detail = ScoreDetail::Playable);
 
 // Names song `song` (1-based) of `score` to start with alone; throws
-// LoadError naming `name` when the file holds no such song.
+// Refused naming `name` when the file holds no such song.
 void name_subsong(LoadedScore& score, int32_t song, const std::string& name);
 
 }  // namespace korvel

@@ -36,7 +36,7 @@ void read_sndh(std::span<const uint8_t> file, const std::string& name, LoadedSco
     std::string problem;
     auto parsed = sndh::parse_sndh(file, problem);
     if (!parsed)
-        refuse(name, problem, LoadProblem::NotAScore);
+        refuse(name, problem, RefusalKind::NotAScore);
     auto sndh_file = std::make_shared<const sndh::SndhFile>(std::move(*parsed));
     const int32_t first = sndh_file->default_subtune;
     // The driver's init runs once here, so that one that fails is refused now.

@@ -29,7 +29,7 @@ struct SongFormat {
     const char* name;   // in words, for `info`
     // Whether the unpacked bytes are this format's.
     bool (*claims)(std::span<const uint8_t> file);
-    // Reads them into `out`; throws LoadError naming `name` when refused.
+    // Reads them into `out`; throws Refused naming `name` when refused.
     void (*read)(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
     // The source that plays `score` once it is the player's (`player`).
     std::unique_ptr<SongSource> (*make_source)(const LoadedScore& score, PlayerState& player, SampleMixer& mixer);

@@ -291,9 +291,10 @@ std::vector<uint8_t> encode_m3u(std::span<const PlaylistEntry> entries, const st
                 line = escaped_address(name, format);
             // Read back, an address is taken as it stands.
             if (line.size() > kMaxPathBytes)
-                throw std::runtime_error(file + ": the address " + line.substr(0, 40) + "... is " +
-                                         std::to_string(line.size()) + " bytes long as a line; a playlist entry "
-                                         "holds at most " + std::to_string(kMaxPathBytes));
+                refuse(file, "the address " + line.substr(0, 40) + "... is " + std::to_string(line.size()) +
+                                 " bytes long as a line; a playlist entry holds at most " +
+                                 std::to_string(kMaxPathBytes),
+                       RefusalKind::Unfit);
         } else if (!name.empty()) {
             const fs::path path = without_dots(fs::absolute(fs::path(line)));
             if (as_url) {

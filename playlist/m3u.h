@@ -33,7 +33,7 @@ PlaylistFormat playlist_format(std::string_view path);
 bool is_playlist_name(std::string_view path);
 
 // Entries of an M3U or M3U8 image read from `file` (whose folder anchors
-// relative paths). Throws LoadError naming `file` and the line for a path
+// relative paths). Throws Refused naming `file` and the line for a path
 // longer than an entry holds, more than 1024 entries, a NUL byte, or, in
 // M3U8, bytes that are not UTF-8.
 std::vector<PlaylistEntry> decode_m3u(std::span<const uint8_t> bytes, const std::string& file, PlaylistFormat format);
@@ -46,7 +46,7 @@ std::vector<uint8_t> encode_m3u(std::span<const PlaylistEntry> entries, const st
                                 PlaylistFormat format);
 
 // Reads `path` whole and decodes it in the format its name says; throws
-// LoadError naming it.
+// Refused naming it.
 std::vector<PlaylistEntry> read_playlist_entries(const std::string& path);
 // The image of `entries` in the format the name `path` says.
 std::vector<uint8_t> encode_playlist_entries(std::span<const PlaylistEntry> entries, const std::string& path);

@@ -63,7 +63,7 @@ bool click_row(PlaylistState& pl, int32_t row);
 // The .pls image of entries 0..count-1.
 std::vector<uint8_t> encode_playlist(const PlaylistState& pl);
 std::vector<uint8_t> encode_playlist(std::span<const PlaylistEntry> entries);
-// Entries from a .pls image, repeat counts clamped to 0..99; throws LoadError
+// Entries from a .pls image, repeat counts clamped to 0..99; throws Refused
 // naming `file` when its size is not a multiple of 260, it holds more than
 // 1024 entries, or a name holds a NUL byte.
 std::vector<PlaylistEntry> decode_playlist(std::span<const uint8_t> bytes, const std::string& file);

@@ -100,8 +100,8 @@ bool PlaylistCommands::read_chosen_playlist(const std::string& path)
         prompts_.show(kNotFound, kLoadCaption);
         return false;
     }
-    if (std::optional<std::string> refused = read_playlist_file(path)) {
-        prompts_.show(*refused, kLoadCaption);
+    if (std::optional<Refusal> refused = read_playlist_file(path)) {
+        prompts_.show(refused->message(), kLoadCaption);
         return false;
     }
     return true;
@@ -119,7 +119,7 @@ bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
         try {
             const std::vector<PlaylistEntry> listed = read_playlist_entries(path);
             entries.insert(entries.end(), listed.begin(), listed.end());
-        } catch (const LoadError& e) {
+        } catch (const Refused& e) {
             prompts_.show(e.what(), kAddCaption);
         }
     }
@@ -135,13 +135,13 @@ bool PlaylistCommands::add_files(const std::vector<std::string>& paths)
     return added;
 }
 
-std::optional<std::string> PlaylistCommands::read_playlist_file(const std::string& path)
+std::optional<Refusal> PlaylistCommands::read_playlist_file(const std::string& path)
 {
     std::vector<PlaylistEntry> entries;
     try {
         entries = read_playlist_entries(path);
-    } catch (const LoadError& e) {
-        return std::string(e.what());
+    } catch (const Refused& e) {
+        return e.refusal();
     }
     Lock lock(engine_.mutex);
     engine_.settings.playlist_dir = folder_of(path);
@@ -162,11 +162,11 @@ void PlaylistCommands::save_playlist()
     std::error_code ec;
     if (std::filesystem::exists(*path, ec) && !prompts_.yes(kOverwrite))
         return;
-    if (std::optional<std::string> failed = write_playlist_file(*path))
-        prompts_.show(*failed, kSaveCaption);
+    if (std::optional<Refusal> failed = write_playlist_file(*path))
+        prompts_.show(failed->message(), kSaveCaption);
 }
 
-std::optional<std::string> PlaylistCommands::write_playlist_file(const std::string& path)
+std::optional<Refusal> PlaylistCommands::write_playlist_file(const std::string& path)
 {
     std::vector<PlaylistEntry> entries;
     {
@@ -177,8 +177,10 @@ std::optional<std::string> PlaylistCommands::write_playlist_file(const std::stri
     }
     try {
         write_or_throw(path, encode_playlist_entries(entries, path));
+    } catch (const Refused& e) {
+        return e.refusal();
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return Refusal(RefusalKind::CannotWrite, {}, e.what());
     }
     return std::nullopt;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/prompts.h"
+#include "base/refusal.h"
 #include "engine/engine.h"
 #include "playlist/playlist.h"
 
@@ -72,10 +73,10 @@ public:
 
     // Reads a playlist file (.pls, or .m3u / .m3u8 by its name) and replaces
     // the list; a refused file leaves the list as it was and returns the message.
-    std::optional<std::string> read_playlist_file(const std::string& path);
+    std::optional<Refusal> read_playlist_file(const std::string& path);
     // Writes the list through a temporary file, in the format the name says;
     // the message on failure.
-    std::optional<std::string> write_playlist_file(const std::string& path);
+    std::optional<Refusal> write_playlist_file(const std::string& path);
 
 private:
     // Reads a playlist the user named; a missing or refused file is reported.

@@ -1,59 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracker/file_io.h"
 
-#include <cstring>
 #include <filesystem>
 
 namespace korvel::tracker {
 
 namespace fs = std::filesystem;
 
-FileStatus FileStatus::failure(Kind kind, const std::string& path, std::string_view problem)
+std::optional<Refusal> read_tracker_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out)
 {
-    FileStatus s;
-    s.kind = kind;
-    // The name as given, its folder included: "none.bnk" alone does not say
-    // which of two folders was looked in.
-    s.message = path;
-    s.message += ": ";
-    s.message += problem;
-    return s;
+    std::optional<Refusal> refused = read_whole_file(path, max_bytes, out, [&](uint64_t size, uint64_t) {
+        return "file is too large (" + std::to_string(size) + " bytes, at most " + std::to_string(max_bytes) + ")";
+    });
+    // A missing file gets the program's own words.
+    if (refused && refused->kind == RefusalKind::NotFound)
+        refused->problem = "file was not found";
+    return refused;
 }
 
-namespace {
-
-FileStatus io_failure(const std::string& path, std::string_view doing, int error)
+std::optional<Refusal> write_tracker_file(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::string problem(doing);
-    problem += ": ";
-    problem += std::strerror(error);
-    return FileStatus::failure(FileStatus::Kind::IoError, path, problem);
-}
-
-}  // namespace
-
-FileStatus read_tracker_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out)
-{
-    const FileError e = read_whole_file(path, max_bytes, out);
-    switch (e.kind) {
-    case FileError::Kind::None: return FileStatus::done();
-    case FileError::Kind::NotFound: return FileStatus::failure(FileStatus::Kind::NotFound, path, "file was not found");
-    case FileError::Kind::NotRegular: return FileStatus::failure(FileStatus::Kind::Refused, path, e.text());
-    case FileError::Kind::TooLarge:
-        return FileStatus::failure(FileStatus::Kind::Refused, path,
-                                   "file is too large (" + std::to_string(e.size) + " bytes, at most " +
-                                       std::to_string(max_bytes) + ")");
-    case FileError::Kind::CannotOpen: return io_failure(path, "cannot open", e.code);
-    default: return io_failure(path, "cannot read", e.code);
-    }
-}
-
-FileStatus write_tracker_file(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    const FileError e = write_output_file(path, bytes);
-    if (!e)
-        return FileStatus::done();
-    return FileStatus::failure(FileStatus::Kind::IoError, path, e.text());
+    return write_output_file(path, bytes);
 }
 
 bool file_exists(const std::string& path)

@@ -1,45 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The outcome of the tracker's file commands, its whole-file reads and
-// writes on top of the shared ones (base/files.h), and the small path
-// helpers its commands use. No engine state here.
+// The tracker's whole-file reads and writes on top of the shared ones
+// (base/files.h), and the small path helpers its commands use. No engine
+// state here.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/files.h"
+#include "base/refusal.h"
 
 namespace korvel::tracker {
 
-// The outcome of a file command. `message` names the file and the problem;
-// it is empty when the command succeeded or was declined.
-struct FileStatus {
-    enum class Kind : uint8_t {
-        Ok,         // done
-        Declined,   // a question was answered No or a dialog cancelled
-        NotFound,   // the file does not exist
-        Refused,    // the file does not fit its format; nothing changed
-        IoError,    // the system refused to read or write
-    };
-    Kind kind = Kind::Ok;
-    std::string message;
-
-    bool ok() const { return kind == Kind::Ok; }
-    static FileStatus done() { return {}; }
-    static FileStatus declined() { return {Kind::Declined, {}}; }
-    static FileStatus failure(Kind kind, const std::string& path, std::string_view problem);
-};
+// The outcome of a file command or a tracker file read or write: empty when
+// done; else the refusal (base/refusal.h), whose message names the file as
+// given and the problem, or Declined when a question was answered No or a
+// dialog cancelled (nothing to tell).
 
 // Reads the whole file into `out` (read_whole_file). Refuses files larger
 // than max_bytes and anything that is not a regular file.
-FileStatus read_tracker_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out);
+std::optional<Refusal> read_tracker_file(const std::string& path, std::size_t max_bytes, std::vector<uint8_t>& out);
 
 // Writes `bytes` as `path` (write_output_file): a failed write leaves the
 // old file as it was.
-FileStatus write_tracker_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::optional<Refusal> write_tracker_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 bool file_exists(const std::string& path);
 

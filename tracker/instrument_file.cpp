@@ -154,16 +154,16 @@ std::vector<uint8_t> build_bank_file(const Tracker& t)
     return out;
 }
 
-FileStatus read_bank_file(const std::string& path, BankImage& out)
+std::optional<Refusal> read_bank_file(const std::string& path, BankImage& out)
 {
     std::vector<uint8_t> bytes;
-    FileStatus status = read_tracker_file(path, kMaxInstrumentFileBytes, bytes);
-    if (!status.ok())
+    std::optional<Refusal> status = read_tracker_file(path, kMaxInstrumentFileBytes, bytes);
+    if (status)
         return status;
     std::string problem;
     if (!parse_bank(bytes, out, problem))
-        return FileStatus::failure(FileStatus::Kind::Refused, path, problem);
-    return FileStatus::done();
+        return Refusal(RefusalKind::Unfit, path, problem);
+    return std::nullopt;
 }
 
 void install_bank(Tracker& t, const BankImage& image)
@@ -184,20 +184,19 @@ std::string instrument_file_path(const Tracker& t, const std::string& chosen)
     return {};
 }
 
-FileStatus read_instrument_file(const std::string& path, InstrumentImage& out)
+std::optional<Refusal> read_instrument_file(const std::string& path, InstrumentImage& out)
 {
     const bool synth = has_extension(path, "sns");
     if (!synth && !has_extension(path, "ins"))
-        return FileStatus::failure(FileStatus::Kind::Refused, path,
+        return Refusal(RefusalKind::Unfit, path,
                                    "not an instrument file (the name must end in .ins or .sns)");
     const std::size_t record_bytes = synth ? kSnsRecordBytes : kInsRecordBytes;
     std::vector<uint8_t> bytes;
-    FileStatus status = read_tracker_file(path, kMaxInstrumentFileBytes, bytes);
-    if (!status.ok())
+    std::optional<Refusal> status = read_tracker_file(path, kMaxInstrumentFileBytes, bytes);
+    if (status)
         return status;
     if (bytes.empty() || bytes.size() % record_bytes != 0)
-        return FileStatus::failure(
-            FileStatus::Kind::Refused, path,
+        return Refusal(RefusalKind::Unfit, path,
             "the file holds " + std::to_string(bytes.size()) + " bytes, not a whole number of "
                 + std::to_string(record_bytes) + "-byte instrument records");
 
@@ -208,10 +207,10 @@ FileStatus read_instrument_file(const std::string& path, InstrumentImage& out)
     out.synth = synth;
     if (synth)
         std::memcpy(out.wave, last.data() + sizeof out.record + kNameFieldBytes, kWaveLength);
-    return FileStatus::done();
+    return std::nullopt;
 }
 
-FileStatus install_instrument(Tracker& t, const InstrumentImage& image, const std::string& path)
+std::optional<Refusal> install_instrument(Tracker& t, const InstrumentImage& image, const std::string& path)
 {
     InstrumentRecord record = image.record;
     const unsigned c = t.state.current_instrument;
@@ -235,7 +234,7 @@ FileStatus install_instrument(Tracker& t, const InstrumentImage& image, const st
             if (wave_is_zero(waves[w]))
                 free_wave = w;
         if (free_wave < 0)
-            return FileStatus::failure(FileStatus::Kind::Refused, path,
+            return Refusal(RefusalKind::Unfit, path,
                                        "no free synth wave for the instrument's wave (all 32 are in use)");
         std::memcpy(waves[free_wave], image.wave, kWaveLength);
         record.wave_number = static_cast<uint8_t>(free_wave);
@@ -244,15 +243,15 @@ FileStatus install_instrument(Tracker& t, const InstrumentImage& image, const st
     t.instrument(c) = record;
     t.instrument_name(c) = image.name;
     std::memcpy(t.synth_waves, waves, sizeof waves);
-    return FileStatus::done();
+    return std::nullopt;
 }
 
-FileStatus build_instrument_file(const Tracker& t, const std::string& path, std::vector<uint8_t>& bytes)
+std::optional<Refusal> build_instrument_file(const Tracker& t, const std::string& path, std::vector<uint8_t>& bytes)
 {
     const unsigned c = t.state.current_instrument;
     const InstrumentRecord& r = t.instrument(c);
     if (r.inst_type != kInstStandard && r.inst_type != kInstSynth)
-        return FileStatus::failure(FileStatus::Kind::Refused, path,
+        return Refusal(RefusalKind::Unfit, path,
                                    "only Standard and Synth Sound instruments are saved alone; "
                                    "this one is kept in the instrument bank");
     put_bytes(bytes, r.bytes(), sizeof r);
@@ -262,7 +261,7 @@ FileStatus build_instrument_file(const Tracker& t, const std::string& path, std:
         const uint8_t* wave = r.wave_number < kSynthWaveCount ? t.synth_waves[r.wave_number] : kSilence;
         put_bytes(bytes, wave, kWaveLength);
     }
-    return FileStatus::done();
+    return std::nullopt;
 }
 
 }  // namespace korvel::tracker

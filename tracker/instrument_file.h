@@ -48,7 +48,7 @@ bool parse_bank(std::span<const uint8_t> bytes, BankImage& out, std::string& err
 std::vector<uint8_t> build_bank_file(const Tracker& t);
 
 // Reads and checks the bank file at `path` into `out`.
-FileStatus read_bank_file(const std::string& path, BankImage& out);
+std::optional<Refusal> read_bank_file(const std::string& path, BankImage& out);
 // Replaces instruments 1..254, their names and the synth waves with the
 // bank, and makes instrument 1 current.
 void install_bank(Tracker& tracker, const BankImage& image);
@@ -67,12 +67,12 @@ struct InstrumentImage {
 std::string instrument_file_path(const Tracker& tracker, const std::string& chosen);
 
 // Reads an ".ins" or ".sns" file; its last record is the instrument.
-FileStatus read_instrument_file(const std::string& path, InstrumentImage& out);
+std::optional<Refusal> read_instrument_file(const std::string& path, InstrumentImage& out);
 // Makes the image the current instrument. An ".sns" wave goes to the first
 // empty synth wave; refused (naming `path`, nothing changed) when none is.
-FileStatus install_instrument(Tracker& tracker, const InstrumentImage& image, const std::string& path);
+std::optional<Refusal> install_instrument(Tracker& tracker, const InstrumentImage& image, const std::string& path);
 // The bytes of the current instrument's file; refused (naming `path`) for a
 // type other than "Standard" and "Synth Sound".
-FileStatus build_instrument_file(const Tracker& tracker, const std::string& path, std::vector<uint8_t>& bytes);
+std::optional<Refusal> build_instrument_file(const Tracker& tracker, const std::string& path, std::vector<uint8_t>& bytes);
 
 }  // namespace korvel::tracker

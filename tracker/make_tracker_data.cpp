@@ -22,16 +22,16 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     auto t = std::make_unique<korvel::Tracker>();
     tk::put_default_bank(*t);
-    tk::FileStatus status = tk::write_tracker_file(folder + "/" + std::string(tk::kDefaultBankName),
+    std::optional<korvel::Refusal> status = tk::write_tracker_file(folder + "/" + std::string(tk::kDefaultBankName),
                                                    tk::build_bank_file(*t));
     t = std::make_unique<korvel::Tracker>();
     tk::put_demo_song(*t);
-    if (status.ok())
+    if (!status)
         status = tk::write_tracker_file(folder + "/" + std::string(tk::kDemoSongName) + ".bnk", tk::build_bank_file(*t));
-    if (status.ok())
+    if (!status)
         status = tk::write_tracker_file(folder + "/" + std::string(tk::kDemoSongName) + ".Sco", tk::build_score_file(*t));
-    if (!status.ok()) {
-        std::fprintf(stderr, "korvel-make-tracker-data: %s\n", status.message.c_str());
+    if (status) {
+        std::fprintf(stderr, "korvel-make-tracker-data: %s\n", status->message().c_str());
         return 1;
     }
     return 0;

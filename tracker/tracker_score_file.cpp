@@ -498,16 +498,16 @@ std::vector<uint8_t> build_score_file(Tracker& t)
     return out;
 }
 
-FileStatus read_score_file(const std::string& path, ScoreImage& out)
+std::optional<Refusal> read_score_file(const std::string& path, ScoreImage& out)
 {
     std::vector<uint8_t> bytes;
-    FileStatus status = read_tracker_file(path, kMaxScoreFileBytes, bytes);
-    if (!status.ok())
+    std::optional<Refusal> status = read_tracker_file(path, kMaxScoreFileBytes, bytes);
+    if (status)
         return status;
     std::string problem;
     if (!parse_score(bytes, out, problem))
-        return FileStatus::failure(FileStatus::Kind::Refused, path, problem);
-    return FileStatus::done();
+        return Refusal(RefusalKind::Unfit, path, problem);
+    return std::nullopt;
 }
 
 void install_score(Tracker& t, Chip& chip, const ScoreImage& image)

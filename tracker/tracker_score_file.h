@@ -60,7 +60,7 @@ bool parse_score(std::span<const uint8_t> bytes, ScoreImage& out, std::string& e
 std::vector<uint8_t> build_score_file(Tracker& tracker);
 
 // Reads and checks the score file at `path` into `out`.
-FileStatus read_score_file(const std::string& path, ScoreImage& out);
+std::optional<Refusal> read_score_file(const std::string& path, ScoreImage& out);
 // Puts a checked score into the tables and resets the play range and the
 // cursor to line 0.
 void install_score(Tracker& tracker, Chip& chip, const ScoreImage& image);

@@ -57,13 +57,13 @@ void load_mix(std::span<const uint8_t> f, const std::string& name, LoadedScore& 
     const uint32_t block_count = fields.u32be(20);
     if (block_count > (f.size() - kMixHeaderSize) / kMixBlockSize)
         refuse(name, std::to_string(block_count) + " sample blocks of 12 bytes run past the end of the file",
-               LoadProblem::ShortData);
+               RefusalKind::ShortData);
     size_t at = kMixHeaderSize + size_t(block_count) * kMixBlockSize;
     at = read_names(f, at, name, out);
     if (sample_bytes > f.size() - at)
         refuse(name, std::to_string(sample_bytes) + " bytes of sample data announced, but only " +
                          std::to_string(f.size() - at) + " follow the names",
-               LoadProblem::ShortData);
+               RefusalKind::ShortData);
 
     SampleSong& song = out.sample_song;
     song.kind = SampleSongKind::Mix;
@@ -151,14 +151,14 @@ void load_tracker(std::span<const uint8_t> f, const std::string& name, LoadedSco
     for (uint32_t k = 0; k < sample_count; ++k) {
         const std::string which = "sample " + std::to_string(k + 1) + " of " + std::to_string(sample_count);
         if (f.size() - at < sample_header)
-            refuse(name, which + " starts past the end of the file", LoadProblem::ShortData);
+            refuse(name, which + " starts past the end of the file", RefusalKind::ShortData);
         TrackerSample s;
         s.length = fields.u16be(at);
         s.loop_length = second ? std::min(fields.u16be(at + 2), s.length) : s.length;
         at += sample_header;
         if (s.length > f.size() - at)
             refuse(name, which + " (" + std::to_string(s.length) + " bytes) runs past the end of the file",
-                   LoadProblem::ShortData);
+                   RefusalKind::ShortData);
         s.start = static_cast<uint32_t>(song.samples.size());
         append_samples(song.samples, f.subspan(at, s.length), false);
         at += s.length;
@@ -171,7 +171,7 @@ void load_tracker(std::span<const uint8_t> f, const std::string& name, LoadedSco
         refuse(name, std::to_string(song.line_count) + " lines of " + std::to_string(voices) +
                          (voices == 1 ? " voice" : " voices") + " need " + std::to_string(needed) +
                          " bytes, but only " + std::to_string(f.size() - at) + " follow the samples",
-               LoadProblem::ShortData);
+               RefusalKind::ShortData);
     const std::span<const uint8_t> lines = f.subspan(at, static_cast<size_t>(needed));
     if (out.interleaved) {
         // Column c (voice c / 4, byte c % 4) holds that byte of every line.

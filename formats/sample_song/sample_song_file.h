@@ -17,7 +17,7 @@ bool is_sample_song(std::span<const uint8_t> file);
 
 // Reads a MIX1, YMT1 or YMT2 file into `out`: the song, its names, tag and
 // length in frames of 1/50 s, and a register stream that keeps the chip
-// silent. Throws LoadError naming `name`.
+// silent. Throws Refused naming `name`.
 void load_sample_song(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
 
 // Clock units (1984500 a second) one play of a block lasts, rounded up.

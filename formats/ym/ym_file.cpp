@@ -123,7 +123,7 @@ uint64_t accept_short_tail(uint64_t frames, int registers, bool interleaved, uin
     refuse(name, std::to_string(frames) + " frames of " + std::to_string(registers) + " registers need " +
                      std::to_string(needed) + " bytes of register data, but only " + std::to_string(data) +
                      " follow the header",
-           LoadProblem::ShortData);
+           RefusalKind::ShortData);
 }
 
 void check_clock(uint32_t clock, const std::string& name)
@@ -138,10 +138,10 @@ void check_clock(uint32_t clock, const std::string& name)
 RegisterMatrix parse_ym_header(std::span<const uint8_t> f, const std::string& name, LoadedScore& out)
 {
     if (f.size() < 4)
-        refuse(name, "too short to be a YM file (" + std::to_string(f.size()) + " bytes)", LoadProblem::NotAScore);
+        refuse(name, "too short to be a YM file (" + std::to_string(f.size()) + " bytes)", RefusalKind::NotAScore);
     const std::optional<Layout> layout = layout_of(f);
     if (!layout || *layout == Layout::Own)
-        refuse(name, "not a YM file: unknown tag \"" + printable_tag(f) + "\"", LoadProblem::NotAScore);
+        refuse(name, "not a YM file: unknown tag \"" + printable_tag(f) + "\"", RefusalKind::NotAScore);
 
     const HeaderFields fields(f, name);
     out.format_tag.assign(f.begin(), f.begin() + 4);

@@ -31,7 +31,7 @@ struct RegisterMatrix {
 };
 
 // The register matrix of an unpacked YM file (not an own file), with the
-// header fields filled into `out`; throws LoadError naming `name`. Register
+// header fields filled into `out`; throws Refused naming `name`. Register
 // data a little short of the frame count is taken with a warning in `out`:
 // an interleaved file missing no more than the columns of registers 14 and
 // 15 keeps its frames, those bytes read as 0; a file stored frame by frame
@@ -48,7 +48,7 @@ RegisterMatrix parse_ym_header(std::span<const uint8_t> file, const std::string&
 void convert_matrix(const RegisterMatrix& m, LoadedScore& out);
 
 // A YM file (YM2! to YM6!): its header, register matrix, stream and timer
-// effects; throws LoadError, naming what the file is not when it is none.
+// effects; throws Refused, naming what the file is not when it is none.
 void read_ym_file(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
 
 }  // namespace korvel

@@ -15,7 +15,7 @@ namespace korvel {
 // Whether an unpacked file is an own file ("ABE!" and its kin).
 bool is_own_file(std::span<const uint8_t> file);
 
-// The own file's header fields, names and stream; throws LoadError.
+// The own file's header fields, names and stream; throws Refused.
 void load_own_file(std::span<const uint8_t> file, const std::string& name, LoadedScore& out);
 
 // The own file image of a score: records 0..frame_count (empty records stand

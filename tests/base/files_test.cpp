@@ -19,6 +19,7 @@
 #include <utility>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -31,6 +32,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using MaybeRefusal = std::optional<Refusal>;
+
+// Whether a refusal gives the system's words for error `code`.
+testing::AssertionResult gives_system_error(const MaybeRefusal& e, int code)
+{
+    if (!e)
+        return testing::AssertionFailure() << "not refused";
+    const std::string words = std::strerror(code);
+    if (e->problem.size() >= words.size() && e->problem.compare(e->problem.size() - words.size(), words.size(), words) == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << e->problem << "\" does not end in \"" << words << "\"";
+}
 
 // A listening socket bound to `path`, closed with the object.
 class Socket {
@@ -62,17 +75,17 @@ TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimitAndRefusesEverythingElse)
     fs::create_symlink(four, dir.file("link-to-four"));
     fs::create_symlink(dir.file("fifo"), dir.file("link-to-fifo"));
     const Socket socket(dir.file("socket"));
-    using K = FileError::Kind;
+    using K = RefusalKind;
     struct Case {
         const char* name;
         std::string path;
         size_t max;
-        K kind;
-        const char* text;   // in FileError::text()
+        std::optional<K> kind;   // none: read
+        const char* text;        // in the problem
     };
     const Case cases[] = {
-        {"whole file at the limit", four, 4, K::None, ""},
-        {"through a link", dir.file("link-to-four"), 4, K::None, ""},
+        {"whole file at the limit", four, 4, std::nullopt, ""},
+        {"through a link", dir.file("link-to-four"), 4, std::nullopt, ""},
         {"one byte over", four, 3, K::TooLarge, "is 4 bytes, more than the 3 bytes"},
         {"2 GiB of holes", dir.file("sparse"), 1 << 20, K::TooLarge, "is 2147483648 bytes"},
         {"missing", dir.file("none"), 10, K::NotFound, "No such file or directory"},
@@ -86,11 +99,15 @@ TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimitAndRefusesEverythingElse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes out{9};
-        FileError e;
+        MaybeRefusal e;
         expect_no_wait(dir.file("fifo"), [&] { e = read_whole_file(c.path, c.max, out); });
-        EXPECT_EQ(e.kind, c.kind);
-        EXPECT_NE(e.text().find(c.text), std::string::npos) << e.text();
-        if (c.kind == K::None) {
+        ASSERT_EQ(e.has_value(), c.kind.has_value());
+        if (e) {
+            EXPECT_EQ(e->kind, *c.kind);
+            EXPECT_EQ(e->file, c.path);
+            EXPECT_NE(e->problem.find(c.text), std::string::npos) << e->problem;
+        }
+        if (!c.kind) {
             EXPECT_EQ(out, (Bytes{1, 2, 3, 4}));
         } else {
             EXPECT_EQ(out, Bytes{9}) << "left as it was";
@@ -104,9 +121,16 @@ TEST(ReadWholeFile, AFileLargerThanItsSizeSaidIsReadToItsEndButNoFurtherThanTheL
     Bytes status;
     EXPECT_FALSE(read_whole_file("/proc/self/status", 1 << 20, status));
     EXPECT_GT(status.size(), 100u);
-    const FileError e = read_whole_file("/proc/self/status", 50, status);
-    EXPECT_EQ(e.kind, FileError::Kind::TooLarge);
-    EXPECT_EQ(e.size, 51u) << "stops one byte past the limit";
+    const MaybeRefusal e = read_whole_file("/proc/self/status", 50, status);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, RefusalKind::TooLarge);
+    EXPECT_EQ(e->problem, "is 51 bytes, more than the 50 bytes such a file can be") << "stops one byte past the limit";
+    // A reader's own words for it, given the size.
+    const MaybeRefusal worded = read_whole_file("/proc/self/status", 50, status, [](uint64_t size, uint64_t limit) {
+        return std::to_string(size) + " of " + std::to_string(limit);
+    });
+    ASSERT_TRUE(worded);
+    EXPECT_EQ(worded->message(), "/proc/self/status: 51 of 50");
 }
 
 TEST(ReadFileStart, ReadsTheStartOfAFileOfAnySizeAndNothingElse)
@@ -120,9 +144,10 @@ TEST(ReadFileStart, ReadsTheStartOfAFileOfAnySizeAndNothingElse)
     EXPECT_EQ(head, Bytes(8, 0));
     EXPECT_FALSE(read_file_start(short_file, 8, head));
     EXPECT_EQ(head, (Bytes{7, 7}));
-    FileError e;
+    MaybeRefusal e;
     expect_no_wait(dir.file("fifo"), [&] { e = read_file_start(dir.file("fifo"), 8, head); });
-    EXPECT_EQ(e.kind, FileError::Kind::NotRegular);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, RefusalKind::NotRegular);
 }
 
 TEST(OutputFile, ReplacesARegularFileKeepingItsModeAndLeavesNoTemporary)
@@ -192,8 +217,8 @@ TEST(OutputFile, LinksAreFollowedToTheFileTheyNameAndStay)
     EXPECT_FALSE(write_output_file(dir.file("dangling"), Bytes{4}));
     EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
     EXPECT_EQ(file_bytes(dir.file("elsewhere/missing.ini")), Bytes{4}) << "the file the link names is made";
-    const FileError loop = write_output_file(dir.file("loop-a"), Bytes{5});
-    EXPECT_EQ(loop.code, ELOOP);
+    const MaybeRefusal loop = write_output_file(dir.file("loop-a"), Bytes{5});
+    EXPECT_TRUE(gives_system_error(loop, ELOOP));
     EXPECT_TRUE(fs::is_symlink(dir.file("loop-a")));
     EXPECT_EQ(TempDir::entries_of(dir.file("elsewhere")), (std::vector<std::string>{"missing.ini", "real.ini"}));
 }
@@ -216,9 +241,10 @@ TEST(OutputFile, ALinkTheSystemWillNotFollowIsNotFollowedByTheWriterEither)
     const std::string planted = shared + "/out.ymk";
     fs::create_symlink(victim, planted);
     ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
-    const FileError e = write_output_file(planted, Bytes{9});
-    EXPECT_EQ(e.kind, FileError::Kind::CannotCreate);
-    EXPECT_EQ(e.code, EACCES) << e.text();
+    const MaybeRefusal e = write_output_file(planted, Bytes{9});
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, RefusalKind::CannotCreate);
+    EXPECT_TRUE(gives_system_error(e, EACCES));
     EXPECT_EQ(file_bytes(victim), (Bytes{1, 2, 3}));
     EXPECT_EQ(TempDir::entries_of(shared), std::vector<std::string>{"out.ymk"});
 }
@@ -247,14 +273,16 @@ TEST(OutputFile, PipesAndDevicesAreWrittenInPlaceAndFoldersRefused)
     EXPECT_TRUE(S_ISCHR(mode_of(null))) << null;
 
     fs::create_directory(dir.file("folder"));
-    const FileError folder = write_output_file(dir.file("folder"), Bytes{1});
-    EXPECT_EQ(folder.kind, FileError::Kind::NotRegular);
-    EXPECT_EQ(folder.text(), "is a folder, not a regular file");
+    const MaybeRefusal folder = write_output_file(dir.file("folder"), Bytes{1});
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->kind, RefusalKind::NotRegular);
+    EXPECT_EQ(folder->message(), dir.file("folder") + ": is a folder, not a regular file");
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
 
     const Socket socket(dir.file("socket"));
-    const FileError to_socket = write_output_file(dir.file("socket"), Bytes{1});
-    EXPECT_EQ(to_socket.text(), "is a socket, not a regular file");
+    const MaybeRefusal to_socket = write_output_file(dir.file("socket"), Bytes{1});
+    ASSERT_TRUE(to_socket);
+    EXPECT_EQ(to_socket->problem, "is a socket, not a regular file");
     EXPECT_TRUE(S_ISSOCK(mode_of(dir.file("socket"))));
 }
 
@@ -263,8 +291,8 @@ TEST(OutputFile, APipeThatNothingReadsIsRefusedWithoutWaitingForAReader)
     TempDir dir;
     const std::string fifo = dir.file("pipe");
     ASSERT_TRUE(make_fifo(fifo));
-    std::packaged_task<FileError()> task([&] { return write_output_file(fifo, Bytes{1, 2, 3}); });
-    std::future<FileError> done = task.get_future();
+    std::packaged_task<MaybeRefusal()> task([&] { return write_output_file(fifo, Bytes{1, 2, 3}); });
+    std::future<MaybeRefusal> done = task.get_future();
     std::thread writer(std::move(task));
     if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         ADD_FAILURE() << "the writer waits for a reader of " << fifo;
@@ -274,9 +302,10 @@ TEST(OutputFile, APipeThatNothingReadsIsRefusedWithoutWaitingForAReader)
         return;
     }
     writer.join();
-    const FileError e = done.get();
-    EXPECT_EQ(e.kind, FileError::Kind::NoReader);
-    EXPECT_EQ(e.text(), "is a named pipe that nothing reads from");
+    const MaybeRefusal e = done.get();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, RefusalKind::NoReader);
+    EXPECT_EQ(e->problem, "is a named pipe that nothing reads from");
     EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"pipe"});
 }
@@ -360,9 +389,10 @@ TEST(OutputFile, APipeWhoseReaderHasGoneFailsTheWriteInsteadOfEndingTheProgram)
     pipe.close_read_end();
     sigset_t before;
     pthread_sigmask(SIG_SETMASK, nullptr, &before);
-    const FileError e = write_output_file(pipe.write_name(), Bytes(100, 1));
-    EXPECT_EQ(e.kind, FileError::Kind::CannotWrite);
-    EXPECT_EQ(e.code, EPIPE);
+    const MaybeRefusal e = write_output_file(pipe.write_name(), Bytes(100, 1));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, RefusalKind::CannotWrite);
+    EXPECT_TRUE(gives_system_error(e, EPIPE));
     EXPECT_FALSE(pipe_signal_pending()) << "the signal the write raised is dropped";
     sigset_t after;
     pthread_sigmask(SIG_SETMASK, nullptr, &after);
@@ -383,10 +413,10 @@ TEST(OutputFile, AWriteStoppedByTheFileSizeLimitFailsAndLosesNothing)
     const std::string target = dir.write("kept.bin", {1, 2, 3});
     {
         const FileSizeLimit limit(1000);
-        const FileError e = write_output_file(target, Bytes(5000, 7));
-        EXPECT_EQ(e.kind, FileError::Kind::CannotWrite);
-        EXPECT_EQ(e.code, EFBIG);
-        EXPECT_NE(e.text().find("larger than this process may write"), std::string::npos) << e.text();
+        const MaybeRefusal e = write_output_file(target, Bytes(5000, 7));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->kind, RefusalKind::CannotWrite);
+        EXPECT_EQ(e->problem, "cannot write: larger than this process may write (" + std::string(std::strerror(EFBIG)) + ")");
     }
     EXPECT_EQ(file_bytes(target), (Bytes{1, 2, 3}));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"kept.bin"});
@@ -400,8 +430,8 @@ TEST(OutputFile, EveryNameTheFolderCanHoldCanBeWritten)
         EXPECT_FALSE(write_output_file(target, Bytes{1})) << length;
         EXPECT_EQ(file_bytes(target), Bytes{1});
     }
-    const FileError too_long = write_output_file(dir.file(std::string(256, 'n')), Bytes{1});
-    EXPECT_EQ(too_long.code, ENAMETOOLONG);
+    const MaybeRefusal too_long = write_output_file(dir.file(std::string(256, 'n')), Bytes{1});
+    EXPECT_TRUE(gives_system_error(too_long, ENAMETOOLONG));
 }
 
 TEST(CreateTemporary, ANamePlantedAheadIsPassedOverAndNotFollowed)
@@ -416,7 +446,7 @@ TEST(CreateTemporary, ANamePlantedAheadIsPassedOverAndNotFollowed)
         SeededRandom draws(77);
         for (int i = 0; i < 3; ++i) {
             std::string path;
-            FileError e;
+            MaybeRefusal e;
             const int fd = create_temporary(dir.file("probe"), 0600, draws, path, e);
             ASSERT_GE(fd, 0);
             ::close(fd);
@@ -429,9 +459,9 @@ TEST(CreateTemporary, ANamePlantedAheadIsPassedOverAndNotFollowed)
     dir.write("work/" + names[1], {9});
     SeededRandom draws(77);
     std::string path;
-    FileError e;
+    MaybeRefusal e;
     const int fd = create_temporary(dir.file("work"), 0600, draws, path, e);
-    ASSERT_GE(fd, 0) << e.text();
+    ASSERT_GE(fd, 0) << (e ? e->message() : "");
     EXPECT_EQ(::write(fd, "xx", 2), 2);
     ::close(fd);
     EXPECT_EQ(file_name_of(path), names[2]);
@@ -448,8 +478,8 @@ TEST(OutputFile, AFullFileSystemRefusesAndLosesNothing)
     const std::string target = full.folder() + "/kept.bin";
     ASSERT_FALSE(write_output_file(target, Bytes{1, 2, 3}));
     full.fill();
-    const FileError e = write_output_file(target, Bytes(20000, 7));
-    EXPECT_EQ(e.code, ENOSPC) << e.text();
+    const MaybeRefusal e = write_output_file(target, Bytes(20000, 7));
+    EXPECT_TRUE(gives_system_error(e, ENOSPC));
     EXPECT_EQ(file_bytes(target), (Bytes{1, 2, 3}));
     EXPECT_EQ(TempDir::entries_of(full.folder()), (std::vector<std::string>{"filler", "kept.bin"}));
 }
@@ -468,9 +498,10 @@ TEST(OutputFile, AReadOnlyFolderRefusesAndLosesNothing)
         fs::create_directory(folder);
         ::chmod(folder.c_str(), 0555);
     }
-    const FileError e = write_output_file(folder + "/new.bin", Bytes{1});
-    EXPECT_EQ(e.kind, FileError::Kind::CannotCreate);
-    EXPECT_TRUE(e.code == EROFS || e.code == EACCES) << e.text();
+    const MaybeRefusal e = write_output_file(folder + "/new.bin", Bytes{1});
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, RefusalKind::CannotCreate);
+    EXPECT_TRUE(gives_system_error(e, EROFS) || gives_system_error(e, EACCES)) << e->problem;
     EXPECT_TRUE(fs::is_empty(folder));
     ::chmod(folder.c_str(), 0755);
 }

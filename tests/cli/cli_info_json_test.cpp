@@ -65,7 +65,7 @@ TEST_F(CliInfoJson, BuiltFilesAndARefusedOneAsOneObjectALine)
     engine->tracker.state.score_length = 16;
     engine->tracker.names.song_name.assign("Tracked");
     const std::string score = (dir / "tune.Sco").string();
-    ASSERT_TRUE(tracker::save_score_file(*engine, score).ok());
+    ASSERT_TRUE(!tracker::save_score_file(*engine, score));
 
     const CliResult r = run_shell(std::string(KORVEL_CLI) + " info --json " + tune + " " + broken + " " + score +
                                   " 2>/dev/null");

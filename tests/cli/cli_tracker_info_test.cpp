@@ -29,8 +29,8 @@ TEST(CliTrackerInfo, NamesLengthSpeedsAndInstruments)
     t.names.composer.assign("Someone");
     t.instrument_name(2).assign("Lead");
     const std::string score = (dir / "tune.Sco").string();
-    ASSERT_TRUE(tracker::save_score_file(*engine, score).ok());
-    ASSERT_TRUE(tracker::save_bank_file(*engine, (dir / "tune.bnk").string()).ok());
+    ASSERT_TRUE(!tracker::save_score_file(*engine, score));
+    ASSERT_TRUE(!tracker::save_bank_file(*engine, (dir / "tune.bnk").string()));
 
     const auto r = run_cli("info " + score);
     ASSERT_EQ(r.exit_code, 0) << r.output;

@@ -25,8 +25,8 @@ std::filesystem::path write_demo_song(const std::filesystem::path& dir, const st
     make_demo_instruments(engine->tracker);
     make_demo_score(engine->tracker);
     const auto score = dir / (name + ".Sco");
-    EXPECT_TRUE(tracker::save_score_file(*engine, score.string()).ok());
-    EXPECT_TRUE(tracker::save_bank_file(*engine, (dir / (name + ".bnk")).string()).ok());
+    EXPECT_EQ(tracker::save_score_file(*engine, score.string()), std::nullopt);
+    EXPECT_EQ(tracker::save_bank_file(*engine, (dir / (name + ".bnk")).string()), std::nullopt);
     return score;
 }
 
@@ -38,8 +38,8 @@ std::vector<int16_t> render_in_process(const std::filesystem::path& score, const
     auto engine = std::make_unique<Engine>(seed);
     engine->chip.hook.tracker_mode = 1;
     tracker::set_tuning(*engine, tuning);
-    EXPECT_TRUE(tracker::load_score_file(*engine, score.string()).ok());
-    EXPECT_TRUE(tracker::load_bank_file(*engine, bank.string()).ok());
+    EXPECT_EQ(tracker::load_score_file(*engine, score.string()), std::nullopt);
+    EXPECT_EQ(tracker::load_bank_file(*engine, bank.string()), std::nullopt);
     engine->chip.Reset_Ym2149();
     play_score(engine->tracker, engine->chip, PlayFrom::Start);
     std::vector<int16_t> out(size_t(frames) * 882);

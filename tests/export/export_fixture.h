@@ -14,9 +14,10 @@
 
 #include "engine/engine.h"
 #include "export/sound_export.h"
-#include "tests/support/ym_builders.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/demo_song.h"
+#include "tests/support/refusals.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ym_builders.h"
 #include "tracker/commands/file_commands.h"
 
 namespace korvel::test {
@@ -93,8 +94,8 @@ inline std::string write_demo_tracker_song(const TempDir& dir, const std::string
     engine->tracker.names.composer.assign("The Tests");
     engine->tracker.names.converter.assign("by hand");
     const std::string score = dir.file(name + ".Sco");
-    EXPECT_TRUE(tracker::save_score_file(*engine, score).ok());
-    EXPECT_TRUE(tracker::save_bank_file(*engine, dir.file(name + ".bnk")).ok());
+    EXPECT_EQ(tracker::save_score_file(*engine, score), std::nullopt);
+    EXPECT_EQ(tracker::save_bank_file(*engine, dir.file(name + ".bnk")), std::nullopt);
     return score;
 }
 

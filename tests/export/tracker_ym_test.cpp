@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/quiet_prompts.h"
+#include "tests/support/refusals.h"
 #include "tracker/sequencer.h"
 #include "tracker/tuning.h"
 
@@ -96,8 +97,8 @@ TrackerLog play_tracker(const std::string& score, const std::string& bank)
     TrackerLog log;
     auto engine = std::make_unique<Engine>(uint64_t{1});
     engine->chip.hook.tracker_mode = 1;
-    EXPECT_TRUE(tracker::load_score_file(*engine, score).ok());
-    EXPECT_TRUE(tracker::load_bank_file(*engine, bank).ok());
+    EXPECT_EQ(tracker::load_score_file(*engine, score), std::nullopt);
+    EXPECT_EQ(tracker::load_bank_file(*engine, bank), std::nullopt);
     engine->chip.Reset_Ym2149();
     play_score(engine->tracker, engine->chip, PlayFrom::Start);
     TickListener listener(*engine, log);

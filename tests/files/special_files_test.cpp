@@ -32,6 +32,7 @@
 #include "playlist/playlist_commands.h"
 #include "tests/cli/cli_support.h"
 #include "tests/support/quiet_prompts.h"
+#include "tests/support/refusals.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ym_builders.h"
@@ -111,15 +112,13 @@ std::string tracker_state(Program& p)
            s.instruments_bank_dir;
 }
 
-std::string tracker_message(const tracker::FileStatus& status) { return status.ok() ? "" : status.message; }
-
 std::vector<Reader> readers()
 {
     const auto score = [](Program& p, const std::string& path) {
         return p.player.LoadYMFile(path) ? std::string() : p.player_view.last_message;
     };
     const auto playlist = [](Program& p, const std::string& path) {
-        return p.playlist.read_playlist_file(path).value_or("");
+        return message_of(p.playlist.read_playlist_file(path));
     };
     return {
         {"YM file", ".ym", 16u << 20, [](Program&) { return make_ym56(korvel_test_matrix(20)); }, score,
@@ -135,20 +134,20 @@ std::vector<Reader> readers()
          },
          playlist, playlist_state},
         {"tracker score", ".Sco", 999997, [](Program& p) { return tracker::build_score_file(p.engine.tracker); },
-         [](Program& p, const std::string& path) { return tracker_message(tracker::load_score_file(p.engine, path)); },
+         [](Program& p, const std::string& path) { return message_of(tracker::load_score_file(p.engine, path)); },
          tracker_state},
         {"instrument", ".ins", 999997,
          [](Program& p) {
              std::vector<uint8_t> bytes;
-             EXPECT_TRUE(tracker::build_instrument_file(p.engine.tracker, "x.ins", bytes).ok());
+             EXPECT_EQ(tracker::build_instrument_file(p.engine.tracker, "x.ins", bytes), std::nullopt);
              return bytes;
          },
          [](Program& p, const std::string& path) {
-             return tracker_message(tracker::load_instrument_file(p.engine, path));
+             return message_of(tracker::load_instrument_file(p.engine, path));
          },
          tracker_state},
         {"instrument bank", ".bnk", 999997, [](Program& p) { return tracker::build_bank_file(p.engine.tracker); },
-         [](Program& p, const std::string& path) { return tracker_message(tracker::load_bank_file(p.engine, path)); },
+         [](Program& p, const std::string& path) { return message_of(tracker::load_bank_file(p.engine, path)); },
          tracker_state},
         {"settings", ".INI", 1u << 20,
          [](Program& p) {
@@ -220,10 +219,10 @@ TEST(ScoreFiles, TheLimitMessageSaysHowLargeARealFileIs)
     try {
         read_score(big);
         ADD_FAILURE() << "accepted";
-    } catch (const LoadError& e) {
+    } catch (const Refused& e) {
         EXPECT_EQ(std::string(e.what()), big + ": is 16777217 bytes; a score file is at most 16 MiB (a real YM "
                                                "file is at most a few MiB)");
-        EXPECT_EQ(e.problem, LoadProblem::Unreadable);
+        EXPECT_EQ(e.kind(), RefusalKind::TooLarge);
     }
 }
 
@@ -247,7 +246,7 @@ void PrintTo(const Writer& w, std::ostream* out) { *out << w.name; }
 std::vector<Writer> writers()
 {
     const auto playlist = [](Program& p, const std::string& path) {
-        return p.playlist.write_playlist_file(path).value_or("");
+        return message_of(p.playlist.write_playlist_file(path));
     };
     return {
         {"own score file", ".ymk",
@@ -273,13 +272,13 @@ std::vector<Writer> writers()
              return std::vector<uint8_t>(text.begin(), text.end());
          }},
         {"tracker score", ".Sco",
-         [](Program& p, const std::string& path) { return tracker_message(tracker::save_score_file(p.engine, path)); }},
+         [](Program& p, const std::string& path) { return message_of(tracker::save_score_file(p.engine, path)); }},
         {"instrument", ".ins",
          [](Program& p, const std::string& path) {
-             return tracker_message(tracker::save_instrument_file(p.engine, path));
+             return message_of(tracker::save_instrument_file(p.engine, path));
          }},
         {"instrument bank", ".bnk",
-         [](Program& p, const std::string& path) { return tracker_message(tracker::save_bank_file(p.engine, path)); }},
+         [](Program& p, const std::string& path) { return message_of(tracker::save_bank_file(p.engine, path)); }},
         {"tracker score exported as a YM file", ".ym",
          [](Program& p, const std::string& path) {
              try {

@@ -124,7 +124,7 @@ TEST_F(RealFixtures, TheDamagedArchiveIsRefused)
     try {
         read_score(path);
         ADD_FAILURE() << "accepted";
-    } catch (const LoadError& e) {
+    } catch (const Refused& e) {
         // How far the decoder gets past the cut is its own affair.
         const std::string what = e.what();
         EXPECT_EQ(what.rfind(path + ": the packed archive is damaged: it unpacks to 295", 0), 0u) << what;

@@ -15,17 +15,17 @@
 namespace korvel::test {
 
 inline void expect_refused(const Bytes& file, const std::string& problem,
-                           std::optional<LoadProblem> kind = std::nullopt, const std::string& name = "bad.ym")
+                           std::optional<RefusalKind> kind = std::nullopt, const std::string& name = "bad.ym")
 {
     try {
         parse_score(file, name);
         ADD_FAILURE() << "accepted";
-    } catch (const LoadError& e) {
+    } catch (const Refused& e) {
         const std::string what = e.what();
         EXPECT_EQ(what.rfind(name + ": ", 0), 0u) << what;
         EXPECT_NE(what.find(problem), std::string::npos) << what;
         if (kind) {
-            EXPECT_EQ(e.problem, *kind) << what;
+            EXPECT_EQ(e.kind(), *kind) << what;
         }
     }
 }

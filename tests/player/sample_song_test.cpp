@@ -368,22 +368,22 @@ TEST(SampleSongFiles, RefusedFilesNameTheFileAndTheProblem)
         const char* name;
         Bytes file;
         const char* problem;
-        LoadProblem kind;
+        RefusalKind kind;
     };
     const Case cases[] = {
-        {"MIX1 header cut", {'M', 'I', 'X', '1', 'L'}, "too short for the MIX1 header", LoadProblem::BadHeader},
+        {"MIX1 header cut", {'M', 'I', 'X', '1', 'L'}, "too short for the MIX1 header", RefusalKind::BadHeader},
         {"block after the samples", test::make_mix1(eight, {{0, 8, 1, 8000}, {8, 5, 1, 8000}}),
-         "sample block 2 of 2 (5 samples from 8) starts past the 8 bytes", LoadProblem::BadHeader},
+         "sample block 2 of 2 (5 samples from 8) starts past the 8 bytes", RefusalKind::BadHeader},
         {"block at rate 0", test::make_mix1(eight, {{0, 8, 1, 8000}, {0, 8, 1, 0}}),
-         "sample block 2 of 2 plays at 0 samples per second", LoadProblem::BadHeader},
+         "sample block 2 of 2 plays at 0 samples per second", RefusalKind::BadHeader},
         {"blocks past the end", nine_blocks_announced, "9 sample blocks of 12 bytes run past the end",
-         LoadProblem::ShortData},
-        {"names unterminated", unterminated, "the author is not terminated", LoadProblem::BadHeader},
-        {"sample data short", short_samples, "8 bytes of sample data announced, but only 7", LoadProblem::ShortData},
-        {"nine voices", test::make_ymt(nine), "9 voices: a sample tracker song has 1 to 8", LoadProblem::BadHeader},
-        {"no line rate", test::make_ymt(no_rate), "plays 0 lines per second", LoadProblem::BadHeader},
-        {"lines short", short_lines, "50 lines of 1 voice need 200 bytes, but only 197", LoadProblem::ShortData},
-        {"sample past the end", sample_past_end, "sample 1 of 1 (16 bytes) runs past the end", LoadProblem::ShortData},
+         RefusalKind::ShortData},
+        {"names unterminated", unterminated, "the author is not terminated", RefusalKind::BadHeader},
+        {"sample data short", short_samples, "8 bytes of sample data announced, but only 7", RefusalKind::ShortData},
+        {"nine voices", test::make_ymt(nine), "9 voices: a sample tracker song has 1 to 8", RefusalKind::BadHeader},
+        {"no line rate", test::make_ymt(no_rate), "plays 0 lines per second", RefusalKind::BadHeader},
+        {"lines short", short_lines, "50 lines of 1 voice need 200 bytes, but only 197", RefusalKind::ShortData},
+        {"sample past the end", sample_past_end, "sample 1 of 1 (16 bytes) runs past the end", RefusalKind::ShortData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,7 +60,7 @@ TEST(SongFormats, EveryReaderGoesThroughTheOneTable)
         ASSERT_NE(s.format, nullptr);
         EXPECT_EQ(s.format, &table[c.row]) << s.format->name;
     }
-    EXPECT_THROW(parse_score(Bytes{'n', 'o', 'p', 'e', 0, 0, 0, 0}, "tune"), LoadError)
+    EXPECT_THROW(parse_score(Bytes{'n', 'o', 'p', 'e', 0, 0, 0, 0}, "tune"), Refused)
         << "what no row claims is the YM row's to refuse";
 }
 

@@ -300,7 +300,7 @@ TEST(YmLayouts, ArchiveClaimingMoreThanAScoreIsRefusedUnpacked)
     try {
         read_score(path);
         ADD_FAILURE() << "accepted";
-    } catch (const LoadError& e) {
+    } catch (const Refused& e) {
         EXPECT_NE(std::string(e.what()).find("unpacks to 104857600 bytes, more than a score file can hold"),
                   std::string::npos)
             << e.what();
@@ -394,7 +394,7 @@ TEST(YmLayouts, MissingFileIsRefusedWithItsName)
     try {
         read_score("/nonexistent/korvel/tune.ym");
         ADD_FAILURE() << "accepted";
-    } catch (const LoadError& e) {
+    } catch (const Refused& e) {
         EXPECT_STREQ(e.what(), "/nonexistent/korvel/tune.ym: No such file or directory");
     }
 }
@@ -451,12 +451,12 @@ TEST(DamagedArchives, RebuiltHeadersRecoverIntactDataAndNothingElse)
             file[file.size() / 2 + 20] ^= 0x21;
             test::expect_refused(file, "the packed archive's header is damaged, and its data does not match the "
                                        "header rebuilt from it: ",
-                                 LoadProblem::DamagedArchive, "tune.ym");
+                                 RefusalKind::DamagedArchive, "tune.ym");
         }
         // With the header intact, the archive's own complaint.
         Bytes file = a.bytes;
         file[file.size() / 2 + 20] ^= 0x21;
-        test::expect_refused(file, "the packed archive is damaged: ", LoadProblem::DamagedArchive, "tune.ym");
+        test::expect_refused(file, "the packed archive is damaged: ", RefusalKind::DamagedArchive, "tune.ym");
     }
 }
 
@@ -495,7 +495,7 @@ TEST(ShortTails, InterleavedTailsReadZerosFrameByFrameTailsDropTheLastFrame)
         if (c.end_mark)
             test::append(file, "End!");
         if (c.frames < 0) {
-            test::expect_refused(file, "bytes of register data, but only", LoadProblem::ShortData, "short.ym");
+            test::expect_refused(file, "bytes of register data, but only", RefusalKind::ShortData, "short.ym");
             continue;
         }
         const LoadedScore s = parse_score(file, "short.ym");

@@ -12,6 +12,7 @@
 #include "playlist/m3u.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
+#include "tests/support/refusals.h"
 #include "tests/support/ym_builders.h"
 
 namespace korvel {
@@ -207,7 +208,7 @@ TEST_F(M3u, M3u8LinesMustBeWellFormedUtf8)
         if (c.accepted) {
             EXPECT_EQ(decode_m3u(b, "/l/x.m3u8", PlaylistFormat::M3u8).size(), 1u);
         } else {
-            EXPECT_THROW(decode_m3u(b, "/l/x.m3u8", PlaylistFormat::M3u8), LoadError);
+            EXPECT_THROW(decode_m3u(b, "/l/x.m3u8", PlaylistFormat::M3u8), Refused);
             EXPECT_EQ(decode_m3u(b, "/l/x.m3u", PlaylistFormat::M3u).size(), 1u);
         }
     }
@@ -240,16 +241,16 @@ TEST_F(M3u, RefusedFileLeavesTheListAsItWasAndSaysWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.write(c.file, text(c.content));
-        const std::optional<std::string> refused = commands.read_playlist_file(path);
-        ASSERT_TRUE(refused.has_value());
-        EXPECT_EQ(refused->rfind(path + ": ", 0), 0u) << *refused;
-        EXPECT_NE(refused->find(c.problem), std::string::npos) << *refused;
+        const std::string refused = test::message_of(commands.read_playlist_file(path));
+        EXPECT_EQ(refused.rfind(path + ": ", 0), 0u) << refused;
+        EXPECT_NE(refused.find(c.problem), std::string::npos) << refused;
         EXPECT_EQ(encode_playlist(pl), before);
         EXPECT_EQ(pl.playlist_count, 1);
     }
-    const std::optional<std::string> missing = commands.read_playlist_file(root + "/none.m3u");
+    const std::optional<Refusal> missing = commands.read_playlist_file(root + "/none.m3u");
     ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(*missing, root + "/none.m3u: No such file or directory");
+    EXPECT_EQ(missing->kind, RefusalKind::NotFound);
+    EXPECT_EQ(missing->message(), root + "/none.m3u: No such file or directory");
 }
 
 TEST_F(M3u, NamesALineCannotCarryAreWrittenAsFileAddresses)
@@ -290,13 +291,12 @@ TEST_F(M3u, NamesALineCannotCarryAreWrittenAsFileAddresses)
     // old list stays as it was.
     const std::string long_address = "http://h/" + std::string(240, 'a') + "\r\r\r\r\r\r";
     ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{long_address}));
-    const std::optional<std::string> refused = commands.write_playlist_file(addresses);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_NE(refused->find("bytes long as a line"), std::string::npos) << *refused;
+    const std::string refused = test::message_of(commands.write_playlist_file(addresses));
+    EXPECT_NE(refused.find("bytes long as a line"), std::string::npos) << refused;
     EXPECT_EQ(test::read_bytes(addresses), written);
 
     // An address that would smuggle a NUL into the name is refused.
-    EXPECT_THROW(decode_m3u(text("file:///m/a%00.ym\n"), "/l/x.m3u", PlaylistFormat::M3u), LoadError);
+    EXPECT_THROW(decode_m3u(text("file:///m/a%00.ym\n"), "/l/x.m3u", PlaylistFormat::M3u), Refused);
 }
 
 }  // namespace

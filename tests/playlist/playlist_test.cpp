@@ -205,7 +205,7 @@ TEST_F(Playlist, FileRoundTripAndRefusals)
         try {
             decode_playlist(std::vector<uint8_t>(c.size, 0), "bad.pls");
             ADD_FAILURE() << "accepted";
-        } catch (const LoadError& e) {
+        } catch (const Refused& e) {
             const std::string what = e.what();
             EXPECT_EQ(what.rfind("bad.pls: ", 0), 0u);
             EXPECT_NE(what.find(c.problem), std::string::npos) << what;
@@ -226,7 +226,7 @@ TEST_F(Playlist, RepeatCountsReadAreClampedAndANameWithANulByteIsRefused)
     try {
         decode_playlist(image, "nul.pls");
         ADD_FAILURE() << "accepted";
-    } catch (const LoadError& e) {
+    } catch (const Refused& e) {
         EXPECT_STREQ(e.what(), "nul.pls: entry 1: a NUL byte inside the name");
     }
     // A NUL byte after the name's length is padding, as the writer leaves it.

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "tests/support/demo_song.h"
+#include "tests/support/refusals.h"
 #include "tests/windows/windows_fixture.h"
-#include "tracker/commands/file_commands.h"
 #include "tracker/commands/editor_commands.h"
-#include "ui/list_panel.h"
+#include "tracker/commands/file_commands.h"
 #include "tracker/window/score_view.h"
 #include "tracker/window/tracker_window.h"
+#include "ui/list_panel.h"
 
 namespace korvel::test {
 
@@ -223,8 +224,8 @@ protected:
         other->tracker.names.song_name.assign("Demo Song");
         other->tracker.names.composer.assign("Korvel");
         const std::string score = dir.path() + "/" + name + ".Sco";
-        EXPECT_TRUE(tracker::save_score_file(*other, score).ok());
-        EXPECT_TRUE(tracker::save_bank_file(*other, dir.path() + "/" + name + ".bnk").ok());
+        EXPECT_EQ(tracker::save_score_file(*other, score), std::nullopt);
+        EXPECT_EQ(tracker::save_bank_file(*other, dir.path() + "/" + name + ".bnk"), std::nullopt);
         return score;
     }
 

@@ -51,7 +51,7 @@ TEST_F(TrackerSong, TwoNotesUndoneRedoneAndSavedInPlaceWithoutADialog)
     EXPECT_EQ(dialogs.calls.size(), calls) << "no dialog, no question";
     EXPECT_EQ(tracker_window->windowTitle().toStdString(), "tune.Sco - Tracker");
     tracker::ScoreImage saved;
-    ASSERT_TRUE(tracker::read_score_file(path, saved).ok());
+    ASSERT_TRUE(!tracker::read_score_file(path, saved));
     EXPECT_EQ(saved.lines[1].cell[0].note, 49);
     EXPECT_EQ(saved.lines[2].cell[0].note, 0);
     // The redo of the second note is still there after the save.

@@ -12,12 +12,14 @@ namespace korvel::tracker {
 namespace {
 
 // Shows a failure; a missing file gets the program's own words.
-void report(const Prompts& prompts, const FileStatus& status, std::string_view caption)
+void report(const Prompts& prompts, const std::optional<Refusal>& status, std::string_view caption)
 {
-    if (status.kind == FileStatus::Kind::NotFound)
+    if (!status || status->kind == RefusalKind::Declined)
+        return;
+    if (status->kind == RefusalKind::NotFound)
         prompts.show(messages::kFileNotFound, caption);
-    else if (!status.ok() && !status.message.empty())
-        prompts.show(status.message, caption);
+    else
+        prompts.show(status->message(), caption);
 }
 
 std::string setting(Engine& engine, std::string Settings::*field)
@@ -34,56 +36,56 @@ bool may_write(const Prompts& prompts, const std::string& path, const Question& 
 
 }  // namespace
 
-FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat* format)
+std::optional<Refusal> load_score_file(Engine& engine, const std::string& path, ScoreFormat* format)
 {
     auto image = std::make_unique<ScoreImage>();
-    FileStatus status = read_score_file(path, *image);
-    if (!status.ok())
+    std::optional<Refusal> status = read_score_file(path, *image);
+    if (status)
         return status;
     std::lock_guard lock(engine.mutex);
     install_score(engine.tracker, engine.chip, *image);
     engine.settings.tracker_dir = folder_of(path);
     if (format)
         *format = image->format;
-    return FileStatus::done();
+    return std::nullopt;
 }
 
-FileStatus save_score_file(Engine& engine, const std::string& path)
+std::optional<Refusal> save_score_file(Engine& engine, const std::string& path)
 {
     std::vector<uint8_t> bytes;
     {
         std::lock_guard lock(engine.mutex);
         bytes = build_score_file(engine.tracker);
     }
-    FileStatus status = write_tracker_file(path, bytes);
-    if (status.ok()) {
+    std::optional<Refusal> status = write_tracker_file(path, bytes);
+    if (!status) {
         std::lock_guard lock(engine.mutex);
         engine.settings.tracker_dir = folder_of(path);
     }
     return status;
 }
 
-FileStatus load_bank_file(Engine& engine, const std::string& path)
+std::optional<Refusal> load_bank_file(Engine& engine, const std::string& path)
 {
     auto image = std::make_unique<BankImage>();
-    FileStatus status = read_bank_file(path, *image);
-    if (!status.ok())
+    std::optional<Refusal> status = read_bank_file(path, *image);
+    if (status)
         return status;
     std::lock_guard lock(engine.mutex);
     install_bank(engine.tracker, *image);
     engine.settings.instruments_bank_dir = folder_of(path);
-    return FileStatus::done();
+    return std::nullopt;
 }
 
-FileStatus save_bank_file(Engine& engine, const std::string& path)
+std::optional<Refusal> save_bank_file(Engine& engine, const std::string& path)
 {
     std::vector<uint8_t> bytes;
     {
         std::lock_guard lock(engine.mutex);
         bytes = build_bank_file(engine.tracker);
     }
-    FileStatus status = write_tracker_file(path, bytes);
-    if (status.ok()) {
+    std::optional<Refusal> status = write_tracker_file(path, bytes);
+    if (!status) {
         std::lock_guard lock(engine.mutex);
         engine.settings.instruments_bank_dir = folder_of(path);
     }
@@ -96,30 +98,30 @@ std::string instrument_file_path(Engine& engine, const std::string& chosen)
     return instrument_file_path(engine.tracker, chosen);
 }
 
-FileStatus load_instrument_file(Engine& engine, const std::string& path)
+std::optional<Refusal> load_instrument_file(Engine& engine, const std::string& path)
 {
     InstrumentImage image;
-    FileStatus status = read_instrument_file(path, image);
-    if (!status.ok())
+    std::optional<Refusal> status = read_instrument_file(path, image);
+    if (status)
         return status;
     std::lock_guard lock(engine.mutex);
     status = install_instrument(engine.tracker, image, path);
-    if (status.ok())
+    if (!status)
         engine.settings.instrument_dir = folder_of(path);
     return status;
 }
 
-FileStatus save_instrument_file(Engine& engine, const std::string& path)
+std::optional<Refusal> save_instrument_file(Engine& engine, const std::string& path)
 {
     std::vector<uint8_t> bytes;
     {
         std::lock_guard lock(engine.mutex);
-        FileStatus built = build_instrument_file(engine.tracker, path, bytes);
-        if (!built.ok())
+        std::optional<Refusal> built = build_instrument_file(engine.tracker, path, bytes);
+        if (built)
             return built;
     }
-    FileStatus status = write_tracker_file(path, bytes);
-    if (status.ok()) {
+    std::optional<Refusal> status = write_tracker_file(path, bytes);
+    if (!status) {
         std::lock_guard lock(engine.mutex);
         engine.settings.instrument_dir = folder_of(path);
     }
@@ -141,7 +143,7 @@ ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Promp
 {
     ScoreLoadOutcome out;
     out.status = load_score_file(engine, path, &out.format);
-    if (!out.status.ok()) {
+    if (out.status) {
         report(prompts, out.status, messages::kLoadFileCaption);
         return out;
     }
@@ -151,9 +153,9 @@ ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Promp
     if (!bank.empty()) {
         out.current_file = bank;
         if (prompts.yes(questions::kLoadMatchingBank)) {
-            FileStatus bank_status = load_bank_file(engine, bank);
+            std::optional<Refusal> bank_status = load_bank_file(engine, bank);
             report(prompts, bank_status, messages::kLoadBankCaption);
-            out.bank_loaded = bank_status.ok();
+            out.bank_loaded = !bank_status;
         }
     }
     if (files) {
@@ -171,18 +173,18 @@ ScoreLoadOutcome load_score_command(Engine& engine, const Prompts& prompts, Song
     std::optional<std::string> path = prompts.choose(dialog);
     if (!path) {
         ScoreLoadOutcome out;
-        out.status = FileStatus::declined();
+        out.status = Refusal::declined();
         return out;
     }
     return open_score(engine, *path, prompts, files);
 }
 
-FileStatus save_score_command(Engine& engine, const Prompts& prompts, SongFiles* files)
+std::optional<Refusal> save_score_command(Engine& engine, const Prompts& prompts, SongFiles* files)
 {
     {
         std::lock_guard lock(engine.mutex);
         if (engine.tracker.state.score_length <= 0)
-            return FileStatus::declined();
+            return Refusal::declined();
     }
     FileDialog dialog = dialogs::save_score();
     dialog.folder = setting(engine, &Settings::tracker_dir);
@@ -192,9 +194,9 @@ FileStatus save_score_command(Engine& engine, const Prompts& prompts, SongFiles*
     }
     std::optional<std::string> path = prompts.choose(dialog);
     if (!path || !may_write(prompts, *path, questions::kOverwriteScore))
-        return FileStatus::declined();
-    FileStatus status = save_score_file(engine, *path);
-    if (!status.ok()) {
+        return Refusal::declined();
+    std::optional<Refusal> status = save_score_file(engine, *path);
+    if (status) {
         report(prompts, status, messages::kSaveScoreCaption);
         return status;
     }
@@ -202,18 +204,18 @@ FileStatus save_score_command(Engine& engine, const Prompts& prompts, SongFiles*
     const std::string bank = matching_bank_path(*path, setting(engine, &Settings::instruments_bank_dir));
     const Question& offer = file_exists(bank) ? questions::kOverwriteBankOfScore : questions::kSaveBankOfScore;
     if (prompts.yes(offer)) {
-        FileStatus bank_status = save_bank_file(engine, bank);
+        std::optional<Refusal> bank_status = save_bank_file(engine, bank);
         report(prompts, bank_status, messages::kSaveBankCaption);
-        if (bank_status.ok() && files) files->bank = bank;
+        if (!bank_status && files) files->bank = bank;
     }
     return status;
 }
 
-FileStatus save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles& files)
+std::optional<Refusal> save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles& files)
 {
     if (files.score.empty()) return save_score_command(engine, prompts, &files);
-    FileStatus status = save_score_file(engine, files.score);
-    if (!status.ok()) {
+    std::optional<Refusal> status = save_score_file(engine, files.score);
+    if (status) {
         report(prompts, status, messages::kSaveScoreCaption);
         return status;
     }
@@ -221,17 +223,17 @@ FileStatus save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles&
     // A bank of the score's name that is not the song's (not loaded with
     // it) is replaced only when the user says so.
     if (files.bank.empty() && file_exists(bank) && !prompts.yes(questions::kOverwriteBankOfScore))
-        return FileStatus::declined();
+        return Refusal::declined();
     status = save_bank_file(engine, bank);
     report(prompts, status, messages::kSaveBankCaption);
-    if (status.ok()) files.bank = bank;
+    if (!status) files.bank = bank;
     return status;
 }
 
 void install_default_bank(Engine& engine, const std::string& installed_bank)
 {
     auto image = std::make_unique<BankImage>();
-    const bool installed = !installed_bank.empty() && read_bank_file(installed_bank, *image).ok();
+    const bool installed = !installed_bank.empty() && !read_bank_file(installed_bank, *image);
     std::lock_guard lock(engine.mutex);
     if (installed)
         install_bank(engine.tracker, *image);
@@ -240,7 +242,7 @@ void install_default_bank(Engine& engine, const std::string& installed_bank)
     engine.tracker.state.current_instrument = 1;
 }
 
-FileStatus load_instrument_command(Engine& engine, const Prompts& prompts)
+std::optional<Refusal> load_instrument_command(Engine& engine, const Prompts& prompts)
 {
     bool holds_something = false;
     {
@@ -250,18 +252,18 @@ FileStatus load_instrument_command(Engine& engine, const Prompts& prompts)
         holds_something = !t.instrument_name(c).empty() || instrument_used(t, c);
     }
     if (holds_something && !prompts.yes(questions::kClearInstrument))
-        return FileStatus::declined();
+        return Refusal::declined();
     FileDialog dialog = dialogs::load_instrument();
     dialog.folder = setting(engine, &Settings::instrument_dir);
     std::optional<std::string> path = prompts.choose(dialog);
     if (!path)
-        return FileStatus::declined();
-    FileStatus status = load_instrument_file(engine, *path);
+        return Refusal::declined();
+    std::optional<Refusal> status = load_instrument_file(engine, *path);
     report(prompts, status, messages::kLoadInstrumentCaption);
     return status;
 }
 
-FileStatus save_instrument_command(Engine& engine, const Prompts& prompts)
+std::optional<Refusal> save_instrument_command(Engine& engine, const Prompts& prompts)
 {
     FileDialog dialog = dialogs::save_instrument();
     unsigned c = 0;
@@ -276,49 +278,48 @@ FileStatus save_instrument_command(Engine& engine, const Prompts& prompts)
         dialog.folder = engine.settings.instrument_dir;
     }
     if (!alone) {
-        FileStatus refused = FileStatus::failure(
-            FileStatus::Kind::Refused, "Instrument " + std::to_string(c),
-            "only Standard and Synth Sound instruments are saved alone; this one is kept in the "
-            "instrument bank");
-        prompts.show(refused.message, messages::kSaveInstrumentsCaption);
+        const Refusal refused(RefusalKind::Unfit, "Instrument " + std::to_string(c),
+                              "only Standard and Synth Sound instruments are saved alone; this one is kept in "
+                              "the instrument bank");
+        prompts.show(refused.message(), messages::kSaveInstrumentsCaption);
         return refused;
     }
     std::optional<std::string> chosen = prompts.choose(dialog);
     if (!chosen)
-        return FileStatus::declined();
+        return Refusal::declined();
     const std::string path = instrument_file_path(engine, *chosen);
     if (path.empty() || !may_write(prompts, path, questions::kOverwriteInstruments))
-        return FileStatus::declined();
-    FileStatus status = save_instrument_file(engine, path);
+        return Refusal::declined();
+    std::optional<Refusal> status = save_instrument_file(engine, path);
     report(prompts, status, messages::kSaveInstrumentsCaption);
     return status;
 }
 
-FileStatus load_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files)
+std::optional<Refusal> load_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files)
 {
     if (!prompts.yes(questions::kLoadBank))
-        return FileStatus::declined();
+        return Refusal::declined();
     FileDialog dialog = dialogs::load_bank();
     dialog.folder = setting(engine, &Settings::instruments_bank_dir);
     std::optional<std::string> path = prompts.choose(dialog);
     if (!path)
-        return FileStatus::declined();
-    FileStatus status = load_bank_file(engine, *path);
+        return Refusal::declined();
+    std::optional<Refusal> status = load_bank_file(engine, *path);
     report(prompts, status, messages::kLoadBankCaption);
-    if (status.ok() && files) files->bank = *path;
+    if (!status && files) files->bank = *path;
     return status;
 }
 
-FileStatus save_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files)
+std::optional<Refusal> save_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files)
 {
     FileDialog dialog = dialogs::save_bank();
     dialog.folder = setting(engine, &Settings::instruments_bank_dir);
     std::optional<std::string> path = prompts.choose(dialog);
     if (!path || !may_write(prompts, *path, questions::kOverwriteInstruments))
-        return FileStatus::declined();
-    FileStatus status = save_bank_file(engine, *path);
+        return Refusal::declined();
+    std::optional<Refusal> status = save_bank_file(engine, *path);
     report(prompts, status, messages::kSaveInstrumentsCaption);
-    if (status.ok() && files) files->bank = *path;
+    if (!status && files) files->bank = *path;
     return status;
 }
 

@@ -24,23 +24,23 @@ namespace korvel::tracker {
 
 // Loads a score file into the engine's tracker and resets the play range;
 // on any failure nothing changes. `format` receives the file's format.
-FileStatus load_score_file(Engine& engine, const std::string& path, ScoreFormat* format = nullptr);
+std::optional<Refusal> load_score_file(Engine& engine, const std::string& path, ScoreFormat* format = nullptr);
 // Saves the engine's score to `path` (normalising it first).
-FileStatus save_score_file(Engine& engine, const std::string& path);
+std::optional<Refusal> save_score_file(Engine& engine, const std::string& path);
 
 // Replaces instruments 1..254, their names and the synth waves with the
 // bank in `path`, and makes instrument 1 current; on failure nothing changes.
-FileStatus load_bank_file(Engine& engine, const std::string& path);
+std::optional<Refusal> load_bank_file(Engine& engine, const std::string& path);
 // Writes instruments 1..254 and the synth waves to `path`.
-FileStatus save_bank_file(Engine& engine, const std::string& path);
+std::optional<Refusal> save_bank_file(Engine& engine, const std::string& path);
 
 // instrument_file_path for the engine's current instrument.
 std::string instrument_file_path(Engine& engine, const std::string& chosen);
 // Loads an ".ins" or ".sns" file into the current instrument. For ".sns"
 // with a synth wave, the wave goes to the first empty synth wave.
-FileStatus load_instrument_file(Engine& engine, const std::string& path);
+std::optional<Refusal> load_instrument_file(Engine& engine, const std::string& path);
 // Writes the current instrument to `path` (as `instrument_file_path` gives).
-FileStatus save_instrument_file(Engine& engine, const std::string& path);
+std::optional<Refusal> save_instrument_file(Engine& engine, const std::string& path);
 
 // The files the song in the tracker came from or was last saved to; empty
 // for a song never saved. The commands below keep them when given.
@@ -50,7 +50,7 @@ struct SongFiles {
 };
 
 struct ScoreLoadOutcome {
-    FileStatus status;
+    std::optional<Refusal> status;
     ScoreFormat format = ScoreFormat::Tracker;
     // The program's current file name afterwards: the matching bank's path
     // (whether or not it exists), or "" when the score was not loaded.
@@ -66,11 +66,11 @@ ScoreLoadOutcome open_score(Engine& engine, const std::string& path, const Promp
 // "Save Score": the save dialog (opening on the score's own name), the
 // overwrite question, the save, then the offer to save the bank of the same
 // name. Does nothing for an empty score.
-FileStatus save_score_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
+std::optional<Refusal> save_score_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
 // "Save": the score and the bank to the files they came from, without a
 // question; the bank of a score never saved with one goes beside it under
 // the score's name. A song without a score file goes to "Save Score".
-FileStatus save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles& files);
+std::optional<Refusal> save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles& files);
 
 // The bank a new song starts with: the installed default bank when it
 // reads, else the same presets built in (tracker/presets.h). Makes
@@ -78,13 +78,13 @@ FileStatus save_song_in_place(Engine& engine, const Prompts& prompts, SongFiles&
 void install_default_bank(Engine& engine, const std::string& installed_bank);
 
 // "Load Instrument" into the current instrument.
-FileStatus load_instrument_command(Engine& engine, const Prompts& prompts);
+std::optional<Refusal> load_instrument_command(Engine& engine, const Prompts& prompts);
 // "Save Instrument": the current instrument as ".ins" or ".sns".
-FileStatus save_instrument_command(Engine& engine, const Prompts& prompts);
+std::optional<Refusal> save_instrument_command(Engine& engine, const Prompts& prompts);
 // "Load Instruments Bank".
-FileStatus load_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
+std::optional<Refusal> load_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
 // "Save Instruments Bank".
-FileStatus save_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
+std::optional<Refusal> save_bank_command(Engine& engine, const Prompts& prompts, SongFiles* files = nullptr);
 
 // The existing bank file that goes with a score ("bnk" in any letter case),
 // or "" when there is none.

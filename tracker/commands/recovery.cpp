@@ -56,10 +56,10 @@ bool recovery_exists(const std::string& folder)
            file_exists(join_path(folder, kOrigin));
 }
 
-FileStatus write_recovery(Engine& engine, const std::string& folder, const SongFiles& origin)
+std::optional<Refusal> write_recovery(Engine& engine, const std::string& folder, const SongFiles& origin)
 {
     if (folder.empty() || !make_private_folder(folder))
-        return FileStatus::failure(FileStatus::Kind::IoError, folder, "the folder cannot be made");
+        return Refusal(RefusalKind::CannotCreate, folder, "the folder cannot be made");
     // Saving tidies the score it saves; the copy is tidied, the song stays.
     auto song = std::make_unique<Tracker>();
     {
@@ -69,21 +69,21 @@ FileStatus write_recovery(Engine& engine, const std::string& folder, const SongF
     const std::vector<uint8_t> score = build_score_file(*song);
     const std::vector<uint8_t> bank = build_bank_file(*song);
     // The names come last: a copy is whole when all three are there.
-    FileStatus status = write_tracker_file(join_path(folder, kScore), score);
-    if (status.ok()) status = write_tracker_file(join_path(folder, kBank), bank);
-    if (status.ok()) status = write_tracker_file(join_path(folder, kOrigin), bytes_of(origin.score + "\n" + origin.bank + "\n"));
+    std::optional<Refusal> status = write_tracker_file(join_path(folder, kScore), score);
+    if (!status) status = write_tracker_file(join_path(folder, kBank), bank);
+    if (!status) status = write_tracker_file(join_path(folder, kOrigin), bytes_of(origin.score + "\n" + origin.bank + "\n"));
     return status;
 }
 
-FileStatus restore_recovery(Engine& engine, const std::string& folder, SongFiles& origin)
+std::optional<Refusal> restore_recovery(Engine& engine, const std::string& folder, SongFiles& origin)
 {
     auto score = std::make_unique<ScoreImage>();
     auto bank = std::make_unique<BankImage>();
     std::vector<uint8_t> names;
-    FileStatus status = read_score_file(join_path(folder, kScore), *score);
-    if (status.ok()) status = read_bank_file(join_path(folder, kBank), *bank);
-    if (status.ok()) status = read_tracker_file(join_path(folder, kOrigin), kMaxOriginBytes, names);
-    if (!status.ok()) return status;
+    std::optional<Refusal> status = read_score_file(join_path(folder, kScore), *score);
+    if (!status) status = read_bank_file(join_path(folder, kBank), *bank);
+    if (!status) status = read_tracker_file(join_path(folder, kOrigin), kMaxOriginBytes, names);
+    if (status) return status;
     const std::string text(names.begin(), names.end());
     const size_t line = text.find('\n');
     SongFiles restored;

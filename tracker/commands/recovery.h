@@ -30,11 +30,11 @@ bool recovery_exists(const std::string& folder);
 
 // Writes the engine's song and the names in `origin` to `folder` (made if
 // missing, private to the user). The song itself is not touched.
-FileStatus write_recovery(Engine& engine, const std::string& folder, const SongFiles& origin);
+std::optional<Refusal> write_recovery(Engine& engine, const std::string& folder, const SongFiles& origin);
 
 // Puts the copy in `folder` back into the engine (score, bank, song names)
 // and gives the names of the files it came from. On failure nothing changes.
-FileStatus restore_recovery(Engine& engine, const std::string& folder, SongFiles& origin);
+std::optional<Refusal> restore_recovery(Engine& engine, const std::string& folder, SongFiles& origin);
 
 // Removes the copy (after a save, a discard or a restore).
 void remove_recovery(const std::string& folder);

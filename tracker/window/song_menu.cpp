@@ -131,7 +131,7 @@ void TrackerWindow::update_title()
 
 void TrackerWindow::save()
 {
-    if (tracker::save_song_in_place(engine_, prompts_, files_).ok()) saved();
+    if (!tracker::save_song_in_place(engine_, prompts_, files_)) saved();
 }
 
 void TrackerWindow::saved()
@@ -201,9 +201,9 @@ void TrackerWindow::set_recovery_folder(const std::string& folder)
 void TrackerWindow::write_recovery_copy()
 {
     if (recovery_folder_.empty()) return;
-    const tracker::FileStatus status = tracker::write_recovery(engine_, recovery_folder_, files_);
-    recovery_current_ = status.ok();
-    if (!status.ok()) std::fprintf(stderr, "korvel: recovery copy: %s\n", status.message.c_str());
+    const std::optional<Refusal> status = tracker::write_recovery(engine_, recovery_folder_, files_);
+    recovery_current_ = !status;
+    if (status) std::fprintf(stderr, "korvel: recovery copy: %s\n", status->message().c_str());
 }
 
 void TrackerWindow::remove_recovery_copy()
@@ -226,9 +226,9 @@ bool TrackerWindow::offer_recovery()
         return false;
     }
     tracker::SongFiles origin;
-    const tracker::FileStatus status = tracker::restore_recovery(engine_, recovery_folder_, origin);
-    if (!status.ok()) {
-        dialogs_.inform(this, from_text(status.message), QString::fromLatin1(kRecoveryCaption));
+    const std::optional<Refusal> status = tracker::restore_recovery(engine_, recovery_folder_, origin);
+    if (status) {
+        dialogs_.inform(this, from_text(status->message()), QString::fromLatin1(kRecoveryCaption));
         return false;
     }
     files_ = origin;

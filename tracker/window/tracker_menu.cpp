@@ -306,7 +306,7 @@ void TrackerWindow::load_score()
 {
     if (!may_discard_work()) return;
     const tracker::ScoreLoadOutcome out = tracker::load_score_command(engine_, prompts_, &files_);
-    if (!out.status.ok()) return;
+    if (out.status) return;
     key_echo_ = out.format == tracker::ScoreFormat::OldAtari ? "Old Atari Format" : "";
     new_history();
     show_whole_score();
@@ -315,7 +315,7 @@ void TrackerWindow::load_score()
 
 void TrackerWindow::save_score()
 {
-    if (tracker::save_score_command(engine_, prompts_, &files_).ok()) saved();
+    if (!tracker::save_score_command(engine_, prompts_, &files_)) saved();
 }
 
 void TrackerWindow::new_instrument_bank()
@@ -327,7 +327,7 @@ void TrackerWindow::new_instrument_bank()
 
 void TrackerWindow::load_instrument()
 {
-    if (!tracker::load_instrument_command(engine_, prompts_).ok()) return;
+    if (tracker::load_instrument_command(engine_, prompts_)) return;
     show_new_instruments();
     edited("Load Instrument");
 }
@@ -336,7 +336,7 @@ void TrackerWindow::save_instrument() { tracker::save_instrument_command(engine_
 
 void TrackerWindow::load_instruments_bank()
 {
-    if (!tracker::load_bank_command(engine_, prompts_, &files_).ok()) return;
+    if (tracker::load_bank_command(engine_, prompts_, &files_)) return;
     show_new_instruments();
     edited("Load Instruments Bank");
 }

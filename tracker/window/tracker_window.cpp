@@ -129,7 +129,7 @@ void TrackerWindow::open_score_at_start(const std::string& path)
     tracker::Prompts start = prompts_;
     start.ask = [](const tracker::Question&) { return true; };
     const tracker::ScoreLoadOutcome out = tracker::open_score(engine_, path, start, &files_);
-    if (!out.status.ok()) return;
+    if (out.status) return;
     key_echo_ = out.format == tracker::ScoreFormat::OldAtari ? "Old Atari Format" : "";
     new_history();
     show_whole_score();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/refusals.h"
 #include "tracker/commands/prompts.h"
 
 namespace korvel::test {

@@ -10,7 +10,6 @@
 namespace korvel::test {
 namespace {
 
-using tracker::FileStatus;
 
 class InstrumentFileTest : public TrackerFilesTest {
 protected:
@@ -44,7 +43,7 @@ TEST_F(InstrumentFileTest, StandardInstrumentRoundTrip)
     t.instrument_name(4).assign("Snare");
     const std::string file = tracker::instrument_file_path(engine, path("snare"));
     EXPECT_EQ(file, path("snare.ins"));
-    ASSERT_TRUE(tracker::save_instrument_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_instrument_file(engine, file), std::nullopt);
     const Bytes bytes = read(file);
     ASSERT_EQ(bytes.size(), 161u);
     EXPECT_EQ(bytes[128], 5);
@@ -54,7 +53,7 @@ TEST_F(InstrumentFileTest, StandardInstrumentRoundTrip)
     // Upper-case extensions are accepted.
     std::filesystem::rename(file, path("SNARE.INS"));
     t.state.current_instrument = 9;
-    ASSERT_TRUE(tracker::load_instrument_file(engine, path("SNARE.INS")).ok());
+    ASSERT_EQ(tracker::load_instrument_file(engine, path("SNARE.INS")), std::nullopt);
     EXPECT_TRUE(same(t.instrument(9), r));
     EXPECT_EQ(t.instrument_name(9).view(), "Snare");
     EXPECT_EQ(engine.settings.instrument_dir, dir.string());
@@ -69,7 +68,7 @@ TEST_F(InstrumentFileTest, LastRecordOfAFileWins)
         append(file, {1, 'A' + seed});
         file.resize(file.size() + 32 - 1, 0);
     }
-    ASSERT_TRUE(tracker::load_instrument_file(engine, write("two.ins", file)).ok());
+    ASSERT_EQ(tracker::load_instrument_file(engine, write("two.ins", file)), std::nullopt);
     EXPECT_TRUE(same(t.instrument(1), patterned(kInstStandard, 2)));
     EXPECT_EQ(t.instrument_name(1).view(), "C");
 }
@@ -84,7 +83,7 @@ TEST_F(InstrumentFileTest, SynthInstrumentCarriesItsWave)
     t.instrument_name(2).assign("Organ");
     const std::string file = tracker::instrument_file_path(engine, path("organ.ins"));
     EXPECT_EQ(file, path("organ.sns"));
-    ASSERT_TRUE(tracker::save_instrument_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_instrument_file(engine, file), std::nullopt);
     const Bytes bytes = read(file);
     ASSERT_EQ(bytes.size(), 177u);
     EXPECT_TRUE(std::equal(bytes.begin() + 161, bytes.end(), t.synth_waves[3]));
@@ -95,7 +94,7 @@ TEST_F(InstrumentFileTest, SynthInstrumentCarriesItsWave)
     u.synth_waves[0][0] = 1;
     u.synth_waves[1][5] = 2;
     u.state.current_instrument = 6;
-    ASSERT_TRUE(tracker::load_instrument_file(*other, file).ok());
+    ASSERT_EQ(tracker::load_instrument_file(*other, file), std::nullopt);
     EXPECT_EQ(u.instrument(6).wave_number, 2);
     EXPECT_TRUE(std::equal(std::begin(u.synth_waves[2]), std::end(u.synth_waves[2]), t.synth_waves[3]));
     InstrumentRecord expected = r;
@@ -128,7 +127,7 @@ TEST_F(InstrumentFileTest, SynthWaveBookkeepingOnLoad)
         t.instrument(5) = patterned(c.other_type, 2);
         set_wave(0, 3);
         t.state.current_instrument = 1;
-        ASSERT_TRUE(tracker::load_instrument_file(engine, write("pwm.sns", file)).ok());
+        ASSERT_EQ(tracker::load_instrument_file(engine, write("pwm.sns", file)), std::nullopt);
         EXPECT_EQ(t.instrument(1).wave_number, 17);
         EXPECT_EQ(t.instrument(1).pwm_wave, 4);
         EXPECT_EQ(t.synth_waves[0][1] != 0, c.wave_kept);
@@ -141,10 +140,10 @@ TEST_F(InstrumentFileTest, SampleSoundIsKeptOnlyInBanks)
 {
     t.instrument(1) = patterned(kInstSample, 1);
     EXPECT_EQ(tracker::instrument_file_path(engine, path("x.ins")), "");
-    EXPECT_EQ(tracker::save_instrument_file(engine, path("x.ins")).kind, FileStatus::Kind::Refused);
+    EXPECT_EQ(kind_of(tracker::save_instrument_file(engine, path("x.ins"))), RefusalKind::Unfit);
     ScriptedPrompts script;
     script.chosen = path("x.ins");
-    EXPECT_EQ(tracker::save_instrument_command(engine, script.bind()).kind, FileStatus::Kind::Refused);
+    EXPECT_EQ(kind_of(tracker::save_instrument_command(engine, script.bind())), RefusalKind::Unfit);
     EXPECT_TRUE(script.dialogs.empty());
     EXPECT_EQ(script.told.size(), 1u);
     EXPECT_FALSE(tracker::file_exists(path("x.ins")));
@@ -167,7 +166,7 @@ TEST_F(InstrumentFileTest, BankLayoutForInstrumentsOneAndSeven)
     set_wave(4, 1);
     t.synth_waves[31][0] = 9;                    // wave 31 is not carried by banks
     const std::string file = path("two.bnk");
-    ASSERT_TRUE(tracker::save_bank_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_bank_file(engine, file), std::nullopt);
 
     Bytes expected;
     append(expected, {8});
@@ -190,7 +189,7 @@ TEST_F(InstrumentFileTest, BankLayoutForInstrumentsOneAndSeven)
     u.synth_waves[0][0] = 4;
     u.synth_waves[31][0] = 4;
     u.state.current_instrument = 12;
-    ASSERT_TRUE(tracker::load_bank_file(*other, file).ok());
+    ASSERT_EQ(tracker::load_bank_file(*other, file), std::nullopt);
     EXPECT_EQ(u.instrument(1).attack, 5);
     EXPECT_EQ(u.instrument_name(7).view(), "Bell");
     EXPECT_EQ(u.instrument(2).decay, 0);
@@ -212,9 +211,9 @@ TEST_F(InstrumentFileTest, BankRoundTripOfEveryInstrument)
         set_wave(w, static_cast<uint8_t>(w + 1));
     t.instrument_name(100).assign("   ");   // blank, with a nonzero record: stored
     const std::string file = path("all.BNK");
-    ASSERT_TRUE(tracker::save_bank_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_bank_file(engine, file), std::nullopt);
     auto other = std::make_unique<Engine>(uint64_t{7});
-    ASSERT_TRUE(tracker::load_bank_file(*other, file).ok());
+    ASSERT_EQ(tracker::load_bank_file(*other, file), std::nullopt);
     for (unsigned n = 1; n <= 254; ++n) {
         ASSERT_TRUE(same(other->tracker.instrument(n), t.instrument(n))) << n;
         ASSERT_EQ(other->tracker.instrument_name(n).view(), t.instrument_name(n).view()) << n;
@@ -231,7 +230,7 @@ TEST_F(InstrumentFileTest, BankWithoutWaves)
     InstrumentRecord r = patterned(kInstStandard, 4);
     b.insert(b.end(), r.bytes(), r.bytes() + 128);
     t.synth_waves[2][2] = 5;
-    ASSERT_TRUE(tracker::load_bank_file(engine, write("old.bnk", b)).ok());
+    ASSERT_EQ(tracker::load_bank_file(engine, write("old.bnk", b)), std::nullopt);
     EXPECT_TRUE(same(t.instrument(2), r));
     EXPECT_EQ(t.instrument_name(2).view(), "Hi");
     EXPECT_EQ(t.synth_waves[2][2], 0);
@@ -245,7 +244,7 @@ TEST_F(InstrumentFileTest, EveryCutBankIsRefused)
     set_wave(0, 1);
     set_wave(30, 2);
     const std::string file = path("cut.bnk");
-    ASSERT_TRUE(tracker::save_bank_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_bank_file(engine, file), std::nullopt);
     const Bytes whole = read(file);
     auto image = std::make_unique<tracker::BankImage>();
     std::string error;
@@ -275,7 +274,7 @@ TEST_F(InstrumentFileTest, RefusedFilesLeaveEverythingAsItWas)
         const char* name;
         std::string file;
         Bytes bytes;
-        FileStatus (*load)(Engine&, const std::string&);
+        std::optional<Refusal> (*load)(Engine&, const std::string&);
         const char* problem;
     };
     const Case cases[] = {
@@ -314,16 +313,16 @@ TEST_F(InstrumentFileTest, RefusedFilesLeaveEverythingAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(c.file, c.bytes);
-        FileStatus status = c.load(engine, path);
-        EXPECT_EQ(status.kind, FileStatus::Kind::Refused);
-        EXPECT_EQ(status.message.rfind(path + ": ", 0), 0u) << "named as given, folder and all: " << status.message;
-        EXPECT_NE(status.message.find(c.problem), std::string::npos) << status.message;
+        std::optional<Refusal> status = c.load(engine, path);
+        EXPECT_EQ(kind_of(status), RefusalKind::Unfit);
+        EXPECT_EQ(message_of(status).rfind(path + ": ", 0), 0u) << "named as given, folder and all: " << message_of(status);
+        EXPECT_NE(message_of(status).find(c.problem), std::string::npos) << message_of(status);
         EXPECT_TRUE(snapshot() == before);
         EXPECT_EQ(engine.settings.instrument_dir, "/a");
         EXPECT_EQ(engine.settings.instruments_bank_dir, "/b");
     }
-    EXPECT_EQ(tracker::load_instrument_file(engine, path("none.ins")).kind, FileStatus::Kind::NotFound);
-    EXPECT_EQ(tracker::load_bank_file(engine, path("none.bnk")).kind, FileStatus::Kind::NotFound);
+    EXPECT_EQ(kind_of(tracker::load_instrument_file(engine, path("none.ins"))), RefusalKind::NotFound);
+    EXPECT_EQ(kind_of(tracker::load_bank_file(engine, path("none.bnk"))), RefusalKind::NotFound);
     EXPECT_TRUE(snapshot() == before);
 }
 
@@ -333,23 +332,23 @@ TEST_F(InstrumentFileTest, CommandsAskFirst)
     ScriptedPrompts script;
     script.answer = false;
     script.chosen = path("a.ins");
-    EXPECT_EQ(tracker::load_instrument_command(engine, script.bind()).kind, FileStatus::Kind::Declined);
+    EXPECT_EQ(kind_of(tracker::load_instrument_command(engine, script.bind())), RefusalKind::Declined);
     EXPECT_EQ(script.asked, (std::vector<std::string>{"Clear Instrument            "}));
     EXPECT_TRUE(script.dialogs.empty());
-    EXPECT_EQ(tracker::load_bank_command(engine, script.bind()).kind, FileStatus::Kind::Declined);
+    EXPECT_EQ(kind_of(tracker::load_bank_command(engine, script.bind())), RefusalKind::Declined);
     EXPECT_EQ(script.asked.back(), "Clear All Instruments           ");
 
     // A missing instrument file: the program's message, the instrument kept.
     script.answer = true;
     script.asked.clear();
-    EXPECT_EQ(tracker::load_instrument_command(engine, script.bind()).kind, FileStatus::Kind::NotFound);
+    EXPECT_EQ(kind_of(tracker::load_instrument_command(engine, script.bind())), RefusalKind::NotFound);
     EXPECT_EQ(script.told, (std::vector<std::string>{"file was not found                   "}));
     EXPECT_EQ(t.instrument(1).attack, 1);
 
     // Saving over an existing file asks; No keeps it.
     write("a.ins", Bytes{1});
     script.answer = false;
-    EXPECT_EQ(tracker::save_instrument_command(engine, script.bind()).kind, FileStatus::Kind::Declined);
+    EXPECT_EQ(kind_of(tracker::save_instrument_command(engine, script.bind())), RefusalKind::Declined);
     EXPECT_EQ(script.asked.back(), "Overwrite old file                  ");
     EXPECT_EQ(read(path("a.ins")), Bytes{1});
 }

@@ -16,7 +16,6 @@
 namespace korvel::test {
 namespace {
 
-using tracker::FileStatus;
 using tracker::ScoreFormat;
 
 // A ".Sco" file assembled from its parts.
@@ -59,7 +58,7 @@ TEST_F(ScoreFileTest, WritesTheLayoutByteForByte)
     cell(1, 2) = {kNoteRelease, 0, 0, 0, 0};
     t.names.song_name.assign("S");
     t.instrument_name(1).assign("Pad");
-    ASSERT_TRUE(tracker::save_score_file(engine, path("tiny.Sco")).ok());
+    ASSERT_EQ(tracker::save_score_file(engine, path("tiny.Sco")), std::nullopt);
 
     Bytes expected;
     append(expected, {8});
@@ -98,7 +97,7 @@ TEST_F(ScoreFileTest, RoundTripKeepsPositionsCommandsAndNames)
     t.instrument_name(5).assign("Bass");
     t.instrument_name(7).assign("   ");
     const std::string file = path("song.Sco");
-    ASSERT_TRUE(tracker::save_score_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_score_file(engine, file), std::nullopt);
     const Bytes bytes = read(file);
     const Bytes long_gap = {0xFC, 0x01, 0x2C};   // 300
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), long_gap.begin(), long_gap.end()), bytes.end());
@@ -110,7 +109,7 @@ TEST_F(ScoreFileTest, RoundTripKeepsPositionsCommandsAndNames)
     u.state.cursor_line = 20;
     u.instrument_name(9).assign("Kept");
     ScoreFormat format = ScoreFormat::OldAtari;
-    ASSERT_TRUE(tracker::load_score_file(*other, file, &format).ok());
+    ASSERT_EQ(tracker::load_score_file(*other, file, &format), std::nullopt);
 
     EXPECT_EQ(format, ScoreFormat::Tracker);
     for (int line = 0; line < 1500; ++line)
@@ -159,7 +158,7 @@ TEST_F(ScoreFileTest, SaveNormalisesTheScore)
     cell(6, 0) = {0, 9, 0, 0, 0};                  // dropped: no note
     cell(7, 0) = {14, 0, 0, 0, 0};
     const std::string file = path("norm.Sco");
-    ASSERT_TRUE(tracker::save_score_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_score_file(engine, file), std::nullopt);
 
     struct Case { int line; ScoreCell expected; };
     const Case cases[] = {
@@ -183,7 +182,7 @@ TEST_F(ScoreFileTest, SaveNormalisesTheScore)
         EXPECT_EQ(end.note, kNoteEnd);
 
     auto other = std::make_unique<Engine>(uint64_t{7});
-    ASSERT_TRUE(tracker::load_score_file(*other, file).ok());
+    ASSERT_EQ(tracker::load_score_file(*other, file), std::nullopt);
     EXPECT_EQ(other->tracker.score_lines[4].cell[0].command, 0);   // not stored
     EXPECT_EQ(other->tracker.score_lines[7].cell[0].instrument, 4);
     EXPECT_EQ(other->tracker.score_lines[8].cell[0].note, 0);
@@ -194,9 +193,9 @@ TEST_F(ScoreFileTest, FullLengthScoreHasItsEndOutsideTheTable)
     t.state.score_length = kScoreLineCount;
     cell(4095, 2) = {50, 1, 0, 0, 0};
     const std::string file = path("full.Sco");
-    ASSERT_TRUE(tracker::save_score_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_score_file(engine, file), std::nullopt);
     auto other = std::make_unique<Engine>(uint64_t{7});
-    ASSERT_TRUE(tracker::load_score_file(*other, file).ok());
+    ASSERT_EQ(tracker::load_score_file(*other, file), std::nullopt);
     EXPECT_EQ(other->tracker.state.score_length, kScoreLineCount);
     EXPECT_EQ(other->tracker.score_lines[4095].cell[2].note, 50);
 }
@@ -209,7 +208,7 @@ TEST_F(ScoreFileTest, FileWithoutBarSizeAndShortStreams)
     f.streams[1] = {0xFB, 0, 0xFF};                 // ends at line 0: counts as 1
     f.streams[2] = {0xFB, 1, 0xFF};
     t.state.bar_size = 8;
-    ASSERT_TRUE(tracker::load_score_file(engine, write("old.Sco", f.bytes())).ok());
+    ASSERT_EQ(tracker::load_score_file(engine, write("old.Sco", f.bytes())), std::nullopt);
     EXPECT_EQ(t.state.bar_size, 16);
     EXPECT_EQ(t.state.score_length, 2);
     EXPECT_EQ(cell(0, 0).note, 5);
@@ -245,7 +244,7 @@ TEST_F(ScoreFileTest, ReadsTheOldFormat)
     t.state.bar_size = 8;
     t.names.song_name.assign("Old name");
     ScoreFormat format = ScoreFormat::Tracker;
-    ASSERT_TRUE(tracker::load_score_file(engine, write("tune.mco", mco(streams)), &format).ok());
+    ASSERT_EQ(tracker::load_score_file(engine, write("tune.mco", mco(streams)), &format), std::nullopt);
 
     EXPECT_EQ(format, ScoreFormat::OldAtari);
     struct Case { int line, channel; ScoreCell expected; };
@@ -293,54 +292,54 @@ TEST_F(ScoreFileTest, RefusedFilesLeaveEverythingAsItWas)
         const char* name;
         std::string file;
         Bytes bytes;
-        FileStatus::Kind kind;
+        RefusalKind kind;
         const char* problem;   // part of the message
     };
     const Case cases[] = {
         {"neither format", "junk.Sco", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
-         FileStatus::Kind::Refused, "not a score file"},
-        {"empty file", "empty.Sco", Bytes{}, FileStatus::Kind::Refused, "not a score file"},
+         RefusalKind::Unfit, "not a score file"},
+        {"empty file", "empty.Sco", Bytes{}, RefusalKind::Unfit, "not a score file"},
         {"names past the end", "names.Sco", Bytes{8, '2', '1', '4', '9', 'B', 'e', 't', '1', 5, 'a', 'b'},
-         FileStatus::Kind::Refused, "names run past"},
+         RefusalKind::Unfit, "names run past"},
         {"header cut short", "header.Sco",
          [&] { Bytes b = base.bytes(); b.resize(9 + 5 + 3 + 6); return b; }(),
-         FileStatus::Kind::Refused, "ends inside its header"},
+         RefusalKind::Unfit, "ends inside its header"},
         {"sound speed 0", "speed.Sco", sco([](ScoFile& f) { f.sound_speed = 0x100; }),
-         FileStatus::Kind::Refused, "sound speed is 0"},
+         RefusalKind::Unfit, "sound speed is 0"},
         {"stream without end", "open.Sco",
-         sco([](ScoFile& f) { f.streams[2] = {0xFB, 0, 0x0D}; f.tail = {}; }), FileStatus::Kind::Refused,
+         sco([](ScoFile& f) { f.streams[2] = {0xFB, 0, 0x0D}; f.tail = {}; }), RefusalKind::Unfit,
          "stream C runs past the end"},
         {"unknown code", "code.Sco", sco([](ScoFile& f) { f.streams[1] = {0xFB, 0, 0xC0, 0xFF}; }),
-         FileStatus::Kind::Refused, "unknown code 0xC0 in stream B"},
+         RefusalKind::Unfit, "unknown code 0xC0 in stream B"},
         {"note beyond line 4095", "far.Sco",
-         sco([](ScoFile& f) { f.streams[0] = {0xFC, 0x10, 0x00, 0x0D, 0xFF}; }), FileStatus::Kind::Refused,
+         sco([](ScoFile& f) { f.streams[0] = {0xFC, 0x10, 0x00, 0x0D, 0xFF}; }), RefusalKind::Unfit,
          "beyond line 4095"},
         {"end beyond line 4096", "farend.Sco",
-         sco([](ScoFile& f) { f.streams[0] = {0xFC, 0x10, 0x01, 0xFF}; }), FileStatus::Kind::Refused,
+         sco([](ScoFile& f) { f.streams[0] = {0xFC, 0x10, 0x01, 0xFF}; }), RefusalKind::Unfit,
          "beyond line 4096"},
         {"flags longer than the file", "flags.Sco", sco([](ScoFile& f) { f.tail = {5, 0, 1}; }),
-         FileStatus::Kind::Refused, "name flags run past"},
+         RefusalKind::Unfit, "name flags run past"},
         {"flag neither 0 nor 1", "flag2.Sco", sco([](ScoFile& f) { f.tail = {2, 0, 7}; }),
-         FileStatus::Kind::Refused, "neither 0 nor 1"},
+         RefusalKind::Unfit, "neither 0 nor 1"},
         {"name past the end", "name.Sco", sco([](ScoFile& f) { f.tail = {2, 0, 1, 10, 'a', 'b'}; }),
-         FileStatus::Kind::Refused, "name of instrument 1 runs past"},
+         RefusalKind::Unfit, "name of instrument 1 runs past"},
         {"old: offset beyond the file", "off.mco",
          [] { Bytes b; append_text(b, "FIZZ"); append_u32be(b, 16); append_u32be(b, 16); append_u32be(b, 99);
               append(b, {0xFF}); return b; }(),
-         FileStatus::Kind::Refused, "stream C starts beyond"},
+         RefusalKind::Unfit, "stream C starts beyond"},
         {"old: header cut short", "short.mco", Bytes{'F', 'I', 'Z', 'Z', 0, 0, 0},
-         FileStatus::Kind::Refused, "ends inside its header"},
+         RefusalKind::Unfit, "ends inside its header"},
         {"old: stream without end", "open.mco", mco({end_only, end_only, {0x10, 1}}),
-         FileStatus::Kind::Refused, "stream C runs past the end"},
+         RefusalKind::Unfit, "stream C runs past the end"},
         {"old: unknown code", "code.mco", mco({{0xC0, 0xFF}, end_only, end_only}),
-         FileStatus::Kind::Refused, "unknown code 0xC0 in stream A"},
+         RefusalKind::Unfit, "unknown code 0xC0 in stream A"},
         {"old: note beyond line 4095", "far.mco", mco({end_only, end_only, many_notes}),
-         FileStatus::Kind::Refused, "beyond line 4095"},
+         RefusalKind::Unfit, "beyond line 4095"},
         {"old: length beyond 4096 lines", "farend.mco",
          [&] { Bytes s; for (int i = 0; i < 16; ++i) append(s, {0x10, 255}); append(s, {0x10, 255, 0xFF});
                return mco({s, end_only, end_only}); }(),
-         FileStatus::Kind::Refused, "beyond line 4096"},
-        {"too large", "huge.Sco", Bytes(tracker::kMaxScoreFileBytes + 1, 0), FileStatus::Kind::Refused,
+         RefusalKind::Unfit, "beyond line 4096"},
+        {"too large", "huge.Sco", Bytes(tracker::kMaxScoreFileBytes + 1, 0), RefusalKind::TooLarge,
          "too large"},
     };
 
@@ -356,18 +355,18 @@ TEST_F(ScoreFileTest, RefusedFilesLeaveEverythingAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(c.file, c.bytes);
-        FileStatus status = tracker::load_score_file(engine, path);
-        EXPECT_EQ(status.kind, c.kind);
-        EXPECT_EQ(status.message.rfind(path + ": ", 0), 0u) << "named as given, folder and all: " << status.message;
-        EXPECT_NE(status.message.find(c.problem), std::string::npos) << status.message;
+        std::optional<Refusal> status = tracker::load_score_file(engine, path);
+        EXPECT_EQ(kind_of(status), c.kind);
+        EXPECT_EQ(message_of(status).rfind(path + ": ", 0), 0u) << "named as given, folder and all: " << message_of(status);
+        EXPECT_NE(message_of(status).find(c.problem), std::string::npos) << message_of(status);
         EXPECT_TRUE(snapshot() == before);
         EXPECT_EQ(engine.settings.tracker_dir, "/somewhere");
     }
 
-    FileStatus missing = tracker::load_score_file(engine, path("nothing.Sco"));
-    EXPECT_EQ(missing.kind, FileStatus::Kind::NotFound);
-    FileStatus folder = tracker::load_score_file(engine, dir.string());
-    EXPECT_EQ(folder.kind, FileStatus::Kind::Refused);
+    std::optional<Refusal> missing = tracker::load_score_file(engine, path("nothing.Sco"));
+    EXPECT_EQ(kind_of(missing), RefusalKind::NotFound);
+    std::optional<Refusal> folder = tracker::load_score_file(engine, dir.string());
+    EXPECT_EQ(kind_of(folder), RefusalKind::NotRegular);
     EXPECT_TRUE(snapshot() == before);
 }
 
@@ -381,7 +380,7 @@ TEST_F(ScoreFileTest, EveryCutOrDamagedFileIsReadSafely)
     t.instrument_name(2).assign("Two");
     t.instrument_name(9).assign("Nine");
     const std::string file = path("whole.Sco");
-    ASSERT_TRUE(tracker::save_score_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_score_file(engine, file), std::nullopt);
     const Bytes whole = read(file);
 
     auto image = std::make_unique<tracker::ScoreImage>();
@@ -414,13 +413,13 @@ TEST_F(ScoreFileTest, LoadCommandOffersTheMatchingBank)
     ScriptedPrompts script;
     script.chosen = path("tune.Sco");
     tracker::Prompts prompts = script.bind();
-    ASSERT_TRUE(tracker::save_score_command(engine, prompts).ok());
+    ASSERT_EQ(tracker::save_score_command(engine, prompts), std::nullopt);
     EXPECT_EQ(script.asked, (std::vector<std::string>{"Save SoundBank with same name       "}));
     ASSERT_TRUE(tracker::file_exists(path("tune.bnk")));
 
     // Saving again asks before overwriting both files.
     script.asked.clear();
-    ASSERT_TRUE(tracker::save_score_command(engine, prompts).ok());
+    ASSERT_EQ(tracker::save_score_command(engine, prompts), std::nullopt);
     EXPECT_EQ(script.asked, (std::vector<std::string>{"Overwrite old file                  ",
                                                        "Overwrite old SoundBank       "}));
 
@@ -428,7 +427,7 @@ TEST_F(ScoreFileTest, LoadCommandOffersTheMatchingBank)
     other->settings.instruments_bank_dir = dir.string();
     script.asked.clear();
     tracker::ScoreLoadOutcome loaded = tracker::load_score_command(*other, prompts);
-    ASSERT_TRUE(loaded.status.ok());
+    ASSERT_EQ(loaded.status, std::nullopt);
     EXPECT_TRUE(loaded.bank_loaded);
     EXPECT_EQ(loaded.current_file, path("tune.bnk"));
     EXPECT_EQ(script.asked, (std::vector<std::string>{"Load matching SoundBank           "}));
@@ -437,7 +436,7 @@ TEST_F(ScoreFileTest, LoadCommandOffersTheMatchingBank)
     // A missing file is reported in the program's words; nothing changes.
     script.chosen = path("gone.Sco");
     script.told.clear();
-    EXPECT_EQ(tracker::load_score_command(*other, prompts).status.kind, FileStatus::Kind::NotFound);
+    EXPECT_EQ(kind_of(tracker::load_score_command(*other, prompts).status), RefusalKind::NotFound);
     EXPECT_EQ(script.told, (std::vector<std::string>{"file was not found                   "}));
 }
 
@@ -455,12 +454,12 @@ TEST_F(ScoreFileTest, FailedSaveKeepsTheOldFile)
     struct rlimit small = saved;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    FileStatus status = tracker::save_score_file(engine, file);
+    std::optional<Refusal> status = tracker::save_score_file(engine, file);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
 
-    EXPECT_EQ(status.kind, FileStatus::Kind::IoError);
-    EXPECT_EQ(status.message.rfind(file + ": cannot write", 0), 0u) << status.message;
+    EXPECT_EQ(kind_of(status), RefusalKind::CannotWrite);
+    EXPECT_EQ(message_of(status).rfind(file + ": cannot write", 0), 0u) << message_of(status);
     EXPECT_EQ(read(file), (Bytes{1, 2, 3}));
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -469,9 +468,9 @@ TEST_F(ScoreFileTest, FailedSaveKeepsTheOldFile)
     }
     EXPECT_EQ(entries, 1);
 
-    ASSERT_TRUE(tracker::save_score_file(engine, file).ok());
+    ASSERT_EQ(tracker::save_score_file(engine, file), std::nullopt);
     EXPECT_GT(read(file).size(), 400u);
-    EXPECT_EQ(tracker::save_score_file(engine, path("no-such-folder/x.Sco")).kind, FileStatus::Kind::IoError);
+    EXPECT_EQ(kind_of(tracker::save_score_file(engine, path("no-such-folder/x.Sco"))), RefusalKind::CannotCreate);
 }
 
 }  // namespace
