@@ -287,7 +287,8 @@ QString MainWindow::status_line() const
 void MainWindow::on_display_tick()
 {
     display_timer_->stop();
-    // What the player's loader thread had to say, shown here on the window thread.
+    // What the player's loader thread or the sound step had to say, told
+    // here on the window thread.
     session_.deliver_messages();
     audio_.take_display_snapshot(snapshot_, true);
     apply_snapshot(true);

@@ -73,8 +73,8 @@ struct StartOptions {
 
 // The main window of a live session: the session's player, playlist
 // commands and audio output behind the menu, the front panel and the left
-// column. Its display tick also hands the session's queued messages to
-// their views.
+// column. Its display tick also hands what the loader thread and the sound
+// step left to tell to the session's prompts.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
