@@ -8,7 +8,7 @@
 //
 // The window is split by panel group over several files:
 //   tracker_window.cpp    creation, life, layouts, the groups, the refresh
-//   window_layout.cpp     window sizes and the compact layout's moves
+//   window_layout.cpp     window sizes, the zoom and the compact layout's moves
 //   tracker_menu.cpp      the main menu and its commands
 //   song_menu.cpp         undo and redo, block editing, saving, unsaved
 //                         work and its recovery copy, the options
@@ -158,6 +158,9 @@ public:
     void open_demo_song();
     // "Minimize" / "Maximize".
     void toggle_compact_layout();
+    // "View" -> "Zoom": the score grid and every panel at `percent` (75 to
+    // 200; kept in the settings), at once; the window's size follows.
+    void set_zoom_percent(int percent);
     // The instrument panels on or off ("Instrument Edit" button, Pause key).
     void set_instrument_panels(bool on);
 
@@ -249,6 +252,7 @@ private:
     QAction* redo_action_ = nullptr;
     QActionGroup* paste_mode_group_ = nullptr;
     QActionGroup* tuning_group_ = nullptr;
+    QActionGroup* zoom_group_ = nullptr;
     QMenu* midi_menu_ = nullptr;
     std::unique_ptr<MidiInput> midi_;
 
