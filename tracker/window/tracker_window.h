@@ -51,6 +51,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QKeyEvent;
+class QMoveEvent;
 class QScrollBar;
 class QTimer;
 
@@ -203,6 +204,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -269,6 +271,7 @@ private:
     QActionGroup* list_dim_group_ = nullptr;
 
     WindowSize size_ = WindowSize::Full;
+    bool framed_ = false;   // the window manager has given the window its frame
     // Where the panels the compact layout moves stand in the other layouts.
     std::vector<QRect> normal_places_;
     DisplaySnapshot snapshot_;

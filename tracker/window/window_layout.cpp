@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -76,6 +77,17 @@ void TrackerWindow::apply_window_size(WindowSize size)
     setMinimumSize(kSmallest.boundedTo(fit));
     setMaximumSize(whole);
     resize(fit);
+}
+
+void TrackerWindow::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    // The window manager framed the window after it was sized for the
+    // screen: fitted again with its frame, so that nothing runs off.
+    if (!framed_ && frameGeometry().size() != geometry().size()) {
+        framed_ = true;
+        apply_window_size(size_);
+    }
 }
 
 void TrackerWindow::set_zoom_percent(int percent)
