@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -91,19 +90,6 @@ int main(int argc, char** argv)
     sigset_t stop_signals = korvel::ending_signals();
     sigdelset(&stop_signals, SIGPIPE);
     const int signal_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
-
-    // The windows' zoom (View -> Zoom) scales everything drawn, from the
-    // start; a scale the user set for Qt wins.
-    if (qgetenv("QT_SCALE_FACTOR").isEmpty()) {
-        std::error_code error;
-        const std::string program_dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
-        korvel::Settings early;
-        if (!error && korvel::load_settings_file(korvel::settings_file_path(program_dir, qgetenv("XDG_CONFIG_HOME").toStdString(),
-                                                                             qgetenv("HOME").toStdString()),
-                                                 early, nullptr) &&
-            early.zoom_percent != 100)
-            qputenv("QT_SCALE_FACTOR", QByteArray::number(korvel::valid_zoom(early.zoom_percent) / 100.0));
-    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));

@@ -37,7 +37,7 @@ struct Settings : ChipSettings {
     int32_t list_dim_level = 2;         // 0..3
     int32_t tracker_tuning = 0;         // 0 the score's own table, or A in Hz (415..466)
     std::string midi_input;             // the MIDI port the tracker listens to; "" none
-    int32_t zoom_percent = 100;         // the windows' zoom, 75..200, in force from the next start
+    int32_t zoom_percent = 100;         // the tracker window's zoom, 75..200
     std::string ym_files_dir;
     std::string playlist_dir;
     std::string tracker_dir;

@@ -4,15 +4,21 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <cmath>
 
 #include "ui/look.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
 void Backdrop::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint_background(p, rect());
+    // The picture's scan lines at the zoom of the panels on it.
+    const double zoom = zoom_of(this);
+    p.scale(zoom, zoom);
+    const QSize area(static_cast<int>(std::ceil(width() / zoom)), static_cast<int>(std::ceil(height() / zoom)));
+    paint_background(p, QRect(QPoint(0, 0), area));
 }
 
 ShellWindow::ShellWindow(const QString& caption, QSize client, QWidget* parent)

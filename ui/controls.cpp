@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/look.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -52,7 +53,8 @@ int TrackBar::thumb_length() const { return 6; }
 int TrackBar::thumb_offset(int position) const
 {
     const bool horizontal = orientation_ == Qt::Horizontal;
-    const int length = horizontal ? width() : height();
+    const QSize size = layout_size(this);
+    const int length = horizontal ? size.width() : size.height();
     const int usable = length - thumb_length();
     const int span = max_ - min_;
     int offset = span > 0 ? static_cast<int>(static_cast<long long>(position - min_) * usable / span) : 0;
@@ -60,10 +62,12 @@ int TrackBar::thumb_offset(int position) const
     return offset;
 }
 
-int TrackBar::position_at(QPointF pos) const
+int TrackBar::position_at(QPointF at) const
 {
     const bool horizontal = orientation_ == Qt::Horizontal;
-    const int length = horizontal ? width() : height();
+    const QSize size = layout_size(this);
+    const QPointF pos = layout_point(this, at);
+    const int length = horizontal ? size.width() : size.height();
     const int usable = std::max(1, length - thumb_length());
     double along = (horizontal ? pos.x() : pos.y()) - thumb_length() / 2.0;
     if (!horizontal && !inverted_) along = usable - along;
@@ -75,16 +79,21 @@ void TrackBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), kBlack);
+    const double zoom = zoom_of(this);
+    p.scale(zoom, zoom);
+    const QSize size = layout_size(this);
+    const int width = size.width();
+    const int height = size.height();
     const bool horizontal = orientation_ == Qt::Horizontal;
     const int offset = thumb_offset(position_);
     const QColor groove = isEnabled() ? kMidGreen : kDarkGreen;
     const QColor thumb = isEnabled() ? (hasFocus() ? QColor(160, 255, 160) : kBrightGreen) : kDarkGreen;
     if (horizontal) {
-        p.fillRect(0, height() / 2 - 1, width(), 2, groove);
-        p.fillRect(offset, 1, thumb_length(), height() - 2, thumb);
+        p.fillRect(0, height / 2 - 1, width, 2, groove);
+        p.fillRect(offset, 1, thumb_length(), height - 2, thumb);
     } else {
-        p.fillRect(width() / 2 - 1, 0, 2, height(), groove);
-        p.fillRect(1, offset, width() - 2, thumb_length(), thumb);
+        p.fillRect(width / 2 - 1, 0, 2, height, groove);
+        p.fillRect(1, offset, width - 2, thumb_length(), thumb);
     }
 }
 
@@ -219,17 +228,22 @@ void SpeedButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     const bool sunk = isChecked() || isDown();
     p.fillRect(rect(), sunk ? QColor(0, 60, 0) : kButtonFace);
+    const double zoom = zoom_of(this);
+    p.scale(zoom, zoom);
+    const QRect face(QPoint(0, 0), layout_size(this));
+    const int width = face.width();
+    const int height = face.height();
     const QColor light = sunk ? kBevelShadow : QColor(90, 150, 90);
     const QColor dark = sunk ? QColor(90, 150, 90) : QColor(0, 40, 0);
-    p.fillRect(0, 0, width(), 1, light);
-    p.fillRect(0, 0, 1, height(), light);
-    p.fillRect(0, height() - 1, width(), 1, dark);
-    p.fillRect(width() - 1, 0, 1, height(), dark);
+    p.fillRect(0, 0, width, 1, light);
+    p.fillRect(0, 0, 1, height, light);
+    p.fillRect(0, height - 1, width, 1, dark);
+    p.fillRect(width - 1, 0, 1, height, dark);
     const QColor ink = !isEnabled() ? kDarkGreen : sunk ? kBrightGreen : kMidGreen;
-    QRect inner = rect().adjusted(1, 1, -1, -1);
+    QRect inner = face.adjusted(1, 1, -1, -1);
     if (sunk) inner.translate(1, 1);
     if (glyph_ == Glyph::Dot) {
-        if (isChecked()) draw_glyph(p, glyph_, rect().adjusted(0, 1, 0, -1), kBrightGreen);
+        if (isChecked()) draw_glyph(p, glyph_, face.adjusted(0, 1, 0, -1), kBrightGreen);
     } else {
         draw_glyph(p, glyph_, inner, ink);
     }
@@ -260,14 +274,17 @@ void ProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), kBlack);
+    const double zoom = zoom_of(this);
+    p.scale(zoom, zoom);
+    const QSize size = layout_size(this);
     const int span = std::max(1, max_ - min_);
     if (orientation_ == Qt::Vertical) {
-        const int filled = (position_ - min_) * height() / span;
-        p.fillRect(0, height() - filled, width(), filled, kBrightGreen);
+        const int filled = (position_ - min_) * size.height() / span;
+        p.fillRect(0, size.height() - filled, size.width(), filled, kBrightGreen);
         return;
     }
-    const int filled = (position_ - min_) * width() / span;
-    p.fillRect(0, 0, filled, height(), kBrightGreen);
+    const int filled = (position_ - min_) * size.width() / span;
+    p.fillRect(0, 0, filled, size.height(), kBrightGreen);
 }
 
 }  // namespace korvel::ui

@@ -44,9 +44,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    int position_at(QPointF pos) const;
+    // The position under a point in the slider's pixels.
+    int position_at(QPointF at) const;
     int thumb_length() const;
-    // Where the thumb of a position is drawn, in pixels from the start.
+    // Where the thumb of a position is drawn, in layout pixels from the start.
     int thumb_offset(int position) const;
 
     Qt::Orientation orientation_;

@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include "ui/look.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -30,7 +31,8 @@ void CaptionPanel::setText(const QString& text)
 QPoint CaptionPanel::text_origin() const
 {
     const QFontMetrics m(font());
-    return {(width() - m.horizontalAdvance(text_)) / 2, (height() - m.height()) / 2};
+    const QSize size = layout_size(this);
+    return {(size.width() - m.horizontalAdvance(text_)) / 2, (size.height() - m.height()) / 2};
 }
 
 void CaptionPanel::mousePressEvent(QMouseEvent* e)

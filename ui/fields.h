@@ -28,7 +28,8 @@ public:
     QString text() const { return text_; }
     // Redraws the panel when the text changes.
     void setText(const QString& text);
-    // Where the caption's cell starts, for checks of the drawing.
+    // Where the caption's cell starts in layout pixels, for checks of the
+    // drawing.
     QPoint text_origin() const;
 
 protected:

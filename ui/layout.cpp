@@ -6,19 +6,11 @@
 #include "ui/fields.h"
 #include "ui/list_panel.h"
 #include "ui/panel.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
 namespace {
-
-const char kScrollBarStyle[] =
-    "QScrollBar:vertical { background: black; width: 10px; margin: 10px 0 10px 0; }"
-    "QScrollBar::handle:vertical { background: rgb(0, 150, 0); min-height: 8px; }"
-    "QScrollBar::add-line:vertical { background: rgb(24, 40, 24); height: 10px;"
-    " subcontrol-position: bottom; subcontrol-origin: margin; }"
-    "QScrollBar::sub-line:vertical { background: rgb(24, 40, 24); height: 10px;"
-    " subcontrol-position: top; subcontrol-origin: margin; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: black; }";
 
 QWidget* parent_in(QWidget* window, const char* parent)
 {
@@ -80,7 +72,7 @@ void Controls::add(QWidget* window, const ControlRow& row, int index, const Cont
         break;
     case ControlKind::ScrollBar: {
         auto* bar = new QScrollBar(Qt::Vertical, parent);
-        bar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+        bar->setStyleSheet(scroll_bar_style(1.0));
         bar->setRange(row.range.min, row.range.max);
         if (events.changed)
             QObject::connect(bar, &QScrollBar::valueChanged, bar,
@@ -91,7 +83,7 @@ void Controls::add(QWidget* window, const ControlRow& row, int index, const Cont
     case ControlKind::List: w = new ListPanel(parent); break;
     }
     w->setObjectName(QString::fromLatin1(row.name));
-    w->setGeometry(row.place.x, row.place.y, row.place.w, row.place.h);
+    set_place(w, QRect(row.place.x, row.place.y, row.place.w, row.place.h));
     widgets_.push_back(w);
     names_.emplace_back(row.name);
 }

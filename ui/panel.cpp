@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/look.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -19,8 +21,21 @@ Panel::Panel(QWidget* parent)
 
 QImage& Panel::Canvas()
 {
-    if (canvas_.size() != size()) repaint_canvas();
+    if (!canvas_fits()) repaint_canvas();
     return canvas_;
+}
+
+QSize Panel::canvas_pixels() const
+{
+    const qreal screen = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(width() * screen)), static_cast<int>(std::lround(height() * screen)))
+        .expandedTo(QSize(1, 1));
+}
+
+
+bool Panel::canvas_fits() const
+{
+    return canvas_.size() == canvas_pixels() && canvas_.devicePixelRatio() == devicePixelRatioF();
 }
 
 void Panel::setColor(const QColor& c)
@@ -73,8 +88,9 @@ void Panel::present()
 
 void Panel::paintEvent(QPaintEvent*)
 {
-    if (dirty_ || canvas_.size() != size()) repaint_canvas();
+    if (dirty_ || !canvas_fits()) repaint_canvas();
     QPainter p(this);
+    // Pixel for pixel: the Canvas has the screen's scale as its pixel ratio.
     p.drawImage(0, 0, canvas_);
 }
 
@@ -103,12 +119,16 @@ void Panel::draw_bevel(QPainter& p, QRect& r, Bevel b) const
 void Panel::repaint_canvas()
 {
     ++generation_;
-    if (canvas_.size() != size()) canvas_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (canvas_.size() != canvas_pixels()) canvas_ = QImage(canvas_pixels(), QImage::Format_RGB32);
+    canvas_.setDevicePixelRatio(devicePixelRatioF());
     dirty_ = false;
     {
         QPainter p(&canvas_);
         p.fillRect(canvas_.rect(), color_);
-        QRect r = canvas_.rect();
+        // Drawn on in layout pixels, at the zoom.
+        const double zoom = zoom_of(this);
+        p.scale(zoom, zoom);
+        QRect r(QPoint(0, 0), layout_size(this));
         draw_bevel(p, r, outer_);
         draw_bevel(p, r, inner_);
         if (!caption_.isEmpty()) {
@@ -146,6 +166,8 @@ bool DrawnValues::changed(const Panel* panel, std::span<const int> values)
 
 CanvasPainter::CanvasPainter(Panel* panel) : QPainter(&panel->Canvas()), panel_(panel)
 {
+    const double zoom = zoom_of(panel);
+    scale(zoom, zoom);
     setFont(panel->font());
     setPen(panel->fontColor());
     setBackground(panel->color());

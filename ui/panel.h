@@ -29,7 +29,8 @@ public:
     // The owner's drawing routine, run after the panel's own painting.
     std::function<void(Panel*)> OnPaint;
 
-    // The drawing surface (valid after the first repaint).
+    // The drawing surface (valid after the first repaint), in the screen's
+    // pixels; a CanvasPainter draws on it in layout pixels.
     QImage& Canvas();
 
     void setColor(const QColor& c);
@@ -59,6 +60,10 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The Canvas's size in the screen's pixels; its pixel ratio is the
+    // screen's scale.
+    QSize canvas_pixels() const;
+    bool canvas_fits() const;
     void repaint_canvas();
     void draw_bevel(QPainter& p, QRect& r, Bevel b) const;
 
@@ -93,7 +98,8 @@ private:
 };
 
 // A painter on a panel's Canvas, set up with the panel's font, its font
-// colour as pen and its colour as background; shows the result when it ends.
+// colour as pen and its colour as background, drawing in layout pixels at
+// the panel's zoom (ui/zoom.h); shows the result when it ends.
 class CanvasPainter : public QPainter {
 public:
     explicit CanvasPainter(Panel* panel);

@@ -19,8 +19,7 @@ int tuning(Engine& engine);
 // and for exports; kept in the settings. Returns the tuning set.
 int set_tuning(Engine& engine, int tuning);
 
-// The windows' zoom in percent (75..200), kept in the settings; it scales
-// everything from the next start.
+// The tracker window's zoom in percent (75..200), kept in the settings.
 int zoom(Engine& engine);
 int set_zoom(Engine& engine, int percent);
 

@@ -7,6 +7,7 @@
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -125,7 +126,7 @@ void EditorFunctions::draw_labels()
 {
     CanvasPainter c(panel_);
     c.setPen(kBrightGreen);
-    title_out(c, panel_->width(), 2, QStringLiteral("Editor functions"));
+    title_out(c, layout_size(panel_).width(), 2, QStringLiteral("Editor functions"));
     for (int k = 0; k < 9; ++k) text_out(c, kLabelX, row_y(k), QString::fromLatin1(kLabels[k]));
 }
 

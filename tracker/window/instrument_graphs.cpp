@@ -15,6 +15,7 @@
 #include "ui/fields.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -223,12 +224,12 @@ void InstrumentGraphs::graph_mouse(QEvent* e)
         return;
     }
     const auto* m = static_cast<QMouseEvent*>(e);
-    const QPoint at = m->position().toPoint();
+    const QPoint at = layout_pixel(step_graph_, m->position());
     hover_ = at;
     const bool drawing = e->type() == QEvent::MouseButtonPress ? m->button() == Qt::LeftButton
                                                                : (m->buttons() & Qt::LeftButton) != 0;
     if (drawing && e->type() != QEvent::MouseButtonRelease && at.y() > 0 &&
-        at.y() < step_graph_->height() - kGraphStrip) {
+        at.y() < layout_size(step_graph_).height() - kGraphStrip) {
         // Pressing draws, and so does moving with the button held.
         if (tracker::draw_on_graph(window_.engine(), at.x() / kStepWidth, row_at(at.y()), mirror_x_->Down(),
                                    mirror_xy_->Down())) {
@@ -244,7 +245,7 @@ void InstrumentGraphs::editor_mouse(QEvent* e)
 {
     if (e->type() == QEvent::Leave) return;
     const auto* m = static_cast<QMouseEvent*>(e);
-    const QPoint at = m->position().toPoint();
+    const QPoint at = layout_pixel(step_editor_, m->position());
     const int used = tracker::step_count(shown_, step_table_mode_);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
@@ -253,7 +254,7 @@ void InstrumentGraphs::editor_mouse(QEvent* e)
     case QEvent::MouseMove: grid_.move(at.y()); break;
     case QEvent::MouseButtonRelease:
         if (m->button() == Qt::LeftButton)
-            grid_.release(at.x(), at.y(), used, step_editor_->rect().contains(at));
+            grid_.release(at.x(), at.y(), used, QRect(QPoint(0, 0), layout_size(step_editor_)).contains(at));
         break;
     default: break;
     }
@@ -282,10 +283,11 @@ void InstrumentGraphs::paint_envelope(Panel* p)
 void InstrumentGraphs::paint_step_graph(Panel* p)
 {
     CanvasPainter c(p);
-    c.fillRect(p->rect().adjusted(1, 1, -1, -1), kBlack);
+    const QSize size = layout_size(p);
+    c.fillRect(QRect(QPoint(0, 0), size).adjusted(1, 1, -1, -1), kBlack);
     c.setPen(kDarkGreen);
-    for (int k = 1; k <= 8; ++k) c.drawLine(1, 8 * k, p->width() - 2, 8 * k);
-    for (int k = 1; 11 * k < p->width(); ++k) c.drawLine(11 * k, 1, 11 * k, 66);
+    for (int k = 1; k <= 8; ++k) c.drawLine(1, 8 * k, size.width() - 2, 8 * k);
+    for (int k = 1; 11 * k < size.width(); ++k) c.drawLine(11 * k, 1, 11 * k, 66);
     const InstrumentRecord& r = shown_;
     const bool wave = wave_view_ == tracker::kSynthWaveView;
     const bool dim = r.buzzer_on || (wave && r.inst_type != kInstSynth);
@@ -298,7 +300,7 @@ void InstrumentGraphs::paint_step_graph(Panel* p)
     }
     if (!wave && count < kWaveLength) c.drawLine(kStepWidth * count, 1, kStepWidth * count, 66);
     // The level under the pointer.
-    if (hover_.x() >= 0 && !r.buzzer_on && hover_.y() < p->height() - kGraphStrip) {
+    if (hover_.x() >= 0 && !r.buzzer_on && hover_.y() < size.height() - kGraphStrip) {
         const int level = 15 - row_at(hover_.y());
         const int x = hover_.x() >= 53 ? hover_.x() - 16 : hover_.x() + 8;
         c.setPen(kBrightGreen);

@@ -15,6 +15,7 @@
 #include "ui/fields.h"
 #include "ui/list_panel.h"
 #include "ui/look.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -70,7 +71,7 @@ InstrumentList::InstrumentList(TrackerWindow& window) : window_(window)
 void InstrumentList::on_press(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton) return;
-    const int row = static_cast<int>(e->position().y()) / kRowHeight;
+    const int row = layout_pixel(rows_panel_, e->position()).y() / kRowHeight;
     if (!tracker::click_instrument_list(window_.engine(), row)) return;
     window_.focus_score();
     window_.redraw();
@@ -147,12 +148,12 @@ void InstrumentList::paint_frame(Panel* p)
 {
     CanvasPainter c(p);
     c.setPen(kBrightGreen);
-    title_out(c, p->width(), 3, QStringLiteral("Instruments"));
+    title_out(c, layout_size(p).width(), 3, QStringLiteral("Instruments"));
     for (int k = 0; k < list_rows_; ++k) {
         QColor background, text;
         row_colours(k, background, text);
         const int y = kFirstRowY + kRowHeight * k + kFrameRowOffset;
-        c.fillRect(2, y, p->width() - 4, kRowHeight, background);
+        c.fillRect(2, y, layout_size(p).width() - 4, kRowHeight, background);
         const int n = rows_[k].number;
         if (n == 0) continue;
         c.setBackground(background);
@@ -170,7 +171,7 @@ void InstrumentList::paint_rows(Panel* p)
         QColor background, text;
         row_colours(k, background, text);
         const int y = kFirstRowY + kRowHeight * k;
-        c.fillRect(0, y, p->width(), kRowHeight, background);
+        c.fillRect(0, y, layout_size(p).width(), kRowHeight, background);
         if (rows_[k].number == 0 || rows_[k].name.empty()) continue;
         c.setBackground(background);
         c.setPen(text);

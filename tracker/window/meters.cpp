@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -37,7 +38,7 @@ Meters::Meters(TrackerWindow& window)
     spectrum_panel_->OnPaint = [this](Panel* p) {
         CanvasPainter c(p);
         c.setPen(kBrightGreen);
-        title_out(c, p->width(), 3, QStringLiteral("Spectrum Analyzer"));
+        title_out(c, layout_size(p).width(), 3, QStringLiteral("Spectrum Analyzer"));
     };
 }
 
@@ -60,7 +61,7 @@ void Meters::refresh(const DisplaySnapshot& s, bool tick)
 void Meters::draw_spectrum()
 {
     CanvasPainter c(spectrum_panel_);
-    const int h = spectrum_panel_->height() - 8;
+    const int h = layout_size(spectrum_panel_).height() - 8;
     // Bars 7 pixels wide on a pitch of 8, so that a column of black stays
     // between two bars; the right and bottom edges are not filled.
     for (int b = 1; b <= kSpectrumBands; ++b) {

@@ -13,6 +13,7 @@
 #include "ui/list_panel.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -82,7 +83,7 @@ ScoreView::ScoreView(TrackerWindow& window) : window_(window)
         header->on_press = [this, channel](QMouseEvent*) { on_header_pressed(channel); };
     }
     grid_->setFont(fixed_font());
-    const auto press = [this](QMouseEvent* e) { click(e->position().toPoint()); };
+    const auto press = [this](QMouseEvent* e) { click(layout_pixel(grid_, e->position())); };
     grid_->on_press = press;
     grid_->on_double_click = press;
     grid_->on_wheel = [this](int notches) {

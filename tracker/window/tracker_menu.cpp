@@ -63,7 +63,7 @@ const char kDimScore[] = "Dim score when Windows not active";
 const char kDimList[] = "Dim instrument in copy instrument mode";
 const char kPasteMode[] = "Paste Mode";
 const char kTuning[] = "Tuning";
-const char kZoom[] = "Zoom (from the next start)";
+const char kZoom[] = "Zoom";
 
 // The main menu in menu order; "Minimize" follows as an item of the menu bar.
 const MenuRow kMenu[] = {
@@ -157,7 +157,7 @@ void TrackerWindow::build_menu()
     score_dim_group_ = new QActionGroup(this);
     list_dim_group_ = new QActionGroup(this);
     paste_mode_group_ = new QActionGroup(this);
-    auto* zoom_group = new QActionGroup(this);
+    zoom_group_ = new QActionGroup(this);
     tuning_group_ = new QActionGroup(this);
     for (const MenuRow& row : kMenu) {
         const QString title = QString::fromLatin1(row.menu);
@@ -206,7 +206,8 @@ void TrackerWindow::build_menu()
         }
         if (row.command == Command::Zoom) {
             a->setCheckable(true);
-            zoom_group->addAction(a);
+            a->setData(level);
+            zoom_group_->addAction(a);
             a->setChecked(level == tracker::zoom(engine_));
         }
         if (row.command == Command::Undo) undo_action_ = a;
@@ -246,7 +247,7 @@ void TrackerWindow::build_menu()
             case Command::Tuning: choose_tuning(level); break;
             case Command::HelpKeys: show_keys(); break;
             case Command::DemoSong: open_demo_song(); break;
-            case Command::Zoom: tracker::set_zoom(engine_, level); break;
+            case Command::Zoom: set_zoom_percent(level); break;
             case Command::CopyInstruments: copy_instruments(); break;
             case Command::DeleteInstrument: delete_instrument(); break;
             case Command::InsertBar: insert_bar(); break;

@@ -28,6 +28,7 @@
 #include "tracker/commands/song_options.h"
 #include "ui/look.h"
 #include "ui/backdrop.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -78,6 +79,7 @@ TrackerWindow::TrackerWindow(LiveSession& session, Dialogs& dialogs, QWidget* ma
     // The keyboard chosen last time, if it is there; quietly nothing if not.
     if (const std::string port = tracker::midi_input(engine_); !port.empty())
         QTimer::singleShot(0, this, [this, port] { choose_midi_port(port); });
+    set_zoom(client_, tracker::zoom(engine_) / 100.0);
     apply_window_size(WindowSize::Full);
     move(0, 2);
     // Every key of the window passes the score keyboard first.

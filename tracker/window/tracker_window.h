@@ -8,7 +8,7 @@
 //
 // The window is split by panel group over several files:
 //   tracker_window.cpp    creation, life, layouts, the groups, the refresh
-//   window_layout.cpp     window sizes and the compact layout's moves
+//   window_layout.cpp     window sizes, the zoom and the compact layout's moves
 //   tracker_menu.cpp      the main menu and its commands
 //   song_menu.cpp         undo and redo, block editing, saving, unsaved
 //                         work and its recovery copy, the options
@@ -51,6 +51,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QKeyEvent;
+class QMoveEvent;
 class QScrollBar;
 class QTimer;
 
@@ -158,6 +159,9 @@ public:
     void open_demo_song();
     // "Minimize" / "Maximize".
     void toggle_compact_layout();
+    // "View" -> "Zoom": the score grid and every panel at `percent` (75 to
+    // 200; kept in the settings), at once; the window's size follows.
+    void set_zoom_percent(int percent);
     // The instrument panels on or off ("Instrument Edit" button, Pause key).
     void set_instrument_panels(bool on);
 
@@ -200,6 +204,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -249,6 +254,7 @@ private:
     QAction* redo_action_ = nullptr;
     QActionGroup* paste_mode_group_ = nullptr;
     QActionGroup* tuning_group_ = nullptr;
+    QActionGroup* zoom_group_ = nullptr;
     QMenu* midi_menu_ = nullptr;
     std::unique_ptr<MidiInput> midi_;
 
@@ -265,6 +271,7 @@ private:
     QActionGroup* list_dim_group_ = nullptr;
 
     WindowSize size_ = WindowSize::Full;
+    bool framed_ = false;   // the window manager has given the window its frame
     // Where the panels the compact layout moves stand in the other layouts.
     std::vector<QRect> normal_places_;
     DisplaySnapshot snapshot_;

@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/panel.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
@@ -58,8 +59,8 @@ TransportPanel::TransportPanel(TrackerWindow& window) : window_(window)
     panel_->OnPaint = [this](Panel*) { draw_labels(); };
 }
 
-int TransportPanel::position_row() const { return row_marker_->y() - 1; }
-int TransportPanel::length_row() const { return row_marker_->y() + row_marker_->height() - 1; }
+int TransportPanel::position_row() const { return place_of(row_marker_).y() - 1; }
+int TransportPanel::length_row() const { return place_of(row_marker_).bottom(); }
 
 void TransportPanel::draw_labels()
 {

@@ -1,27 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's sizes and the compact layout's moves.
+// The window's sizes, the zoom and the compact layout's moves.
+#include <QAction>
+#include <QActionGroup>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "tracker/commands/song_options.h"
 #include "tracker/window/tracker_window.h"
 #include "ui/backdrop.h"
+#include "ui/zoom.h"
 
 namespace korvel::ui {
 
 namespace {
 
-// The client area below the menu bar: everything (1024 wide); without the
-// instrument panels the left 645 pixels, down to the level bars; the compact
-// layout only the score, the transport and "Editor functions" (all of it,
-// its lower edge included).
+// The client area below the menu bar in layout pixels (times the zoom on
+// the screen): everything (1024 wide); without the instrument panels the
+// left 645 pixels, down to the level bars; the compact layout only the
+// score, the transport and "Editor functions" (all of it, its lower edge
+// included).
 constexpr QSize kClientSizes[] = {{1024, 724}, {645, 569}, {645, 330}};
 
 // The smallest the window may be made; below its layout's size it scrolls.
 constexpr QSize kSmallest{320, 240};
 
-// What the compact layout moves, by layout name; a place of width 0 hides
-// the control.
+// What the compact layout moves, by layout name, to places in layout pixels;
+// a place of width 0 hides the control.
 struct CompactMove {
     const char* name;
     QRect compact;
@@ -55,7 +61,7 @@ const CompactMove kCompactMoves[] = {
 void TrackerWindow::apply_window_size(WindowSize size)
 {
     size_ = size;
-    const QSize client = kClientSizes[static_cast<int>(size)];
+    const QSize client = zoomed(QRect(QPoint(0, 0), kClientSizes[static_cast<int>(size)]), zoom_of(client_)).size();
     client_->setFixedSize(client);
     // The layout's size, or what the screen has room for (a small screen,
     // a large desktop scale): the panels then scroll in the window.
@@ -73,6 +79,27 @@ void TrackerWindow::apply_window_size(WindowSize size)
     resize(fit);
 }
 
+void TrackerWindow::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    // The window manager framed the window after it was sized for the
+    // screen: fitted again with its frame, so that nothing runs off.
+    if (!framed_ && frameGeometry().size() != geometry().size()) {
+        framed_ = true;
+        apply_window_size(size_);
+    }
+}
+
+void TrackerWindow::set_zoom_percent(int percent)
+{
+    percent = tracker::set_zoom(engine_, percent);
+    set_zoom(client_, percent / 100.0);
+    apply_window_size(size_);
+    if (zoom_group_)
+        for (QAction* a : zoom_group_->actions()) a->setChecked(a->data().toInt() == percent);
+    redraw();
+}
+
 void TrackerWindow::move_panels(bool compact)
 {
     normal_places_.resize(std::size(kCompactMoves));
@@ -82,12 +109,12 @@ void TrackerWindow::move_panels(bool compact)
         if (!w) continue;
         const bool hide = m.compact.isNull();
         if (compact) {
-            normal_places_[i] = w->geometry();
+            normal_places_[i] = place_of(w);
             if (hide) w->hide();
-            else w->setGeometry(m.compact);
+            else set_place(w, m.compact);
         } else {
             if (hide) w->show();
-            else if (!normal_places_[i].isNull()) w->setGeometry(normal_places_[i]);
+            else if (!normal_places_[i].isNull()) set_place(w, normal_places_[i]);
         }
     }
 }
