@@ -313,10 +313,23 @@ enum class PlayState : uint8_t { Stopped = 0, Playing = 1, Paused = 3 };
 // Renders whole frames in place of the generators: a song made of samples
 // rather than register writes. render returns false when it has nothing to
 // play; the chip then renders the frame itself.
+// A frame source's sound of its own in stereo (an STe's DMA sound beside
+// the chip), for a render that places the chip's voices itself.
+struct SideFrame {
+    bool present = false;   // false: nothing this frame
+    int32_t samples = 0;
+    int16_t left[kMaxSamplesPerFrame] = {};
+    int16_t right[kMaxSamplesPerFrame] = {};
+};
+
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
     virtual bool render(int16_t* out, int32_t samples) = 0;
+    // Once asked to keep its own sound apart, render leaves it out of the
+    // frame, and side() gives it for the frame last rendered (null: none).
+    virtual void keep_side_apart(bool) {}
+    virtual const SideFrame* side() const { return nullptr; }
 };
 
 // How render_frame runs the emulation. Both give the same samples.

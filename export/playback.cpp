@@ -70,6 +70,17 @@ void ScorePlayback::solo(int channel)
         engine_->chip.output_mask[c] = c == channel ? -1 : 0;
 }
 
+void ScorePlayback::keep_side_apart()
+{
+    if (engine_->chip.frame_source)
+        engine_->chip.frame_source->keep_side_apart(true);
+}
+
+const SideFrame* ScorePlayback::side() const
+{
+    return engine_->chip.frame_source ? engine_->chip.frame_source->side() : nullptr;
+}
+
 int ScorePlayback::render_frame(int16_t* out) { return engine_->render_next_frame(out); }
 
 int64_t tracker_pass_frames(const Tracker& t, int& speed)

@@ -47,6 +47,11 @@ public:
     // Leaves every channel but `channel` (0..2 for A..C) out of the output;
     // the chip runs on as before, so the three solos add up to the mix.
     void solo(int channel);
+    // Keeps a song's sound of its own beside the chip's voices (an STe's DMA
+    // sound) out of the frames, for side().
+    void keep_side_apart();
+    // That sound in the frame last rendered, left and right; null: none.
+    const SideFrame* side() const;
     // One frame of 1/50 s into `out` (room for kMaxSamplesPerFrame), then
     // one step of the music; returns the samples written.
     int render_frame(int16_t* out);

@@ -37,6 +37,8 @@ int64_t fade_samples(double seconds, int32_t rate, int64_t total)
     return std::min<int64_t>(total, std::llround(seconds * rate));
 }
 
+int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
 bool is_sample_song(const ExportScore& score)
 {
     return score.registers && score.registers->sample_song.kind != SampleSongKind::None;
@@ -82,8 +84,11 @@ SoundExportResult export_sound(const ExportScore& score, const SoundExportOption
     std::vector<std::unique_ptr<ScorePlayback>> voices;
     for (int v = 0; v < (by_voice ? 3 : 1); ++v) {
         voices.push_back(std::make_unique<ScorePlayback>(score, setup));
-        if (by_voice)
+        if (by_voice) {
             voices.back()->solo(v);
+            // A sound beside the voices is taken from the first engine, in place.
+            voices.back()->keep_side_apart();
+        }
     }
 
     const int channels = stereo ? 2 : 1;
@@ -116,10 +121,13 @@ SoundExportResult export_sound(const ExportScore& score, const SoundExportOption
             n = voices[v]->render_frame(voice[v].data());
         if (f + 1 == len.frames && len.last_frame_samples > 0)
             n = std::min(n, len.last_frame_samples);
+        const SideFrame* side = by_voice ? voices[0]->side() : nullptr;
+        if (side)
+            n = std::min(n, side->samples);
 
-        // Every value below fits 16 bits: a voice is within -10581..10581
-        // and the three together are the chip's own output. A plain mono
-        // render goes out as the chip made it.
+        // A voice is within -10581..10581 and the three together are the
+        // chip's own output; a sound beside them may take the sum further.
+        // A plain mono render goes out as the chip made it.
         if (plain)
             std::copy_n(voice[0].data(), n, out[0].data());
         for (int i = 0; i < n && !plain; ++i) {
@@ -135,15 +143,17 @@ SoundExportResult export_sound(const ExportScore& score, const SoundExportOption
             int32_t s[3];
             for (int c = 0; c < 3; ++c)
                 s[c] = fades.apply(voice[size_t(c)][size_t(i)], pos);
+            const int32_t side_left = side ? fades.apply(side->left[i], pos) : 0;
+            const int32_t side_right = side ? fades.apply(side->right[i], pos) : 0;
             if (!stereo) {
-                out[0][size_t(i)] = static_cast<int16_t>(s[0] + s[1] + s[2]);
+                out[0][size_t(i)] = clamp16(s[0] + s[1] + s[2] + side_left + side_right);
                 for (int c = 0; c < 3; ++c)
                     out[size_t(c + 1)][size_t(i)] = static_cast<int16_t>(s[c]);
                 continue;
             }
             const int32_t half = s[middle] / 2;
-            out[0][size_t(2 * i)] = static_cast<int16_t>(s[0] + half);
-            out[0][size_t(2 * i + 1)] = static_cast<int16_t>(s[right] + half);
+            out[0][size_t(2 * i)] = clamp16(s[0] + half + side_left);
+            out[0][size_t(2 * i + 1)] = clamp16(s[right] + half + side_right);
             // Each stem is its voice alone, panned as in the output.
             for (int c = 0; c < 3; ++c) {
                 int16_t* st = &out[size_t(c + 1)][size_t(2 * i)];

@@ -35,7 +35,9 @@ struct SoundExportOptions {
     Panning panning = Panning::Mono;
     // Also write NAME-A.ext, NAME-B.ext, NAME-C.ext beside the output, each
     // one voice through the same panning; the three add up to the output
-    // sample for sample.
+    // sample for sample, but for a song's sound beside the chip (an STe's
+    // DMA sound, left and right in stereo, both in mono), which is in the
+    // output alone.
     bool stems = false;
     // The format whatever the output's name says (raw samples); none: by
     // the name.

@@ -70,6 +70,21 @@ void Mfp::event(int timer)
         expire(timer & 1);
 }
 
+void Mfp::input(int bit, bool level)
+{
+    static constexpr int kChannels[8] = {0, 1, 2, 3, 6, 7, 14, 15};
+    const uint8_t m = uint8_t(1u << (bit & 7));
+    if (bool(inputs_ & m) == level)
+        return;
+    inputs_ ^= m;
+    // Active-edge bit set: the rising edge, else the falling one.
+    if (level == bool(aer_ & m)) {
+        const uint16_t channel = uint16_t(1u << kChannels[bit & 7]);
+        if (ier_ & channel)
+            ipr_ |= channel;
+    }
+}
+
 bool Mfp::requesting() const
 {
     const uint16_t want = ipr_ & imr_;
@@ -131,7 +146,7 @@ uint8_t Mfp::read(int index, uint64_t now)
 {
     run_to(now);
     switch (index) {
-    case 0: return gpip_;
+    case 0: return uint8_t((gpip_ & ddr_) | (inputs_ & ~ddr_));
     case 1: return aer_;
     case 2: return ddr_;
     case 3: return uint8_t(ier_ >> 8);

@@ -29,6 +29,12 @@ public:
     // One pulse on timer A's or B's event input (A: the DMA sound's frame
     // end, B: a displayed line).
     void event(int timer);
+    // Whether timer t (0, 1 = A, B) counts its event input.
+    bool counts_events(int timer) const { return (timers_[timer & 1].control & 15) == 8; }
+    // General-purpose input `bit` at `level`: on the edge the active-edge
+    // register selects, its interrupt channel is set pending (if enabled).
+    void input(int bit, bool level);
+    uint8_t active_edges() const { return aer_; }
 
     // Whether an interrupt is requested, and its acknowledge: the vector.
     bool requesting() const;
@@ -57,6 +63,9 @@ private:
     Timer timers_[4];
     uint16_t ier_ = 0, ipr_ = 0, isr_ = 0, imr_ = 0;
     uint8_t gpip_ = 0xff, aer_ = 0, ddr_ = 0, vr_ = 0;
+    // The port's input lines: all high at rest (bit 7 high: a colour
+    // monitor, DMA sound idle).
+    uint8_t inputs_ = 0xff;
     uint8_t other_[8] = {};  // the serial port's registers, kept as written
     uint64_t next_event_ = UINT64_MAX;
 };

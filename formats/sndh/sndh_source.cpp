@@ -22,8 +22,13 @@ SongInfo sndh_song_info(const SndhFile& file, int32_t subsong, uint32_t default_
 }
 
 SndhSource::SndhSource(std::shared_ptr<const SndhFile> file, int32_t first, uint32_t default_seconds)
-    : file_(std::move(file)), machine_(std::make_unique<StMachine>()), default_seconds_(default_seconds)
+    : file_(std::move(file)),
+      machine_(std::make_unique<StMachine>()),
+      sound_(std::make_unique<SteSoundLog>()),
+      mixer_(*sound_),
+      default_seconds_(default_seconds)
 {
+    machine_->log_sound_to(sound_.get());
     const int32_t count = int32_t(file_->subtunes.size());
     subsong_ = first >= 0 && first < count ? first : file_->default_subtune;
     info_ = sndh_song_info(*file_, subsong_, default_seconds_);
@@ -62,6 +67,13 @@ void SndhSource::write_chip(Chip& chip) const
         chip.write(i, r[i]);
 }
 
+void SndhSource::restart_sound(Chip& chip)
+{
+    sound_->reset(machine_->sound_levels());
+    mixer_.attach(chip);
+    mixer_.reset(file_->rate);
+}
+
 void SndhSource::start(int32_t subsong, Chip& chip)
 {
     describe(subsong);
@@ -70,6 +82,7 @@ void SndhSource::start(int32_t subsong, Chip& chip)
         s.forget();
     machine_->start(file_->image, subsong_ + 1, file_->rate);
     write_chip(chip);
+    restart_sound(chip);
 }
 
 void SndhSource::advance(Chip&, TimedWrites& later)
@@ -96,6 +109,7 @@ void SndhSource::restart_at(int32_t step, Chip& chip)
         after_step();
     }
     write_chip(chip);
+    restart_sound(chip);
 }
 
 bool SndhSource::finished() const

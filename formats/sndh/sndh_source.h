@@ -5,7 +5,9 @@
 // interrupts around it), the chip's writes at their clock positions.
 // Length: the subtune's TIME or FRMS, else the default length given, and a
 // song of no known length ends after 10 s of silence. A seek replays the
-// subtune from its start without sound.
+// subtune from its start without sound. The source renders the chip itself
+// (its frame source), mixing in the STe's DMA sound through the LMC1992's
+// levels (formats/sndh/ste_sound.h).
 //
 // Threading: as every song source (formats/song_source.h); the machine's
 // memory is taken when the source is built.
@@ -40,6 +42,7 @@ public:
     void advance(Chip& chip, TimedWrites& later) override;
     void restart_at(int32_t step, Chip& chip) override;
     bool finished() const override;
+    FrameSource* frames() override { return &mixer_; }
 
     const StMachine& machine() const { return *machine_; }
 
@@ -47,9 +50,13 @@ private:
     void describe(int32_t subsong);
     void write_chip(Chip& chip) const;
     void after_step();
+    // The log and the mixer from the machine's present on.
+    void restart_sound(Chip& chip);
 
     std::shared_ptr<const SndhFile> file_;
     std::unique_ptr<StMachine> machine_;
+    std::unique_ptr<SteSoundLog> sound_;
+    SteMixer mixer_;
     SongInfo info_;
     uint32_t default_seconds_;
     int32_t subsong_ = 0;

@@ -36,7 +36,6 @@ constexpr uint16_t kStubCode[] = {
 
 constexpr uint8_t kYmMask[16] = {0xff, 0x0f, 0xff, 0x0f, 0xff, 0x0f, 0x1f, 0xff,
                                  0x1f, 0x1f, 0x1f, 0xff, 0xff, 0x0f, 0xff, 0xff};
-constexpr uint32_t kDmaRates[4] = {6258, 12517, 25033, 50066};
 
 const char* vector_name(uint32_t v)
 {
@@ -172,7 +171,11 @@ bool StMachine::start(std::span<const uint8_t> image, int subtune, uint32_t rate
     std::fill(std::begin(s_.dma_regs_), std::end(s_.dma_regs_), 0);
     std::fill(std::begin(s_.video_regs_), std::end(s_.video_regs_), 0);
     s_.dma_started_ = false;
+    s_.dma_ = State::Dma{};
     s_.dma_next_ = UINT64_MAX;
+    s_.microwire_until_ = 0;
+    s_.lmc_ = Lmc1992{};
+    s_.next_line_ = UINT64_MAX;
     s_.refused_calls_ = 0;
     s_.last_refused_ = 0;
     s_.steps_ = 0;
@@ -263,6 +266,8 @@ void StMachine::run_step(TimedWrites* out)
         s_.play_due_ = true;
     }
     run_until(end);
+    // DMA sound to the step's end, so that the log holds all of it.
+    dma_run(end);
     ++s_.steps_;
     s_.step_start_ = end;
     (void)begin;
@@ -275,11 +280,16 @@ void StMachine::run_step(TimedWrites* out)
 
 void StMachine::update_interrupts()
 {
+    dma_schedule();
+    if (!s_.mfp_.counts_events(1))
+        s_.next_line_ = UINT64_MAX;
+    else if (s_.next_line_ == UINT64_MAX)
+        s_.next_line_ = line_after(now());
     const int level = s_.mfp_.requesting() ? 6 : s_.vbl_pending_ ? 4 : 0;
     cpu_.set_interrupt_level(level);
     const uint64_t m = s_.mfp_.next_event();
     const uint64_t mfp_cycle = m == UINT64_MAX ? UINT64_MAX : (m * kCpuClock + Mfp::kClock - 1) / Mfp::kClock;
-    s_.next_event_ = std::min({mfp_cycle, s_.next_vbl_, s_.dma_next_});
+    s_.next_event_ = std::min({mfp_cycle, s_.next_vbl_, s_.dma_next_, s_.next_line_});
 }
 
 void StMachine::events(uint64_t t)
@@ -288,15 +298,12 @@ void StMachine::events(uint64_t t)
         s_.vbl_pending_ = true;
         s_.next_vbl_ += kFrameCycles;
     }
-    if (t >= s_.dma_next_) {
-        // The end of a DMA frame: timer A's event input, then the loop or the end.
-        s_.mfp_.event(0);
-        if (s_.dma_regs_[1] & 2)
-            dma_start(s_.dma_next_);
-        else {
-            s_.dma_regs_[1] &= uint8_t(~1);
-            s_.dma_next_ = UINT64_MAX;
-        }
+    // The end of a DMA frame comes with the sample fetched then.
+    if (t >= s_.dma_next_)
+        dma_run(t + 1);
+    while (t >= s_.next_line_) {
+        s_.mfp_.event(1);
+        s_.next_line_ = line_after(s_.next_line_);
     }
     s_.mfp_.run_to(mfp_time(t));
     update_interrupts();
@@ -481,36 +488,6 @@ void StMachine::ym_write(uint8_t v)
     }
 }
 
-StMachine::DmaFrame StMachine::dma_frame() const
-{
-    DmaFrame f;
-    f.stereo = !(s_.dma_regs_[0x21] & 0x80);
-    f.rate = kDmaRates[s_.dma_regs_[0x21] & 3];
-    const uint32_t from = s_.dma_frame_from_, to = s_.dma_end_;
-    if (s_.dma_started_ && from < to && to <= ram_size_)
-        f.samples = std::span<const uint8_t>(ram_.data() + from, to - from);
-    return f;
-}
-
-void StMachine::dma_start(uint64_t t)
-{
-    const uint8_t* d = s_.dma_regs_;
-    const uint32_t from = uint32_t(d[3]) << 16 | uint32_t(d[5]) << 8 | (d[7] & 0xfe);
-    const uint32_t to = uint32_t(d[0xf]) << 16 | uint32_t(d[0x11]) << 8 | (d[0x13] & 0xfe);
-    s_.dma_position_ = s_.dma_frame_from_ = from;
-    s_.dma_end_ = to;
-    s_.dma_frame_start_ = t;
-    s_.dma_started_ = true;
-    if (to <= from) {
-        s_.dma_next_ = UINT64_MAX;
-        return;
-    }
-    const bool mono = d[0x21] & 0x80;
-    const uint64_t samples = (to - from) / (mono ? 1 : 2);
-    const uint64_t length = std::max<uint64_t>(1, samples * kCpuClock / kDmaRates[d[0x21] & 3]);
-    s_.dma_next_ = t + length;
-}
-
 bool StMachine::io_mapped(uint32_t a) const
 {
     return (a >= 0xff8800 && a < 0xff8900) || (a >= 0xfffa00 && a < 0xfffa40) || (a >= 0xff8900 && a < 0xff8940) ||
@@ -525,23 +502,10 @@ uint8_t StMachine::io_read(uint32_t a)
         if (!(a & 1))
             return 0xff;
         const int index = int(a - 0xfffa01) / 2;
-        const uint8_t v = s_.mfp_.read(index, mfp_time(device_now()));
-        return index == 0 ? uint8_t(v & 0x7f) | 0x80 : v;  // GPIP7: a colour monitor
+        return s_.mfp_.read(index, mfp_time(device_now()));
     }
-    if (a >= 0xff8900 && a < 0xff8940) {
-        const uint32_t i = a - 0xff8900;
-        if (i >= 9 && i <= 0xd && (i & 1)) {
-            // The frame address counter, where the sound has got to.
-            uint32_t pos = s_.dma_position_;
-            if (s_.dma_next_ != UINT64_MAX && (s_.dma_regs_[1] & 1)) {
-                const bool mono = s_.dma_regs_[0x21] & 0x80;
-                const uint64_t played = (device_now() - s_.dma_frame_start_) * kDmaRates[s_.dma_regs_[0x21] & 3] / kCpuClock;
-                pos = uint32_t(std::min<uint64_t>(s_.dma_position_ + played * (mono ? 1 : 2), s_.dma_end_));
-            }
-            return uint8_t(pos >> (i == 9 ? 16 : i == 0xb ? 8 : 0));
-        }
-        return s_.dma_regs_[i];
-    }
+    if (a >= 0xff8900 && a < 0xff8940)
+        return sound_read(a - 0xff8900);
     if (a >= 0xfffc00 && a < 0xfffc08)
         return (a & 7) == 0 ? 0x02 : 0;  // keyboard and MIDI: ready to send, nothing received
     return s_.video_regs_[a - 0xff8000];
@@ -561,22 +525,14 @@ bool StMachine::io_write(uint32_t a, uint8_t v)
     if (a >= 0xfffa00 && a < 0xfffa40) {
         if (a & 1) {
             s_.mfp_.write(int(a - 0xfffa01) / 2, v, mfp_time(device_now()));
+            // Timer B's mode or its input's edge may have changed: its next line anew.
+            s_.next_line_ = UINT64_MAX;
             update_interrupts();
         }
         return true;
     }
     if (a >= 0xff8900 && a < 0xff8940) {
-        const uint32_t i = a - 0xff8900;
-        const bool was_playing = s_.dma_regs_[1] & 1;
-        s_.dma_regs_[i] = v;
-        if (i == 1) {
-            if ((v & 1) && !was_playing)
-                dma_start(device_now());
-            else if (!(v & 1)) {
-                s_.dma_next_ = UINT64_MAX;
-            }
-            update_interrupts();
-        }
+        sound_write(a - 0xff8900, v);
         return true;
     }
     if (a >= 0xfffc00 && a < 0xfffc08)
@@ -633,6 +589,8 @@ bool StMachine::write_byte(uint32_t a, FunctionCode fc, uint8_t v)
     if (a < ram_size_) {
         if (a < 8 || (user(fc) && a < 0x800))
             return s_.fault_address_ = a, s_.fault_write_ = true, false;
+        if (s_.dma_.playing && a < s_.dma_.end && a >= s_.dma_.position)
+            dma_run(device_now());
         ram_[a] = v;
         s_.high_water_ = std::max(s_.high_water_, a + 1);
         return true;
@@ -647,6 +605,9 @@ bool StMachine::write_byte(uint32_t a, FunctionCode fc, uint8_t v)
 bool StMachine::write_word(uint32_t a, FunctionCode fc, uint16_t v)
 {
     if (a + 1 < ram_size_ && a >= 8 && !(user(fc) && a < 0x800)) {
+        // What DMA sound plays up to now is read before the driver overwrites it.
+        if (s_.dma_.playing && a < s_.dma_.end && a + 1 >= s_.dma_.position)
+            dma_run(device_now());
         ram_[a] = uint8_t(v >> 8);
         ram_[a + 1] = uint8_t(v);
         s_.high_water_ = std::max(s_.high_water_, a + 2);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "formats/sndh/mfp.h"
+#include "formats/sndh/ste_sound.h"
 #include "formats/song_source.h"
 #include "m68k/cpu.h"
 
@@ -28,7 +29,7 @@ namespace korvel::sndh {
 
 class StMachine : public m68k::Bus {
 public:
-    static constexpr uint32_t kCpuClock = 8010613;   // PAL ST, Hz
+    static constexpr uint32_t kCpuClock = kStClock;  // PAL ST, Hz
     static constexpr uint32_t kFrameCycles = 160256; // 313 lines of 512 cycles
     static constexpr uint32_t kLoadAddress = 0x10000;
     static constexpr uint32_t kMaxRam = 4u << 20;
@@ -52,9 +53,13 @@ public:
     bool start(std::span<const uint8_t> image, int subtune, uint32_t rate);
 
     // One replay period: the play call at its start, the timers' interrupts
-    // through it; chip writes go to `out` at their position in the period
-    // (nothing when null: a seek's silent replay).
+    // through it; chip writes go to `out` at their position in the period,
+    // DMA sound and the LMC1992's settings to the log given to
+    // log_sound_to (nothing when `out` is null: a seek's silent replay).
     void run_step(TimedWrites* out);
+    void log_sound_to(SteSoundLog* log) { log_ = log; }
+    // The LMC1992's settings as the driver last sent them.
+    const Lmc1992& sound_levels() const { return s_.lmc_; }
 
     bool stopped() const { return s_.dead_; }
     // What stopped the driver ("" while it runs).
@@ -135,7 +140,18 @@ private:
     uint32_t rd32(uint32_t a) const;
     void wr16(uint32_t a, uint16_t v);
     void wr32(uint32_t a, uint32_t v);
-    void dma_start(uint64_t t);
+    // The STe's sound registers at $FF8900 + i.
+    uint8_t sound_read(uint32_t i);
+    void sound_write(uint32_t i, uint8_t v);
+    void dma_latch();
+    void dma_run(uint64_t to);
+    // Fetches the next sample; true at the frame's end.
+    bool dma_fetch();
+    void dma_schedule();
+    uint32_t dma_hold() const { return 8u >> (s_.dma_regs_[0x21] & 3); }
+    uint16_t microwire_read(uint32_t i) const;
+    void microwire_send(uint64_t t);
+    uint64_t line_after(uint64_t t) const;
 
     std::vector<uint8_t> ram_;
     uint32_t ram_size_;
@@ -168,11 +184,23 @@ private:
         bool audible_ = false;
         bool sounded_ = false;
 
-        // STe DMA sound.
+        // STe DMA sound: its registers as written (the counter aside), and
+        // the frame playing.
         uint8_t dma_regs_[0x40] = {};
         bool dma_started_ = false;
-        uint32_t dma_position_ = 0, dma_end_ = 0, dma_frame_from_ = 0;
-        uint64_t dma_frame_start_ = 0, dma_next_ = UINT64_MAX;
+        struct Dma {
+            bool playing = false;
+            uint32_t from = 0, position = 0, end = 0;
+            DmaSample out;          // what the converter holds
+            uint64_t clock = 0;     // the cycle of the next grid sample
+            uint32_t hold = 0;      // grid samples `out` still lasts
+        } dma_;
+        uint64_t dma_next_ = UINT64_MAX;   // the cycle the frame ends at
+        // The microwire: busy shifting until `until`; and the LMC1992 behind it.
+        uint64_t microwire_until_ = 0;
+        Lmc1992 lmc_;
+        // Timer B's event input: the next end of a displayed line while it counts.
+        uint64_t next_line_ = UINT64_MAX;
         // Other registers answered as plain memory (video, keyboard ACIA).
         uint8_t video_regs_[0x300] = {};
 
@@ -185,6 +213,7 @@ private:
     };
     State s_;
     TimedWrites* sink_ = nullptr;
+    SteSoundLog* log_ = nullptr;
     uint64_t init_budget_ = kInitBudget;
     uint64_t play_budget_ = kPlayBudget;
 };

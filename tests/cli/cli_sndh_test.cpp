@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-cli on SNDH files: info's fields, renders that sound (the ICE!
-// file as its unpacked twin), and a driver that breaks refused by name.
+// file as its unpacked twin, STe DMA sound on its sides), and a driver that
+// breaks refused by name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,6 +157,47 @@ TEST(CliSndh, ConvertWritesTheRegistersOfEach50HzFrameAsYm6)
         EXPECT_EQ(timers.exit_code, 0) << timers.output;
         EXPECT_NE(timers.output.find("timer effects cannot be carried"), std::string::npos) << timers.output;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// Init starts a looping stereo DMA frame at 50066 Hz: a 1564 Hz square of
+// +-100 on the left, silence on the right; the chip stays silent.
+std::vector<uint8_t> dma_left_square()
+{
+    std::vector<uint16_t> init;
+    const auto poke = [&](uint16_t op, uint16_t v, uint16_t addr) { init.insert(init.end(), {op, v, addr}); };
+    for (uint16_t k = 0; k < 32; ++k)
+        poke(0x31fc, uint16_t(uint8_t(k < 16 ? 100 : -100) << 8), uint16_t(0x3000 + 2 * k));   // move.w #v,addr.w
+    const uint8_t regs[][2] = {{0x03, 0}, {0x05, 0x30}, {0x07, 0}, {0x0f, 0}, {0x11, 0x30}, {0x13, 0x40},
+                               {0x21, 0x03}, {0x01, 0x03}};
+    for (const auto& r : regs)
+        poke(0x11fc, r[1], uint16_t(0x8900 + r[0]));   // move.b #v,$ffff89xx.w
+    init.push_back(0x4e75);
+    return build_sndh("TC50\0TIME\0\x02"s, init);
+}
+
+TEST(CliSndh, DmaSoundIsInTheMonoRenderAndOnItsOwnSideInStereo)
+{
+    const auto dir = temp_dir("cli-sndh-dma");
+    const auto path = dir / "dma.sndh";
+    write_file(path, dma_left_square());
+    const std::string in = "'" + path.string() + "'";
+    ASSERT_EQ(run_cli("render " + in + " -o '" + (dir / "mono.wav").string() + "'").exit_code, 0);
+    const CliResult st = run_cli("render " + in + " --stereo abc -o '" + (dir / "stereo.wav").string() + "'");
+    ASSERT_EQ(st.exit_code, 0) << st.output;
+    // +-100 is 1033 in the output on one side (a full-scale sample is a
+    // sixth of the chip at its loudest).
+    const Sound mono = read_sound(dir / "mono.wav");
+    EXPECT_NEAR(rms(mono), 1033, 60);
+    const Sound stereo = read_sound(dir / "stereo.wav");
+    Sound left, right;
+    for (size_t i = 0; i + 1 < stereo.samples.size(); i += 2) {
+        left.samples.push_back(stereo.samples[i]);
+        right.samples.push_back(stereo.samples[i + 1]);
+    }
+    EXPECT_EQ(left.samples.size(), mono.samples.size());
+    EXPECT_NEAR(rms(left), 1033, 60);
+    EXPECT_LT(rms(right), 5);
     std::filesystem::remove_all(dir);
 }
 

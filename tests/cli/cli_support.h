@@ -41,7 +41,8 @@ inline CliResult run_cli(const std::string& args)
 
 struct Sound {
     int rate = 0;
-    std::vector<int16_t> samples;
+    int channels = 1;
+    std::vector<int16_t> samples;   // interleaved when stereo
 };
 
 inline Sound read_sound(const std::filesystem::path& path)
@@ -52,8 +53,9 @@ inline Sound read_sound(const std::filesystem::path& path)
     if (!f)
         return s;
     s.rate = info.samplerate;
-    s.samples.resize(size_t(info.frames));
-    sf_read_short(f, s.samples.data(), info.frames);
+    s.channels = info.channels;
+    s.samples.resize(size_t(info.frames) * size_t(info.channels));
+    sf_read_short(f, s.samples.data(), sf_count_t(s.samples.size()));
     sf_close(f);
     return s;
 }
