@@ -150,7 +150,10 @@ TEST_F(DiskAudioTest, WhatReachesTheDeviceIsWhatWasRenderedInOrder)
     }
     ASSERT_EQ(underruns, 0u) << "the sound thread fell behind in each of three runs";
 
-    const std::vector<int16_t> got = without_leading_silence(written());
+    // Between the stop and the close the device plays its own silence.
+    std::vector<int16_t> got = without_leading_silence(written());
+    while (!got.empty() && got.back() == 0)
+        got.pop_back();
     ASSERT_GE(got.size(), 20u * 220) << "less than 20 frames played in 5 s";
     ReferenceFrames reference(9, 11025);
     std::vector<int16_t> rendered;
