@@ -88,8 +88,8 @@ TEST_F(SndhWorkAheadTest, SeeksLandAsReplaysWhileTheSnapshotsAreBuilt)
     const std::string path = dir.write("long.sndh", file);
     Engine replay_engine{1};
     use_classic_stage(replay_engine);
-    FakePlayerView replay_view;
-    Player replay(replay_engine, replay_view, AdvanceLoading::Inline);
+    ScriptedPlayerPrompts replay_prompts;
+    Player replay(replay_engine, replay_prompts.bind(), AdvanceLoading::Inline);
     ASSERT_TRUE(replay.LoadYMFile(path));
     ASSERT_TRUE(player->LoadYMFile(path));
     ASSERT_TRUE(replay.play());
