@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SNDH seeks: a seek to 3:00 on a source just loaded (the machine replayed
-// from its start, or from what was kept at load) and one on a source that
-// has been there before, on the shared fixtures when present.
+// SNDH seeks on the shared fixtures (when present), to 0:30, 3:00 and the
+// end of the default subtune, those within its length; each fixture as the
+// file gives its length, and played as a 5-minute song ("/5min", its TIME
+// and FRMS dropped) to reach 3:00 in the short ones:
+//   FirstSeek      a source just loaded, before any snapshot is there: the
+//                  machine replayed from its start;
+//   SeekSnapshots  a source whose snapshots have been built (what a seek
+//                  meets once the loader thread's work after a load is done);
+//   BuildSnapshots the work ahead itself: all snapshots of the subtune.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,35 +23,59 @@ namespace {
 
 using namespace korvel;
 
-std::shared_ptr<const sndh::SndhFile> fixture(const char* name)
+const char* const kFixtures[] = {
+    "plain-dr-beat-ntm-new.sndh",       "timers-sid-mad-max-car-race.sndh", "ste-dma-wings-of-death-remix.sndh",
+    "subtunes-4-fun-school-3.sndh",     "ice-packed-tao-12.sndh",           "unpacked-tao-12.sndh",
+};
+
+constexpr uint32_t kLongSong = 300;
+
+std::shared_ptr<const sndh::SndhFile> fixture(const std::string& name, bool long_song)
 {
     std::ifstream in(std::string(KORVEL_FIXTURES_SNDH) + "/" + name, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     std::string problem;
     auto f = sndh::parse_sndh(bytes, problem);
+    if (f && long_song)
+        for (sndh::SndhSubtune& t : f->subtunes)
+            t.seconds = t.frames = 0;
     return f ? std::make_shared<const sndh::SndhFile>(std::move(*f)) : nullptr;
 }
 
-void seek_to_3_minutes(benchmark::State& state, const char* name, bool again)
+std::unique_ptr<sndh::SndhSource> loaded(const std::shared_ptr<const sndh::SndhFile>& file, Chip& chip, bool built)
 {
-    const auto file = fixture(name);
+    auto source = std::make_unique<sndh::SndhSource>(file, -1, kLongSong);
+    source->start(file->default_subtune, chip);
+    if (built) {
+        const std::atomic<bool> stop{false};
+        if (auto work = source->work_ahead())
+            work(stop);
+    }
+    return source;
+}
+
+enum class Kind { First, Snapshots };
+
+// `seconds` < 0: the end of the subtune.
+void seek(benchmark::State& state, const std::string& name, bool long_song, int seconds, Kind kind)
+{
+    const auto file = fixture(name, long_song);
     if (!file) {
         state.SkipWithError("no SNDH fixture");
         return;
     }
     Chip chip;
-    const int32_t target = int32_t(180 * file->rate);
-    std::unique_ptr<sndh::SndhSource> source;
-    if (again) {
-        source = std::make_unique<sndh::SndhSource>(file);
-        source->start(file->default_subtune, chip);
-        source->restart_at(target, chip);
-    }
+    std::unique_ptr<sndh::SndhSource> source = loaded(file, chip, kind == Kind::Snapshots);
+    const int32_t target = seconds < 0 ? source->info().length : int32_t(seconds * file->rate);
     for (auto _ : state) {
-        if (!again) {
+        if (kind == Kind::First) {
             state.PauseTiming();
-            source = std::make_unique<sndh::SndhSource>(file);
-            source->start(file->default_subtune, chip);
+            source = loaded(file, chip, false);
+            state.ResumeTiming();
+        } else {
+            // From a snapshot, not from the machine as it stands (there already).
+            state.PauseTiming();
+            source->restart_at(target + 1, chip);
             state.ResumeTiming();
         }
         source->restart_at(target, chip);
@@ -52,14 +83,46 @@ void seek_to_3_minutes(benchmark::State& state, const char* name, bool again)
     }
 }
 
-void BM_SndhFirstSeekTo3MinTimers(benchmark::State& s) { seek_to_3_minutes(s, "timers-sid-mad-max-car-race.sndh", false); }
-void BM_SndhFirstSeekTo3MinDma(benchmark::State& s) { seek_to_3_minutes(s, "ste-dma-wings-of-death-remix.sndh", false); }
-void BM_SndhFirstSeekTo3MinPlain(benchmark::State& s) { seek_to_3_minutes(s, "plain-dr-beat-ntm-new.sndh", false); }
-void BM_SndhSeekAgainTo3MinTimers(benchmark::State& s) { seek_to_3_minutes(s, "timers-sid-mad-max-car-race.sndh", true); }
+void build_snapshots(benchmark::State& state, const std::string& name, bool long_song)
+{
+    const auto file = fixture(name, long_song);
+    if (!file) {
+        state.SkipWithError("no SNDH fixture");
+        return;
+    }
+    Chip chip;
+    size_t bytes = 0, count = 0;
+    for (auto _ : state) {
+        const auto source = loaded(file, chip, true);
+        bytes = source->snapshots().bytes();
+        count = source->snapshots().count();
+    }
+    state.counters["snapshots"] = double(count);
+    state.counters["KiB"] = double(bytes) / 1024.0;
+}
+
+const int registered = [] {
+    for (const char* f : kFixtures) {
+        const std::string name = f;
+        for (const bool long_song : {false, true}) {
+            const auto file = fixture(name, long_song);
+            const int32_t length = file ? sndh::SndhSource(file, -1, kLongSong).info().length : 0;
+            const std::string shown =
+                name.substr(0, name.find('-', name.find('-') + 1)) + (long_song ? "/5min" : "");
+            for (const auto& [kind, what] :
+                 {std::pair{Kind::First, "FirstSeek"}, std::pair{Kind::Snapshots, "SeekSnapshots"}})
+                for (const auto& [seconds, at] : {std::pair{30, "0:30"}, std::pair{180, "3:00"}, std::pair{-1, "end"}})
+                    if (seconds < 0 || (file && int64_t(seconds) * file->rate < length))
+                        benchmark::RegisterBenchmark(
+                            (std::string("Sndh") + what + "/" + shown + "/" + at).c_str(),
+                            [=](benchmark::State& s) { seek(s, name, long_song, seconds, kind); })
+                            ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("SndhBuildSnapshots/" + shown).c_str(),
+                                         [=](benchmark::State& s) { build_snapshots(s, name, long_song); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return 0;
+}();
 
 }  // namespace
-
-BENCHMARK(BM_SndhFirstSeekTo3MinTimers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SndhFirstSeekTo3MinDma)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SndhFirstSeekTo3MinPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SndhSeekAgainTo3MinTimers)->Unit(benchmark::kMillisecond);

@@ -30,7 +30,9 @@
 // point; `start` and `restart_at` may take time in proportion to the song
 // (a seek replays), never wait.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -128,6 +130,14 @@ public:
     // stopped, or one of no known length that has fallen silent. The player
     // then ends it as at its length.
     virtual bool finished() const { return false; }
+
+    // Work that makes later calls faster, to be done ahead on a worker
+    // thread (an SNDH machine's snapshots for seeks); empty when there is
+    // none left. Asked for with the engine mutex held, and on a thread that
+    // may allocate; the work itself runs without the mutex, may take long,
+    // keeps alive what it works on (the source may go meanwhile) and
+    // returns soon once `stop` is set.
+    virtual std::function<void(const std::atomic<bool>& stop)> work_ahead() { return {}; }
 };
 
 }  // namespace korvel

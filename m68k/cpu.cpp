@@ -464,7 +464,7 @@ Registers Cpu::registers() const {
   return r;
 }
 
-void Cpu::set_registers(const Registers& r) {
+void Cpu::set_registers(const Registers& r, RunState state) {
   for (int i = 0; i < 8; ++i) r_[i] = r.d[i];
   for (int i = 0; i < 7; ++i) r_[8 + i] = r.a[i];
   sr_ = r.sr & sr::implemented;
@@ -473,7 +473,7 @@ void Cpu::set_registers(const Registers& r) {
   pc_ = r.pc;
   ird_ = r.prefetch[0];
   irc_ = r.prefetch[1];
-  state_ = RunState::running;
+  state_ = state;
   trace_pending_ = false;
 }
 

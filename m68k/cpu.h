@@ -93,7 +93,9 @@ public:
   void set_interrupt_level(int level);
 
   Registers registers() const;
-  void set_registers(const Registers& r);
+  // Also sets the run state: running, or stopped to resume a processor that
+  // was waiting in a STOP when its registers were read.
+  void set_registers(const Registers& r, RunState state = RunState::running);
 
   RunState state() const { return state_; }
   uint64_t clock() const { return clock_; }

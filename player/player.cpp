@@ -33,6 +33,7 @@ Player::~Player()
 {
     if (loader_.joinable()) {
         stopping_ = true;
+        work_stop_ = true;
         wake_.fetch_add(1);
         wake_.notify_one();
         loader_.join();

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <memory>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -168,6 +169,12 @@ public:
     // True while a playlist advance waits for its file.
     bool advance_pending();
 
+    // Runs the work the source asks to have done ahead (an SNDH subtune's
+    // seek snapshots) on the calling thread, until done. The loader thread
+    // does it by itself after each load and change of song; this is for
+    // tests and single-threaded use (AdvanceLoading::Inline).
+    void work_ahead_now();
+
 private:
     struct Advance {
         bool pending = false;
@@ -189,6 +196,13 @@ private:
     void run_inline_advance_locked();
     void loader_main();
     void run_pending_advance();
+    // Asks the loader thread for the source's work ahead, stopping any that
+    // runs for an older source or song (no allocation: also on the sound
+    // thread).
+    void request_work_ahead_locked();
+    // The loader thread's side: runs the work asked for until none is left
+    // or an advance is pending.
+    void run_work_ahead();
     // Reads the current entry's file outside the mutex and installs it with
     // the entry's repeats; false (reported) when refused or the list is empty.
     bool load_entry_now();
@@ -278,6 +292,11 @@ private:
     int64_t record_now_ = 0;
     std::atomic<uint32_t> wake_{0};
     std::atomic<bool> stopping_{false};
+    // The work ahead: asked for, and told to stop (set with the engine mutex
+    // held, cleared by the loader thread under it as it takes the work).
+    std::atomic<bool> work_wanted_{false};
+    std::atomic<bool> work_stop_{false};
+    std::mutex work_mutex_;   // held while the work runs; never with the engine mutex first
     std::thread loader_;
 };
 

@@ -4,6 +4,8 @@
 // in under it; a stale read is dropped by its id.
 #include "player/player.h"
 
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +22,7 @@ void Player::begin_advance_locked()
     copy_entry_path_locked();
     advance_.pending = true;
     ++advance_.id;
+    work_stop_ = true;   // the source it works for is about to go
     // Silent until the next score is in; the player goes on playing.
     engine_.chip.reset();
     if (loading_ == AdvanceLoading::Inline) {
@@ -83,7 +86,42 @@ void Player::loader_main()
         if (stopping_)
             return;
         run_pending_advance();
+        run_work_ahead();
     }
+}
+
+void Player::request_work_ahead_locked()
+{
+    work_stop_ = true;
+    work_wanted_ = true;
+    if (loading_ == AdvanceLoading::Background) {
+        wake_.fetch_add(1);
+        wake_.notify_one();
+    }
+}
+
+void Player::run_work_ahead()
+{
+    // One worker at a time: the loader thread, or a caller of work_ahead_now.
+    const std::lock_guard<std::mutex> one(work_mutex_);
+    while (!stopping_ && work_wanted_.exchange(false)) {
+        std::function<void(const std::atomic<bool>&)> work;
+        {
+            Lock lock(engine_.mutex);
+            if (advance_.pending)
+                return;   // the next source asks again once installed
+            work = source_->work_ahead();
+            work_stop_ = false;
+        }
+        if (work)
+            work(work_stop_);
+    }
+}
+
+void Player::work_ahead_now()
+{
+    work_wanted_ = true;
+    run_work_ahead();
 }
 
 void Player::run_pending_advance()

@@ -139,6 +139,7 @@ void Player::install_locked(LoadedScore& s, const std::string& path)
         chip.reset();
     ps.refresh_after_load = true;
     schedule_record_locked();
+    request_work_ahead_locked();
 }
 
 void Player::report_warnings(const LoadedScore& score, const std::string& path)

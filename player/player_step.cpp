@@ -69,6 +69,7 @@ void Player::start_subsong_locked(int32_t subsong)
     PlayerState& ps = engine_.player;
     pending_count_ = 0;
     source_->start(subsong, engine_.chip);
+    request_work_ahead_locked();
     const SongInfo& info = source_->info();
     ps.subsong = subsong;
     ps.subsong_count = std::max(info.subsong_count, 1);

@@ -33,21 +33,22 @@ SndhSource::SndhSource(std::shared_ptr<const SndhFile> file, int32_t first, uint
     subsong_ = first >= 0 && first < count ? first : file_->default_subtune;
     info_ = sndh_song_info(*file_, subsong_, default_seconds_);
     info_.first_subsong = subsong_;
-    snapshots_.reserve(kSnapshots);
-    for (size_t i = 0; i < kSnapshots; ++i)
-        snapshots_.emplace_back(kSnapshotRoom);
+    budget_ = std::make_shared<SnapshotBudget>();
+    for (int32_t k = 0; k < count; ++k)
+        snapshots_.push_back(
+            std::make_shared<SeekSnapshots>(uint64_t(sndh_song_info(*file_, k, default_seconds_).length), file_->rate));
 }
 
-void SndhSource::after_step()
+void SndhSource::after_step() { silent_steps_ = machine_->audible() ? 0 : silent_steps_ + 1; }
+
+std::function<void(const std::atomic<bool>&)> SndhSource::work_ahead()
 {
-    silent_steps_ = machine_->audible() ? 0 : silent_steps_ + 1;
-    const uint64_t interval = uint64_t(kSnapshotSeconds) * file_->rate;
-    const uint64_t step = machine_->steps();
-    if (step % interval == 0 && step / interval < snapshots_.size()) {
-        StMachine::Snapshot& s = snapshots_[size_t(step / interval)];
-        if (!s.taken())
-            machine_->save(s);
-    }
+    std::shared_ptr<SeekSnapshots> snapshots = snapshots_[size_t(subsong_)];
+    if (snapshots->complete())
+        return {};
+    return [file = file_, snapshots, budget = budget_, subtune = subsong_](const std::atomic<bool>& stop) {
+        snapshots->build(*file, subtune, stop, *budget);
+    };
 }
 
 void SndhSource::describe(int32_t subsong)
@@ -78,8 +79,6 @@ void SndhSource::start(int32_t subsong, Chip& chip)
 {
     describe(subsong);
     silent_steps_ = 0;
-    for (StMachine::Snapshot& s : snapshots_)
-        s.forget();
     machine_->start(file_->image, subsong_ + 1, file_->rate);
     write_chip(chip);
     restart_sound(chip);
@@ -93,17 +92,22 @@ void SndhSource::advance(Chip&, TimedWrites& later)
 
 void SndhSource::restart_at(int32_t step, Chip& chip)
 {
-    silent_steps_ = 0;
-    // From the latest snapshot at or before the step, else from the start.
-    const uint64_t interval = uint64_t(kSnapshotSeconds) * file_->rate;
+    // From the machine as it stands when the step lies ahead of it and no
+    // snapshot is nearer, else from the latest snapshot at or before the
+    // step, else from the start.
     const uint64_t target = uint64_t(std::max(step, 0));
-    size_t k = std::min<uint64_t>(target / interval, snapshots_.size() - 1) + 1;
-    while (k > 0 && !snapshots_[k - 1].taken())
-        --k;
-    if (k > 0)
-        machine_->load(snapshots_[k - 1]);
-    else
-        machine_->start(file_->image, subsong_ + 1, file_->rate);
+    const SeekSnapshots::Point from = snapshots_[size_t(subsong_)]->latest(target);
+    const uint64_t at = machine_->steps();
+    const bool ahead = !machine_->stopped() && at <= target && (!from.machine || at >= from.machine->step());
+    if (!ahead) {
+        if (from.machine) {
+            machine_->load(*from.machine);
+            silent_steps_ = from.silent_steps;
+        } else {
+            machine_->start(file_->image, subsong_ + 1, file_->rate);
+            silent_steps_ = 0;
+        }
+    }
     while (machine_->steps() < target && !machine_->stopped()) {
         machine_->run_step(nullptr);
         after_step();

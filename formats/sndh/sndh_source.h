@@ -5,16 +5,19 @@
 // interrupts around it), the chip's writes at their clock positions.
 // Length: the subtune's TIME or FRMS, else the default length given, and a
 // song of no known length ends after 10 s of silence. A seek replays the
-// subtune from its start without sound. The source renders the chip itself
-// (its frame source), mixing in the STe's DMA sound through the LMC1992's
-// levels (formats/sndh/ste_sound.h).
+// subtune without sound, from the latest of its snapshots (seek_snapshots.h)
+// at or before the step, else from its start; work_ahead() builds them. The
+// source renders the chip itself (its frame source), mixing in the STe's DMA
+// sound through the LMC1992's levels (formats/sndh/ste_sound.h).
 //
 // Threading: as every song source (formats/song_source.h); the machine's
-// memory is taken when the source is built.
+// memory is taken when the source is built, the snapshots' by the work
+// ahead on its own thread.
 
 #include <memory>
 #include <vector>
 
+#include "formats/sndh/seek_snapshots.h"
 #include "formats/sndh/sndh_file.h"
 #include "formats/sndh/st_machine.h"
 #include "formats/song_source.h"
@@ -24,11 +27,6 @@ namespace korvel::sndh {
 // Three minutes, for a subtune the file gives no length.
 inline constexpr uint32_t kDefaultSeconds = 180;
 inline constexpr uint32_t kSilenceSeconds = 10;
-// Seeks resume from snapshots taken every 10 s of a subtune as it plays or
-// replays, of a driver whose memory stays within 512 KiB.
-inline constexpr uint32_t kSnapshotSeconds = 10;
-inline constexpr size_t kSnapshots = 60;
-inline constexpr size_t kSnapshotRoom = 512u << 10;
 
 class SndhSource : public SongSource {
 public:
@@ -43,8 +41,12 @@ public:
     void restart_at(int32_t step, Chip& chip) override;
     bool finished() const override;
     FrameSource* frames() override { return &mixer_; }
+    // Builds the snapshots of the subtune playing; nothing once they are.
+    std::function<void(const std::atomic<bool>& stop)> work_ahead() override;
 
     const StMachine& machine() const { return *machine_; }
+    // The snapshots of the subtune playing.
+    const SeekSnapshots& snapshots() const { return *snapshots_[size_t(subsong_)]; }
 
 private:
     void describe(int32_t subsong);
@@ -61,8 +63,9 @@ private:
     uint32_t default_seconds_;
     int32_t subsong_ = 0;
     uint32_t silent_steps_ = 0;
-    // Snapshot k resumes step k * kSnapshotSeconds * rate of the subtune playing.
-    std::vector<StMachine::Snapshot> snapshots_;
+    // A subtune's each, made empty with the source; their memory shared.
+    std::vector<std::shared_ptr<SeekSnapshots>> snapshots_;
+    std::shared_ptr<SnapshotBudget> budget_;
 };
 
 // What a subtune says of itself, before it plays.

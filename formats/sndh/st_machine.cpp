@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace korvel::sndh {
 
@@ -58,40 +59,66 @@ bool user(FunctionCode fc) { return fc == FunctionCode::user_data || fc == Funct
 
 }  // namespace
 
-struct StMachine::Snapshot::StateCopy {
-    StMachine::State state;
-};
-
-StMachine::Snapshot::Snapshot(size_t room) : state_(std::make_unique<StateCopy>()) { ram_.reserve(room); }
-StMachine::Snapshot::Snapshot(Snapshot&&) noexcept = default;
-StMachine::Snapshot::~Snapshot() = default;
-
-bool StMachine::save(Snapshot& into) const
+std::unique_ptr<StMachine::Snapshot> StMachine::save(const Snapshot* base) const
 {
-    if (s_.dead_ || !s_.in_idle_ || s_.in_call_ || s_.play_due_ || cpu_.state() != m68k::RunState::stopped ||
-        s_.high_water_ > into.ram_.capacity())
-        return false;
-    into.ram_.assign(ram_.begin(), ram_.begin() + s_.high_water_);
-    into.registers_ = cpu_.registers();
-    into.state_->state = s_;
-    into.now_ = now();
-    into.taken_ = true;
-    return true;
+    static_assert(std::is_trivially_copyable_v<State>, "the machine's state is a plain value, copied whole");
+    // In the idle loop, its STOP reached or not: the processor's registers
+    // and run state are all it holds between two instructions.
+    if (s_.dead_ || !s_.in_idle_ || s_.in_call_ || s_.play_due_)
+        return nullptr;
+    if (base && (base->base_ || base->ram_size_ != ram_size_ || base->state_.high_water_ > s_.high_water_))
+        base = nullptr;   // not a whole one of this run: keep this one whole
+    auto into = std::make_unique<Snapshot>();
+    into->base_ = base;
+    into->ram_size_ = ram_size_;
+    if (!base) {
+        into->ram_.assign(ram_.begin(), ram_.begin() + s_.high_water_);
+    } else {
+        // The pages that differ from the base, whose memory beyond its own
+        // end is zero as this machine's is beyond its highest write.
+        constexpr uint32_t P = Snapshot::kPageBytes;
+        const uint32_t known = uint32_t(base->ram_.size());
+        for (uint32_t at = 0; at < s_.high_water_; at += P) {
+            const uint32_t n = std::min(P, ram_size_ - at);
+            const uint8_t* mine = ram_.data() + at;
+            const uint32_t shared = at < known ? std::min(n, known - at) : 0;
+            const bool same = std::memcmp(mine, base->ram_.data() + at, shared) == 0 &&
+                              std::all_of(mine + shared, mine + n, [](uint8_t b) { return b == 0; });
+            if (!same) {
+                into->pages_.push_back(at / P);
+                into->ram_.insert(into->ram_.end(), mine, mine + n);
+            }
+        }
+    }
+    into->registers_ = cpu_.registers();
+    into->run_state_ = cpu_.state();
+    into->now_ = now();
+    into->state_ = s_;
+    return into;
 }
 
 void StMachine::load(const Snapshot& from)
 {
-    const uint32_t used = uint32_t(from.ram_.size());
-    std::copy(from.ram_.begin(), from.ram_.end(), ram_.begin());
-    if (s_.high_water_ > used)
-        std::fill(ram_.begin() + used, ram_.begin() + s_.high_water_, 0);
-    s_ = from.state_->state;
-    // The processor waited in the idle loop: it goes back to its STOP.
-    m68k::Registers r = from.registers_;
-    r.pc = kIdle + 4;
-    r.prefetch[0] = kStubCode[0];
-    r.prefetch[1] = kStubCode[1];
-    cpu_.set_registers(r);
+    if (from.ram_size_ != ram_size_) {
+        stop("a snapshot of a machine with other memory was offered to resume from");
+        return;
+    }
+    const Snapshot& whole = from.base_ ? *from.base_ : from;
+    const uint32_t known = uint32_t(whole.ram_.size());
+    const uint32_t used = std::max(s_.high_water_, from.state_.high_water_);
+    std::copy(whole.ram_.begin(), whole.ram_.end(), ram_.begin());
+    if (used > known)
+        std::fill(ram_.begin() + known, ram_.begin() + used, 0);
+    constexpr uint32_t P = Snapshot::kPageBytes;
+    size_t offset = 0;
+    for (const uint32_t page : from.pages_) {
+        const uint32_t at = page * P;
+        const uint32_t n = std::min(P, ram_size_ - at);
+        std::memcpy(ram_.data() + at, from.ram_.data() + offset, n);
+        offset += n;
+    }
+    s_ = from.state_;
+    cpu_.set_registers(from.registers_, from.run_state_);
     s_.skipped_ = from.now_ - cpu_.clock();
     update_interrupts();
 }

@@ -85,29 +85,18 @@ public:
     DmaFrame dma_frame() const;
 
     // The machine between two play calls, to resume from: its memory up to
-    // the highest address written (in room reserved when made) and the rest
-    // of its state. Taken only while the processor waits in the idle loop.
-    class Snapshot {
-    public:
-        explicit Snapshot(size_t room);
-        Snapshot(Snapshot&&) noexcept;
-        ~Snapshot();
-        bool taken() const { return taken_; }
-        void forget() { taken_ = false; }
-
-    private:
-        friend class StMachine;
-        std::vector<uint8_t> ram_;
-        m68k::Registers registers_;
-        uint64_t now_ = 0;
-        bool taken_ = false;
-        struct StateCopy;
-        std::unique_ptr<StateCopy> state_;
-    };
-
-    // Takes `into` (false when the processor is not waiting between calls
-    // or the memory used outgrows its room); resumes from a taken one.
-    bool save(Snapshot& into) const;
+    // the highest address written, the processor and everything else it
+    // holds (State, copied whole). Made only where allocation is allowed
+    // (never on the sound thread); loading one allocates nothing.
+    class Snapshot;
+    // Memory is kept whole, or as the pages that differ from `base`, a
+    // snapshot taken earlier in the same run of the same subtune (kept alive
+    // as long as this one). Null while the processor is not waiting between
+    // two play calls or the driver was stopped.
+    std::unique_ptr<Snapshot> save(const Snapshot* base = nullptr) const;
+    // Resumes from `from`, taken from a machine of the same memory size
+    // playing the same program: from then on this machine runs as that one
+    // did, cycle for cycle.
     void load(const Snapshot& from);
 
     // m68k::Bus
@@ -156,7 +145,9 @@ private:
     std::vector<uint8_t> ram_;
     uint32_t ram_size_;
     m68k::Cpu cpu_;
-    // Everything but memory and the processor, as a value a snapshot copies.
+    // Everything but memory and the processor, as a value a snapshot copies
+    // whole: whatever the machine changes as it runs belongs here (or in RAM
+    // or the processor), so that a snapshot cannot leave a part behind.
     struct State {
         Mfp mfp_;
         uint64_t skipped_ = 0;       // cycles passed over while the processor waited
@@ -212,10 +203,35 @@ private:
         char problem_[200] = {};
     };
     State s_;
+    // Not the machine's state: where this step's writes go, and the budgets
+    // it was given when built.
     TimedWrites* sink_ = nullptr;
     SteSoundLog* log_ = nullptr;
     uint64_t init_budget_ = kInitBudget;
     uint64_t play_budget_ = kPlayBudget;
+};
+
+class StMachine::Snapshot {
+public:
+    // The step the machine had played when taken.
+    uint64_t step() const { return state_.steps_; }
+    // The memory it holds, in bytes.
+    size_t bytes() const { return sizeof *this + ram_.size() + pages_.size() * sizeof(uint32_t); }
+
+    static constexpr uint32_t kPageBytes = 1024;
+
+private:
+    friend class StMachine;
+    const Snapshot* base_ = nullptr;
+    // The whole memory up to high_water_ (no base), or the pages listed in
+    // pages_ back to back (with a base).
+    std::vector<uint8_t> ram_;
+    std::vector<uint32_t> pages_;
+    uint32_t ram_size_ = 0;
+    m68k::Registers registers_;
+    m68k::RunState run_state_ = m68k::RunState::stopped;
+    uint64_t now_ = 0;
+    State state_;
 };
 
 }  // namespace korvel::sndh

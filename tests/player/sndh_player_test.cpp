@@ -4,7 +4,9 @@
 // another subtune selected and a seek.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "player_fixture.h"
 #include "tests/formats/sndh/sndh_support.h"
@@ -67,6 +69,53 @@ TEST_F(SndhPlayerTest, TheDefaultLengthIsTheSettingAndAReferenceNamesOneSubtune)
     EXPECT_FALSE(ps().one_subsong);
     ASSERT_TRUE(player->select_subsong(1));
     EXPECT_EQ(ps().frame_count, 7 * 50);
+}
+
+// The loader thread builds a subtune's seek snapshots after the load while
+// the song plays and seeks: every seek, before, during and after the build,
+// lands where one of a player that replays from the start does.
+class SndhWorkAheadTest : public PlayerFixture {
+protected:
+    SndhWorkAheadTest() : PlayerFixture(AdvanceLoading::Background) {}
+};
+
+TEST_F(SndhWorkAheadTest, SeeksLandAsReplaysWhileTheSnapshotsAreBuilt)
+{
+    // play: channel A's volume counts up, tone A's period follows it; 30 s.
+    const auto file = build_sndh("TIME\0\x1e"s, {0x4e75},
+                                 {0x5238, 0x2000, 0x11fc, 8, 0x8800, 0x11f8, 0x2000, 0x8802,
+                                  0x11fc, 0, 0x8800, 0x11f8, 0x2000, 0x8802, 0x4e75});
+    const std::string path = dir.write("long.sndh", file);
+    Engine replay_engine{1};
+    use_classic_stage(replay_engine);
+    ScriptedPlayerPrompts replay_prompts;
+    Player replay(replay_engine, replay_prompts.bind(), AdvanceLoading::Inline);
+    ASSERT_TRUE(replay.LoadYMFile(path));
+    ASSERT_TRUE(player->LoadYMFile(path));
+    ASSERT_TRUE(replay.play());
+    ASSERT_TRUE(player->play());
+    std::vector<int16_t> frame(kMaxSamplesPerFrame);
+    const auto render_replay = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            std::lock_guard<std::mutex> lock(replay_engine.mutex);
+            replay_engine.chip.render_frame(frame.data());
+            replay.after_frame();
+        }
+    };
+    for (const bool built : {false, true}) {
+        if (built)
+            player->work_ahead_now();
+        for (const int32_t to : {1234, 17, 600, 1499, 250, 999, 0}) {
+            SCOPED_TRACE(testing::Message() << to << (built ? " with every snapshot" : ""));
+            player->seek(to);
+            replay.seek(to);
+            render(3);
+            render_replay(3);
+            EXPECT_EQ(ps().position, replay_engine.player.position);
+            for (int r = 0; r < 14; ++r)
+                EXPECT_EQ(chip().state.registers[r], replay_engine.chip.state.registers[r]) << r;
+        }
+    }
 }
 
 }  // namespace
