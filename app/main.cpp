@@ -130,10 +130,11 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(korvel::ui::program_icon());
 
     korvel::Settings stored;
-    std::string settings_problem, settings_note;
-    if (!korvel::load_settings_file(options.settings_path, stored, &settings_problem, &settings_note) &&
-        !settings_problem.empty())
-        std::fprintf(stderr, "korvel: %s; starting with the default settings\n", settings_problem.c_str());
+    std::optional<korvel::Refusal> settings_refused;
+    std::string settings_note;
+    if (!korvel::load_settings_file(options.settings_path, stored, &settings_refused, &settings_note) &&
+        settings_refused)
+        std::fprintf(stderr, "korvel: %s; starting with the default settings\n", settings_refused->message().c_str());
     if (!settings_note.empty()) std::fprintf(stderr, "korvel: %s\n", settings_note.c_str());
     korvel::ui::QtDialogs dialogs;
     // What the player and the main menu's playlist commands ask opens over

@@ -136,9 +136,8 @@ MainWindow::~MainWindow()
     if (const std::string notice = audio_.shut_down(); !notice.empty())
         std::fprintf(stderr, "korvel: %s\n", notice.c_str());
     if (options_.settings_path.empty()) return;
-    std::string error;
-    if (!save_settings_file(options_.settings_path, engine_.settings_copy(), error))
-        std::fprintf(stderr, "korvel: the settings were not saved: %s\n", error.c_str());
+    if (const std::optional<Refusal> refused = save_settings_file(options_.settings_path, engine_.settings_copy()))
+        std::fprintf(stderr, "korvel: the settings were not saved: %s\n", refused->message().c_str());
 }
 
 void MainWindow::build_menu()

@@ -27,6 +27,15 @@ public:
         v = bytes_[position_++];
         return true;
     }
+    bool u16le(uint16_t& v)
+    {
+        if (left() < 2)
+            return false;
+        const uint8_t* p = bytes_.data() + position_;
+        v = static_cast<uint16_t>(p[0] | p[1] << 8);
+        position_ += 2;
+        return true;
+    }
     bool u16be(uint16_t& v)
     {
         if (left() < 2)

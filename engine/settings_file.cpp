@@ -343,13 +343,13 @@ std::string update_settings_text(std::string_view old_text, const Settings& s)
     return out;
 }
 
-bool load_settings_file(const std::string& path, Settings& out, std::string* problem, std::string* note)
+bool load_settings_file(const std::string& path, Settings& out, std::optional<Refusal>* refused, std::string* note)
 {
     out = Settings();
     std::vector<uint8_t> bytes;
     if (const std::optional<Refusal> e = read_whole_file(path, kMaxSettingsFileBytes, bytes)) {
-        if (problem && e->kind != RefusalKind::NotFound)
-            *problem = e->message();
+        if (refused && e->kind != RefusalKind::NotFound)
+            *refused = e;
         return false;
     }
     std::string corrected;
@@ -372,30 +372,24 @@ bool make_folders(const std::string& dir)
 
 }  // namespace
 
-bool save_settings_file(const std::string& path, const Settings& s, std::string& error)
+std::optional<Refusal> save_settings_file(const std::string& path, const Settings& s)
 {
     // An existing file we cannot read is left alone rather than replaced
     // by one that has lost its other lines.
     std::vector<uint8_t> old_bytes;
     const std::optional<Refusal> read = read_whole_file(path, kMaxSettingsFileBytes, old_bytes,
                                                         [](uint64_t, uint64_t) { return "too large for a settings file"; });
-    if (read && read->kind != RefusalKind::NotFound) {
-        error = read->message();
-        return false;
-    }
+    if (read && read->kind != RefusalKind::NotFound)
+        return read;
     const std::string dir = folder_of(path);
-    if (!make_folders(dir)) {
-        error = dir + ": cannot create the folder";
-        return false;
-    }
+    if (!make_folders(dir))
+        return Refusal(RefusalKind::CannotCreate, dir, "cannot create the folder");
     const std::string text =
         update_settings_text({reinterpret_cast<const char*>(old_bytes.data()), old_bytes.size()}, s);
     if (const std::optional<Refusal> e =
-            write_output_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
-        error = e->message();
-        return false;
-    }
-    return true;
+            write_output_file(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
+        return e;
+    return std::nullopt;
 }
 
 bool program_is_installed(std::string_view program_dir)

@@ -18,9 +18,11 @@
 // No Qt here: the window code and the tools share this.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/refusal.h"
 #include "engine/settings.h"
 
 namespace korvel {
@@ -41,15 +43,15 @@ std::string update_settings_text(std::string_view old_text, const Settings& s);
 // Reads the file at `path` into `out` (defaults when it is missing, cannot
 // be read, is not a regular file or is larger than kMaxSettingsFileBytes).
 // Returns true when the file was there and read; when it was there and
-// refused, `problem` (if given) names it and says why. A stored value read
-// as the default instead (parse_settings) is told in `note`, naming the file.
-bool load_settings_file(const std::string& path, Settings& out, std::string* problem = nullptr,
+// refused, `refused` (if given) says why. A stored value read as the
+// default instead (parse_settings) is told in `note`, naming the file.
+bool load_settings_file(const std::string& path, Settings& out, std::optional<Refusal>* refused = nullptr,
                         std::string* note = nullptr);
 
 // Writes `s` into the file at `path` (creating it and its folder when
-// needed) through a temporary file and a rename. On failure returns false,
-// leaves the old file as it was and puts the reason into `error`.
-bool save_settings_file(const std::string& path, const Settings& s, std::string& error);
+// needed) through a temporary file and a rename. On failure leaves the old
+// file as it was and gives the refusal.
+std::optional<Refusal> save_settings_file(const std::string& path, const Settings& s);
 
 // Whether a program in `program_dir` counts as installed: it sits in a
 // folder named "bin" (/usr/bin, /usr/local/bin, ~/.local/bin, a staging

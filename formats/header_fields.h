@@ -19,6 +19,13 @@ class HeaderFields {
 public:
     HeaderFields(std::span<const uint8_t> file, const std::string& name) : file_(file), name_(name) {}
 
+    uint8_t u8(std::size_t at) const
+    {
+        uint8_t v = 0;
+        if (!ByteReader(file_, at).u8(v))
+            past_end(at);
+        return v;
+    }
     uint32_t u32be(std::size_t at) const
     {
         uint32_t v = 0;

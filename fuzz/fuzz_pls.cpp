@@ -34,11 +34,11 @@ public:
             dirty_ = false;
         }
         input_.write({data, size});
-        if (std::optional<std::string> refused = commands_.read_playlist_file(input_.path())) {
+        if (std::optional<Refusal> refused = commands_.read_playlist_file(input_.path())) {
             check(std::memcmp(&engine_.playlist, before_.get(), sizeof(PlaylistState)) == 0,
                   "a refused playlist changed the list");
             check(engine_.settings.playlist_dir == dir_before_, "a refused playlist changed the folder");
-            check(refused->find(input_.path()) != std::string::npos,
+            check(refused->message().find(input_.path()) != std::string::npos,
                   "a refused playlist's message does not name the file");
             return;
         }

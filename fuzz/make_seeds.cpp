@@ -6,13 +6,14 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/records/playlist_state.h"
 #include "engine/settings_file.h"
+#include "formats/ym/ymk_file.h"
 #include "fuzz/known_good.h"
 #include "player/score_reader.h"
-#include "engine/records/playlist_state.h"
+#include "tests/support/ay_builders.h"
 #include "tracker/instrument_file.h"
 #include "tracker/tracker_score_file.h"
-#include "tests/support/ay_builders.h"
 
 namespace fs = std::filesystem;
 using korvel::fuzz::Bytes;

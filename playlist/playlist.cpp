@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/byte_reader.h"
 #include "base/refusal.h"
 
 namespace korvel {
@@ -183,18 +184,19 @@ std::vector<PlaylistEntry> decode_playlist(std::span<const uint8_t> bytes, const
         refuse(file, "holds " + std::to_string(count) + " entries; a playlist holds at most " +
                          std::to_string(kPlaylistMaxEntries));
     std::vector<PlaylistEntry> entries(count);
+    static_assert(1 + sizeof(PlaylistEntry::name) + 4 == kPlaylistEntryBytes);
+    ByteReader in(bytes);
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* rec = bytes.data() + i * kPlaylistEntryBytes;
         PlaylistEntry& e = entries[i];
-        e.name_length = rec[0];
-        std::memcpy(e.name, rec + 1, sizeof e.name);
+        uint32_t stored_repeats = 0;
+        // The size was checked above: each entry is there whole.
+        if (!in.u8(e.name_length) || !in.copy(e.name, sizeof e.name) || !in.u32le(stored_repeats))
+            refuse(file, "entry " + std::to_string(i + 1) + " runs past the end of the file");
         std::fill(e.name + e.name_length, e.name + sizeof e.name, '\0');
         // A path cannot hold a NUL byte: the name would open another file.
         if (std::find(e.name, e.name + e.name_length, '\0') != e.name + e.name_length)
             refuse(file, "entry " + std::to_string(i + 1) + ": a NUL byte inside the name");
-        const auto repeats = static_cast<int32_t>(rec[256] | (uint32_t(rec[257]) << 8) |
-                                                  (uint32_t(rec[258]) << 16) | (uint32_t(rec[259]) << 24));
-        e.repeats = std::clamp(repeats, 0, kMaxRepeats);
+        e.repeats = std::clamp(static_cast<int32_t>(stored_repeats), 0, kMaxRepeats);
     }
     return entries;
 }

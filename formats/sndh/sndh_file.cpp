@@ -46,9 +46,10 @@ public:
     }
     bool word(size_t at, uint32_t& v) const
     {
-        if (at + 2 > b_.size())
+        uint16_t w = 0;
+        if (!ByteReader(b_, at).u16be(w))
             return false;
-        v = uint32_t(b_[at]) << 8 | b_[at + 1];
+        v = w;
         return true;
     }
     bool u32(size_t at, uint32_t& v) const

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "formats/ym/ym_effects.h"
 
 namespace korvel {
@@ -34,9 +35,10 @@ void apply_frame_effects(const PlayerState& p, Chip& chip)
 
 size_t record_length(std::span<const uint8_t> data)
 {
-    if (data.size() < 2)
+    uint16_t mask = 0;
+    if (!ByteReader(data).u16le(mask))
         return 0;
-    const size_t n = 2 + static_cast<size_t>(std::popcount(mask_at(data)));
+    const size_t n = 2 + static_cast<size_t>(std::popcount(mask));
     return n <= data.size() ? n : 0;
 }
 

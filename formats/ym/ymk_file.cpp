@@ -34,12 +34,13 @@ void load_own_file(std::span<const uint8_t> f, const std::string& name, LoadedSc
 {
     if (f.size() < kOwnHeaderSize)
         refuse(name, "too short for the header of a score file (" + std::to_string(f.size()) + " bytes)");
-    if (f[4] > 2)
-        refuse(name, "machine byte " + std::to_string(f[4]) + " is not 0 (Atari ST), 1 (Amstrad) or 2 (ZX Spectrum)");
-    out.machine = static_cast<Machine>(f[4]);
-    out.chip_clock = machine_clock(*out.machine);
-    out.frame_rate_byte = f[5];
     const HeaderFields fields(f, name);
+    const uint8_t machine = fields.u8(4);
+    if (machine > 2)
+        refuse(name, "machine byte " + std::to_string(machine) + " is not 0 (Atari ST), 1 (Amstrad) or 2 (ZX Spectrum)");
+    out.machine = static_cast<Machine>(machine);
+    out.chip_clock = machine_clock(*out.machine);
+    out.frame_rate_byte = fields.u8(5);
     const uint32_t frames = fields.u32le(6);
     const uint32_t length = fields.u32le(10);
     out.loop_frame = static_cast<int32_t>(std::min<uint32_t>(fields.u32le(14), std::numeric_limits<int32_t>::max()));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/settings_file.h"
+#include "tests/support/refusals.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvel::test {
@@ -311,8 +312,7 @@ TEST(SettingsFile, SaveCreatesTheFolderAndLoadReadsItBack)
     const std::string path = dir.path() + "/config/korvel/" + kSettingsFileName;
     Settings s;
     s.list_dim_level = 1;
-    std::string error;
-    ASSERT_TRUE(save_settings_file(path, s, error)) << error;
+    ASSERT_EQ(save_settings_file(path, s), std::nullopt);
     Settings r;
     ASSERT_TRUE(load_settings_file(path, r));
     EXPECT_EQ(r.list_dim_level, 1);
@@ -320,7 +320,7 @@ TEST(SettingsFile, SaveCreatesTheFolderAndLoadReadsItBack)
 
     write_file(path, read_file(path) + "[Mine]\nkeep=me\n");
     s.list_dim_level = 0;
-    ASSERT_TRUE(save_settings_file(path, s, error)) << error;
+    ASSERT_EQ(save_settings_file(path, s), std::nullopt);
     EXPECT_NE(read_file(path).find("[Mine]\nkeep=me\n"), std::string::npos);
     EXPECT_EQ(parse_settings(read_file(path)).list_dim_level, 0);
 }
@@ -340,9 +340,10 @@ TEST(SettingsFile, FailedSaveLeavesNoTrace)
     TempDir dir;
     const std::string blocker = dir.path() + "/not-a-folder";
     write_file(blocker, "x");
-    std::string error;
-    EXPECT_FALSE(save_settings_file(blocker + "/" + kSettingsFileName, Settings(), error));
-    EXPECT_FALSE(error.empty());
+    const std::optional<Refusal> refused = save_settings_file(blocker + "/" + kSettingsFileName, Settings());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind, RefusalKind::CannotOpen);
+    EXPECT_EQ(refused->message(), blocker + "/" + kSettingsFileName + ": cannot open: " + std::strerror(ENOTDIR));
     EXPECT_EQ(read_file(blocker), "x");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"not-a-folder"}) << "no temporary left behind";
 }

@@ -158,9 +158,9 @@ std::vector<Reader> readers()
          // program starts with.
          [](Program& p, const std::string& path) {
              Settings read;
-             std::string problem;
-             if (!load_settings_file(path, read, &problem))
-                 return problem.empty() ? std::string("refused without a word") : problem;
+             std::optional<Refusal> refused;
+             if (!load_settings_file(path, read, &refused))
+                 return refused ? refused->message() : std::string("refused without a word");
              p.settings = read;
              return std::string();
          },
@@ -262,8 +262,7 @@ std::vector<Writer> writers()
         {"M3U playlist", ".m3u", playlist},
         {"settings", ".INI",
          [](Program& p, const std::string& path) {
-             std::string error;
-             return save_settings_file(path, p.settings, error) ? std::string() : error;
+             return message_of(save_settings_file(path, p.settings));
          },
          // The lines of the old file stay.
          [](Program& p, const std::vector<uint8_t>& old) {
