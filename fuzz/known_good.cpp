@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "formats/lha.h"
+#include "formats/ym/ymk_file.h"
 #include "player/score_reader.h"
 #include "playlist/playlist.h"
 #include "tests/support/ym_builders.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/settings_file.h"
+#include "formats/ym/ymk_file.h"
 #include "fuzz/known_good.h"
 #include "player/score_reader.h"
 #include "engine/records/playlist_state.h"

@@ -15,6 +15,7 @@
 
 #include "base/refusal.h"
 #include "engine/engine.h"
+#include "formats/ym/ymk_file.h"
 #include "fuzz/known_good.h"
 #include "player/player.h"
 #include "player/score_reader.h"
