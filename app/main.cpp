@@ -140,8 +140,8 @@ int main(int argc, char** argv)
     // What the player and the main menu's playlist commands ask opens over
     // the main window once it is built.
     QWidget* prompt_parent = nullptr;
-    const korvel::Prompts prompts =
-        korvel::ui::dialog_prompts(dialogs, [&prompt_parent] { return prompt_parent; }, korvel::ui::MessageEcho::Stderr);
+    const korvel::Prompts prompts = korvel::ui::dialog_prompts(
+        dialogs, [&prompt_parent] { return prompt_parent; }, korvel::ui::MessageEcho::Stderr);
     korvel::SdlWaveDevice device;
     // The live program, whole; the windows take it by reference.
     korvel::LiveSession session(stored, device, prompts);

@@ -34,11 +34,11 @@ struct FileDialog {
         Save,
     };
     Mode mode = Mode::Open;
-    std::string_view name;               // the dialog's name in the window
-    std::string_view filter;             // "Description|*.ext|..."
-    std::string_view default_extension;  // added when the user types none
-    std::string folder;                  // where the dialog starts
-    std::string file_name;               // proposed name (save dialogs)
+    std::string_view name;                // the dialog's name in the window
+    std::string_view filter;              // "Description|*.ext|..."
+    std::string_view default_extension;   // added when the user types none
+    std::string folder;                   // where the dialog starts
+    std::string file_name;                // proposed name (save dialogs)
 };
 
 struct Prompts {
@@ -56,10 +56,7 @@ struct Prompts {
     std::function<void(std::string_view text)> warn;
 
     bool yes(const Question& q) const { return ask && ask(q); }
-    std::optional<std::string> choose(const FileDialog& d) const
-    {
-        return choose_file ? choose_file(d) : std::nullopt;
-    }
+    std::optional<std::string> choose(const FileDialog& d) const { return choose_file ? choose_file(d) : std::nullopt; }
     std::vector<std::string> choose_many(const FileDialog& d) const
     {
         if (choose_files)

@@ -70,8 +70,8 @@ private:
     }
 
     Engine engine_{uint64_t{1}};
-    QuietPrompts view_;
-    PlaylistCommands commands_{engine_, view_.bind()};
+    QuietPrompts quiet_;
+    PlaylistCommands commands_{engine_, quiet_.bind()};
     ScratchFile known_{"-known.pls"};
     ScratchFile input_m3u_{"-input.m3u"};
     ScratchFile input_m3u8_{"-input.m3u8"};

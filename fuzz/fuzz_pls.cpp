@@ -60,8 +60,8 @@ public:
 
 private:
     Engine engine_{uint64_t{1}};
-    QuietPrompts view_;
-    PlaylistCommands commands_{engine_, view_.bind()};
+    QuietPrompts quiet_;
+    PlaylistCommands commands_{engine_, quiet_.bind()};
     ScratchFile known_{"-known.pls"};
     ScratchFile input_{"-input.pls"};
     std::unique_ptr<PlaylistState> before_ = std::make_unique<PlaylistState>();

@@ -45,7 +45,7 @@ public:
             file_.insert(file_.end(), data, data + size);
             input_.write(file_);
         }
-        view_.last_message.clear();
+        quiet_.last_message.clear();
         if (!player_.LoadYMFile(input_.path())) {
             check(serialise() == *player_before_, "a refused file changed the player state");
             // Everything but the noise table, which only the engine's start draws.
@@ -56,7 +56,7 @@ public:
             check(std::memcmp(now, was, noise_at) == 0 &&
                       std::memcmp(now + after_noise, was + after_noise, sizeof(ChipState) - after_noise) == 0,
                   "a refused file changed the chip");
-            check(view_.last_message.find(input_.path()) != std::string::npos,
+            check(quiet_.last_message.find(input_.path()) != std::string::npos,
                   "a refused file's message does not name the file");
             return;
         }
@@ -157,8 +157,8 @@ private:
     }
 
     Engine engine_{uint64_t{1}};
-    QuietPrompts view_;
-    Player player_{engine_, view_.bind(), AdvanceLoading::Inline};
+    QuietPrompts quiet_;
+    Player player_{engine_, quiet_.bind(), AdvanceLoading::Inline};
     ScratchFile known_{"-known.ym"};
     ScratchFile input_{"-input.ym"};
     Bytes file_;

@@ -238,7 +238,8 @@ bool Player::save_score()
         dir = engine_.settings.ym_files_dir;
     }
     if (!sample_song.empty()) {
-        prompts_.show(sample_song + ": " + std::string(program_ ? kProgramNotSaved : kSampleSongNotSaved), kSaveCaption);
+        const std::string_view why = program_ ? kProgramNotSaved : kSampleSongNotSaved;
+        prompts_.show(sample_song + ": " + std::string(why), kSaveCaption);
         return false;
     }
     const std::optional<std::string> path = prompts_.choose(player_prompts::save_score(proposed, dir));

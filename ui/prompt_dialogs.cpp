@@ -15,7 +15,9 @@ namespace korvel::ui {
 Prompts dialog_prompts(Dialogs& dialogs, std::function<QWidget*()> parent, MessageEcho echo)
 {
     Prompts p;
-    p.ask = [&dialogs, parent](const Question& q) { return dialogs.ask(parent(), from_text(q.text), from_text(q.caption)); };
+    p.ask = [&dialogs, parent](const Question& q) {
+        return dialogs.ask(parent(), from_text(q.text), from_text(q.caption));
+    };
     p.choose_file = [&dialogs, parent](const FileDialog& d) -> std::optional<std::string> {
         const QString filter = from_text(d.filter);
         const QString folder = from_path(d.folder);

@@ -29,7 +29,9 @@ struct ScriptedPlayerPrompts {
     Prompts bind()
     {
         Prompts p;
-        p.tell = [this](std::string_view t, std::string_view c) { messages.push_back({std::string(c), std::string(t)}); };
+        p.tell = [this](std::string_view t, std::string_view c) {
+            messages.push_back({std::string(c), std::string(t)});
+        };
         p.warn = [this](std::string_view t) { warnings.emplace_back(t); };
         p.ask = [this](const Question& q) {
             questions.emplace_back(q.text);
