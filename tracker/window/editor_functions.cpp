@@ -112,8 +112,10 @@ QString EditorFunctions::value_text(int k, const TrackerView& v)
     case 2: return on_off(v.score_follow);
     case 3: return on_off(v.instrument_follow);
     case 4: {
-        static const char* const kBlock[3] = {":  OFF          ", ":  Begin Set  ", ":  Mark Set   "};
-        return QString::fromLatin1(kBlock[std::clamp(v.block_state, 0, 2)]);
+        const char* const text = v.block_state == BlockState::Marked  ? ":  Mark Set   "
+                                 : v.block_state == BlockState::Begun ? ":  Begin Set  "
+                                                                      : ":  OFF          ";
+        return QString::fromLatin1(text);
     }
     case 5: return two_digits(v.bar_size);
     case 6: return two_digits(v.key_jump);
@@ -133,7 +135,7 @@ void EditorFunctions::draw_labels()
 void EditorFunctions::refresh(const DisplaySnapshot& s, bool)
 {
     const TrackerView& v = s.tracker;
-    const int values[9] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow, v.block_state,
+    const int values[9] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow, static_cast<int>(v.block_state),
                            v.bar_size,   v.key_jump,        v.octave,       v.sound_speed};
     if (values_drawn_.changed(panel_, values)) {
         CanvasPainter c(panel_);

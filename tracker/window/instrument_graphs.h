@@ -73,8 +73,8 @@ private:
     // What the pictures show now.
     InstrumentRecord shown_ = {};
     uint8_t wave_[kWaveLength] = {};
-    int step_table_mode_ = 0;
-    int wave_view_ = 0;
+    StepTable step_table_mode_ = StepTable::Vibrato;
+    WaveView wave_view_ = WaveView::AmpSteps;
     // The pointer over the 16-step graph, or (-1, -1).
     QPoint hover_{-1, -1};
 };

@@ -67,7 +67,7 @@ private:
 
     bool decimal_ = false;
     std::array<ScoreRow, kScoreViewRows> rows_{};
-    std::array<uint8_t, 3> shown_mute_{};
+    std::array<bool, 3> shown_mute_{};
 };
 
 }  // namespace korvel::ui
