@@ -30,6 +30,17 @@ using tracker::WaveShape;
 constexpr uint32_t kStepMerge = 0x02000000;
 constexpr uint32_t kDrawMerge = 0x03000000;
 
+}  // namespace
+
+enum class InstrumentGraphs::Row {
+    Envelope, StepGraph, SpeedPanel,
+    AmpSteps, SynthWave, VibratoTable, ArpeggioTable,
+    Sinus, Square, Ramp, Triangle, RotateRight, Merge, Invert, MirrorX, MirrorXY, RotateLeft,
+    Count
+};
+
+namespace {
+
 struct GraphRow {
     ControlRow control;
     Action action = Action::None;
@@ -103,19 +114,19 @@ int row_at(int y) { return std::clamp((y + 2) / 4 - 1, 0, 15); }
 
 InstrumentGraphs::InstrumentGraphs(TrackerWindow& window) : window_(window)
 {
-    ControlEvents events;
-    events.clicked = [this](int row) { on_button(row); };
-    controls_ = build_controls(window.client(), kLayout, events);
-    envelope_ = controls_.named<Panel>("VexaPanel14");
-    step_graph_ = controls_.named<Panel>("VexaPanel16");
-    speed_panel_ = controls_.named<Panel>("VexaPanel19");
+    RowEvents<Row> events;
+    events.clicked = [this](Row row) { on_button(row); };
+    controls_ = build_rows<Row>(window.client(), kLayout, events);
+    envelope_ = controls_.get<Panel>(Row::Envelope);
+    step_graph_ = controls_.get<Panel>(Row::StepGraph);
+    speed_panel_ = controls_.get<Panel>(Row::SpeedPanel);
     step_editor_ = window.client()->findChild<Panel*>(QStringLiteral("VexaPanel27"));
     graph_title_ = window.client()->findChild<CaptionPanel*>(QStringLiteral("VexaPanel18"));
     editor_title_ = window.client()->findChild<CaptionPanel*>(QStringLiteral("VexaPanel31"));
-    merge_ = controls_.named<SpeedButton>("SpeedButton101");
-    invert_ = controls_.named<SpeedButton>("SpeedButton102");
-    mirror_x_ = controls_.named<SpeedButton>("SpeedButton103");
-    mirror_xy_ = controls_.named<SpeedButton>("SpeedButton104");
+    merge_ = controls_.get<SpeedButton>(Row::Merge);
+    invert_ = controls_.get<SpeedButton>(Row::Invert);
+    mirror_x_ = controls_.get<SpeedButton>(Row::MirrorX);
+    mirror_xy_ = controls_.get<SpeedButton>(Row::MirrorXY);
 
     envelope_->OnPaint = [this](Panel* p) { paint_envelope(p); };
     step_graph_->OnPaint = [this](Panel* p) { paint_step_graph(p); };
@@ -126,9 +137,9 @@ InstrumentGraphs::InstrumentGraphs(TrackerWindow& window) : window_(window)
     show_views();
 }
 
-void InstrumentGraphs::on_button(int row)
+void InstrumentGraphs::on_button(Row row)
 {
-    const GraphRow& r = kLayout[row];
+    const GraphRow& r = kLayout[static_cast<int>(row)];
     Engine& engine = window_.engine();
     switch (r.action) {
     case Action::None: return;
@@ -153,10 +164,10 @@ void InstrumentGraphs::show_views()
 {
     const bool wave = wave_view_ == WaveView::SynthWave;
     for (int row = 0; row < controls_.size(); ++row)
-        if (is_wave_control(kLayout[row])) controls_.at(row)->setVisible(wave);
+        if (is_wave_control(kLayout[row])) controls_.get<QWidget>(static_cast<Row>(row))->setVisible(wave);
     speed_panel_->setVisible(!wave);
-    controls_.named<SpeedButton>(wave ? "SpeedButton58" : "SpeedButton57")->setDown(true);
-    controls_.named<SpeedButton>(step_table_mode_ == StepTable::Arpeggio ? "SpeedButton66" : "SpeedButton65")
+    controls_.get<SpeedButton>(wave ? Row::SynthWave : Row::AmpSteps)->setDown(true);
+    controls_.get<SpeedButton>(step_table_mode_ == StepTable::Arpeggio ? Row::ArpeggioTable : Row::VibratoTable)
         ->setDown(true);
     namespace lb = tracker::labels;
     const std::string_view graph = tracker::label(lb::kGraphTitle, wave ? 1 : 0);

@@ -62,8 +62,9 @@ private:
     // A row's background and text colour.
     void row_colours(int k, QColor& background, QColor& text) const;
 
+    enum class Row;   // of the layout table
     TrackerWindow& window_;
-    Controls controls_;
+    RowControls<Row> controls_;
     Panel* frame_ = nullptr;
     ListPanel* rows_panel_ = nullptr;
     QScrollBar* scroll_bar_ = nullptr;
