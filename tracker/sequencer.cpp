@@ -330,7 +330,7 @@ void frame_step(Tracker& t, Chip& chip)
         source = &s.live_line;
     } else {
         bool due = true;
-        if (s.fast_forward == 0) {
+        if (!s.fast_forward) {
             s.line_countdown = s16(s.line_countdown - 1);
             due = s.line_countdown < 0;
             if (due)

@@ -355,7 +355,7 @@ struct TrackerState {
     int32_t play_range_end = 16;
     uint16_t line_speed = 4;            // frames per line minus 1
     int16_t line_countdown = 0;
-    int16_t fast_forward = 0;           // nonzero: a new line every frame
+    bool fast_forward = false;          // a new line every frame
     int32_t sound_speed = 6;            // engine ticks per frame, 1..6
 
     // Instruments in force and the chip values the engine assembles.

@@ -25,12 +25,12 @@ std::vector<int> lines_read(Tracker& t, Chip& chip, int frames)
 
 TEST_F(SequencerTest, OneLineEveryLineSpeedPlusOneFrames)
 {
-    struct Case { const char* name; uint16_t speed; int16_t fast_forward; std::vector<int> read; };
+    struct Case { const char* name; uint16_t speed; bool fast_forward; std::vector<int> read; };
     const Case cases[] = {
-        {"speed 0", 0, 0, {0, 1, 2, 3, 4, 5}},
-        {"speed 1", 1, 0, {0, -1, 1, -1, 2, -1}},
-        {"speed 4", 4, 0, {0, -1, -1, -1, -1, 1}},
-        {"fast forward", 4, 1, {0, 1, 2, 3, 4, 5}},
+        {"speed 0", 0, false, {0, 1, 2, 3, 4, 5}},
+        {"speed 1", 1, false, {0, -1, 1, -1, 2, -1}},
+        {"speed 4", 4, false, {0, -1, -1, -1, -1, 1}},
+        {"fast forward", 4, true, {0, 1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
         s.line_speed = c.speed;

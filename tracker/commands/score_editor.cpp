@@ -534,7 +534,7 @@ KeyResult key_down(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
         consumed = true;
         break;
     case mod::Shift | mod::Ctrl:
-        s.fast_forward = 1;
+        s.fast_forward = true;
         break;
     case mod::Alt | mod::Ctrl:
     case mod::Shift | mod::Alt | mod::Ctrl:
@@ -570,7 +570,7 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
     const int m = k.modifiers & (mod::Shift | mod::Alt | mod::Ctrl);
     s.ctrl_held = (m & mod::Ctrl) != 0;
     if (m != (mod::Shift | mod::Ctrl))
-        s.fast_forward = 0;
+        s.fast_forward = false;
     r.caption_replace = true;
 
     s.live_line.cell[cursor_channel(s)].note = kNoteRelease;

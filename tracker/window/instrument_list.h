@@ -76,7 +76,7 @@ private:
     int current_ = 1;
     int list_row_ = 5;
     int list_rows_ = kInstrumentListRows;
-    int copy_mode_ = 0;
+    bool copy_mode_ = false;
     int dim_level_ = 2;
     InstrumentListRow rows_[kInstrumentListRows] = {};
     NameField name_;

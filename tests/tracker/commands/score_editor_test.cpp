@@ -620,11 +620,11 @@ TEST_F(ScoreEditorTest, KeyRelease)
 
     // Shift+Ctrl fast-forwards until one of them is released.
     down(key::Ctrl, mod::Shift | mod::Ctrl);
-    EXPECT_EQ(s.fast_forward, 1);
+    EXPECT_TRUE(s.fast_forward);
     up('K', mod::Shift | mod::Ctrl);
-    EXPECT_EQ(s.fast_forward, 1);
+    EXPECT_TRUE(s.fast_forward);
     up(key::Ctrl, mod::Shift);
-    EXPECT_EQ(s.fast_forward, 0);
+    EXPECT_FALSE(s.fast_forward);
 
     // On the End line no note is written; the release keeps the cursor there.
     column(0);
