@@ -11,6 +11,7 @@
 
 #include "chip/chip.h"
 #include "engine/records/player_state.h"
+#include "engine/records/playlist_state.h"
 #include "tracker/tracker_view.h"
 
 namespace korvel {
@@ -19,7 +20,7 @@ struct DisplaySnapshot {
     // The chip: registers 0..14 read back through select/read pairs.
     uint8_t registers[15] = {};
     PlayState playing = PlayState::Stopped;
-    uint8_t tracker_mode = 0;
+    bool tracker_mode = false;   // the tracker has the chip
 
     // The frame rendered last; filled by the audio output, empty without one.
     int16_t frame[kMaxSamplesPerFrame] = {};
@@ -53,7 +54,7 @@ struct DisplaySnapshot {
     // The playlist.
     int32_t playlist_count = 0;
     int32_t playlist_index = 0;
-    int32_t play_mode = 0;
+    PlayMode play_mode = PlayMode::Normal;
 
     // The tracker: what its window shows.
     TrackerView tracker;

@@ -76,7 +76,7 @@ void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
         s.registers[r] = chip.read_register();
     }
     s.playing = chip.playing;
-    s.tracker_mode = chip.hook.tracker_mode;
+    s.tracker_mode = chip.hook.tracker_mode != 0;
     s.clock_skip = settings.clock_skip;
     s.buffer_count = settings.buffer_count;
 
@@ -99,13 +99,13 @@ void Engine::fill_display_snapshot_locked(DisplaySnapshot& s, bool tick)
         s.title_line = p.title_line;
     }
     // What a load changes (caption, ranges, labels) shows at the next tick.
-    s.show_load = tick && s.tracker_mode == 0 && p.refresh_after_load;
+    s.show_load = tick && !s.tracker_mode && p.refresh_after_load;
     if (s.show_load)
         p.refresh_after_load = false;
 
     s.playlist_count = playlist.playlist_count;
     s.playlist_index = playlist.playlist_index;
-    s.play_mode = static_cast<int32_t>(playlist.play_mode);
+    s.play_mode = playlist.play_mode;
 
     fill_tracker_view(tracker, chip, s.tracker);
     s.tracker.score_dim_level = settings.score_dim_level;

@@ -206,10 +206,10 @@ void PlaylistCommands::repeats_plus()
     korvel::repeats_plus(engine_.playlist);
 }
 
-void PlaylistCommands::set_play_mode(int32_t mode)
+void PlaylistCommands::set_play_mode(PlayMode mode)
 {
     Lock lock(engine_.mutex);
-    engine_.playlist.play_mode = static_cast<PlayMode>(mode);
+    engine_.playlist.play_mode = mode;
 }
 
 void select_playlist_entry(Engine& engine, int32_t index)
@@ -227,10 +227,10 @@ int32_t PlaylistCommands::click_row(int32_t row)
     return korvel::click_row(engine_.playlist, row) ? engine_.playlist.playlist_index : -1;
 }
 
-int32_t PlaylistCommands::play_mode()
+PlayMode PlaylistCommands::play_mode()
 {
     Lock lock(engine_.mutex);
-    return static_cast<int32_t>(engine_.playlist.play_mode);
+    return engine_.playlist.play_mode;
 }
 
 PlaylistCopy PlaylistCommands::copy(int row_count)
@@ -242,7 +242,7 @@ PlaylistCopy PlaylistCommands::copy(int row_count)
     c.count = pl.playlist_count;
     c.index = pl.playlist_index;
     c.repeats = current_repeats(pl);
-    c.mode = static_cast<int32_t>(pl.play_mode);
+    c.mode = pl.play_mode;
     return c;
 }
 

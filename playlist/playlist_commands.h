@@ -30,7 +30,7 @@ struct PlaylistCopy {
     int32_t count = 0;
     int32_t index = 0;
     int32_t repeats = 0;   // of the current entry
-    int32_t mode = 0;
+    PlayMode mode = PlayMode::Normal;
 };
 
 // Entry `index` (clamped to the list) becomes the current one.
@@ -57,15 +57,14 @@ public:
     bool clear();
     void repeats_minus();
     void repeats_plus();
-    void set_play_mode(int32_t mode);
+    void set_play_mode(PlayMode mode);
     // The scroll bar: entry `index` (clamped to the list) becomes current.
     void set_current(int32_t index);
     // A click on row `row` of the rows scroll_playlist gives (the current
     // entry's is 6): the entry made current, or -1 when the row shows none
     // (a double click then loads that entry through the player).
     int32_t click_row(int32_t row);
-    // The play mode (PlayMode).
-    int32_t play_mode();
+    PlayMode play_mode();
 
     // `row_count` rows around the current entry (scroll_playlist) and the
     // numbers the window shows beside them.

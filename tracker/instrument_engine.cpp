@@ -40,14 +40,14 @@ void pwm_sweep(ChannelRuntime& r, const InstrumentRecord& i, SynthWavePlayer& p)
         return;
     r.pwm_count = s8(i.pwm_speed);
     int k = r.pwm_index;
-    if (r.pwm_direction != 1) {
+    if (r.pwm_direction == PwmDirection::Rising) {
         ++k;
         if (k >= 55)
-            r.pwm_direction = 1;
+            r.pwm_direction = PwmDirection::Falling;
     } else {
         --k;
         if (k <= 1)
-            r.pwm_direction = 0;
+            r.pwm_direction = PwmDirection::Rising;
     }
     r.pwm_index = u8(k);
     p.wave = pwm_waves[pwm_wave_index(r.pwm_index)].data();
@@ -157,10 +157,10 @@ void tone_sweep(TrackerState& s, int c, ChannelRuntime& r, const InstrumentRecor
         return;
     r.tb_speed_count = s8(r.tb_speed);
 
-    if (r.tb_new_pass != 0) {
+    if (r.tb_new_pass) {
         r.tb_progress = 0;
-        r.amp_frozen = 0;
-        r.tb_new_pass = 0;
+        r.amp_frozen = false;
+        r.tb_new_pass = false;
         r.tb_offset = r.tb_base_offset;
         if (i.tone_bend_mode == 3)
             r.tb_offset = i.tone_bend_way == 0 ? s16(r.tb_offset - r.tb_depth) : s16(r.tb_offset + r.tb_depth);
@@ -204,7 +204,7 @@ void tone_sweep(TrackerState& s, int c, ChannelRuntime& r, const InstrumentRecor
     }
 
     --r.tb_times_left;
-    r.tb_new_pass = 1;
+    r.tb_new_pass = true;
     r.tb_delay_count = r.tb_repeat_delay;
     if (i.tone_bend_add_mode == 1)
         r.tb_base_offset = s16(r.tb_base_offset + r.tb_add);
@@ -221,7 +221,7 @@ void tone_sweep(TrackerState& s, int c, ChannelRuntime& r, const InstrumentRecor
 
 void amp_table(ChannelRuntime& r, const InstrumentRecord& i)
 {
-    if (r.amp_times_left == 0 || r.amp_frozen == 1)
+    if (r.amp_times_left == 0 || r.amp_frozen)
         return;
     if (r.amp_delay_count != 0) {
         --r.amp_delay_count;
@@ -243,7 +243,7 @@ void amp_table(ChannelRuntime& r, const InstrumentRecord& i)
         if (r.amp_times_left == 0)
             return;
         if (i.tone_bend_amp_sync != 0)
-            r.amp_frozen = 1;
+            r.amp_frozen = true;
         change_speed(r.amp_speed_delay_count, r.amp_speed_changes_left, r.amp_speed_interval_count, r.amp_speed,
                      i.amp_speed_interval, i.amp_speed_add);
         r.amp_index = 1;
@@ -252,7 +252,7 @@ void amp_table(ChannelRuntime& r, const InstrumentRecord& i)
         if (v == kAmpTableEnd)
             return;
     }
-    if (r.amp_frozen == 0)
+    if (!r.amp_frozen)
         r.amp_value = v;
 }
 
@@ -326,7 +326,7 @@ void channel_output(Chip& chip, int c, ChannelRuntime& r, const InstrumentRecord
 
     if (chip.channel_mute[c] == 1) {
         chip.write(8 + c, 0);
-    } else if (r.rest != 0) {
+    } else if (r.rest) {
         chip.wave_volume[c] = 0;
         chip.write(8 + c, 0);
     } else if (i.buzzer_on != 0) {

@@ -39,12 +39,12 @@ int transpose_position(const Edit& e, const InstrumentRecord& r, int value)
     return kOffsetFormBase - static_cast<int8_t>(value);
 }
 
-int8_t* step_table(InstrumentRecord& r, int mode) { return mode == kArpeggioTable ? r.arp_steps : r.vib_steps; }
-const int8_t* step_table(const InstrumentRecord& r, int mode)
+int8_t* step_table(InstrumentRecord& r, StepTable mode) { return mode == StepTable::Arpeggio ? r.arp_steps : r.vib_steps; }
+const int8_t* step_table(const InstrumentRecord& r, StepTable mode)
 {
-    return mode == kArpeggioTable ? r.arp_steps : r.vib_steps;
+    return mode == StepTable::Arpeggio ? r.arp_steps : r.vib_steps;
 }
-int table_size(int mode) { return mode == kArpeggioTable ? kArpSteps : kVibSteps; }
+int table_size(StepTable mode) { return mode == StepTable::Arpeggio ? kArpSteps : kVibSteps; }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void write_field(InstrumentRecord& r, Field f, int value)
     if (f.width == 2) b[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-bool applies(const Edit& e, const InstrumentRecord& r, int step_table_mode)
+bool applies(const Edit& e, const InstrumentRecord& r, StepTable step_table_mode)
 {
     switch (e.applies) {
     case Applies::Always: return true;
@@ -74,14 +74,14 @@ bool applies(const Edit& e, const InstrumentRecord& r, int step_table_mode)
     case Applies::Standard: return is_standard(r);
     case Applies::Synth: return r.inst_type == kInstSynth;
     case Applies::NotStandard: return !is_standard(r);
-    case Applies::Arpeggio: return step_table_mode == kArpeggioTable;
+    case Applies::Arpeggio: return step_table_mode == StepTable::Arpeggio;
     }
     return false;
 }
 
-Field field_of(const Edit& e, int step_table_mode)
+Field field_of(const Edit& e, StepTable step_table_mode)
 {
-    return step_table_mode == kVibratoTable && e.vibrato.valid() ? e.vibrato : e.field;
+    return step_table_mode == StepTable::Vibrato && e.vibrato.valid() ? e.vibrato : e.field;
 }
 
 bool apply_edit(InstrumentRecord& r, const Edit& e, int position, const EditContext& c)
@@ -141,14 +141,14 @@ int slider_max(const Edit& e, const InstrumentRecord& r)
 
 bool uses_note_form(const Edit& e, const InstrumentRecord& r) { return note_form(e, r); }
 
-int shown_value(const Edit& e, const InstrumentRecord& r, int step_table_mode)
+int shown_value(const Edit& e, const InstrumentRecord& r, StepTable step_table_mode)
 {
     const Field f = field_of(e, step_table_mode);
     const bool zeroed = e.applies == Applies::NoBuzzer && r.buzzer_on != 0;
     return zeroed || !f.valid() ? 0 : read_field(r, f);
 }
 
-int control_position(const Edit& e, const InstrumentRecord& r, int step_table_mode)
+int control_position(const Edit& e, const InstrumentRecord& r, StepTable step_table_mode)
 {
     const bool zeroed = e.applies == Applies::NoBuzzer && r.buzzer_on != 0;
     const int value = shown_value(e, r, step_table_mode);
@@ -174,7 +174,7 @@ int amp_step_count(const InstrumentRecord& r)
     return kAmpSteps;
 }
 
-int step_count(const InstrumentRecord& r, int step_table_mode)
+int step_count(const InstrumentRecord& r, StepTable step_table_mode)
 {
     const int8_t* table = step_table(r, step_table_mode);
     const int size = table_size(step_table_mode);
@@ -193,7 +193,7 @@ void set_amp_count(InstrumentRecord& r, int count)
     }
 }
 
-int set_step_count(InstrumentRecord& r, int step_table_mode, int count)
+int set_step_count(InstrumentRecord& r, StepTable step_table_mode, int count)
 {
     int8_t* table = step_table(r, step_table_mode);
     const int size = table_size(step_table_mode);

@@ -78,13 +78,6 @@ enum class Applies : uint8_t {
     Arpeggio,      // only while the step editor shows the arpeggio table
 };
 
-// The step editor's tables.
-inline constexpr int kVibratoTable = 0;
-inline constexpr int kArpeggioTable = 1;
-// The 16-step graph's views.
-inline constexpr int kAmpView = 0;
-inline constexpr int kSynthWaveView = 3;
-
 // One control's edit.
 struct Edit {
     Field field;                 // the field; in the step panels the arpeggio's
@@ -98,13 +91,13 @@ struct Edit {
 // What the rules read besides the record.
 struct EditContext {
     bool ctrl = false;           // Ctrl held: -/+ steps of 10
-    int step_table_mode = kVibratoTable;
+    StepTable step_table_mode = StepTable::Vibrato;
 };
 
 // Whether the edit does something to this record now.
-bool applies(const Edit& e, const InstrumentRecord& r, int step_table_mode);
+bool applies(const Edit& e, const InstrumentRecord& r, StepTable step_table_mode);
 // The field the edit changes now (the vibrato twin while that table shows).
-Field field_of(const Edit& e, int step_table_mode);
+Field field_of(const Edit& e, StepTable step_table_mode);
 // Applies the control's `position` (sliders; buttons pass anything) to the
 // record. False when the edit does not apply (nothing changes).
 bool apply_edit(InstrumentRecord& r, const Edit& e, int position, const EditContext& c);
@@ -113,23 +106,23 @@ bool apply_edit(InstrumentRecord& r, const Edit& e, int position, const EditCont
 int slider_max(const Edit& e, const InstrumentRecord& r);
 // Where the control stands for this record: a slider's position, or 1 for
 // a button shown down. Zero values stand in for the fields a buzzer turns off.
-int control_position(const Edit& e, const InstrumentRecord& r, int step_table_mode);
+int control_position(const Edit& e, const InstrumentRecord& r, StepTable step_table_mode);
 // Whether a transpose edit shows and takes a note (key lock) rather than a
 // signed offset for this record.
 bool uses_note_form(const Edit& e, const InstrumentRecord& r);
 // The value the control's text shows: its field (sign-extended when signed),
 // 0 for the fields a buzzer turns off.
-int shown_value(const Edit& e, const InstrumentRecord& r, int step_table_mode);
+int shown_value(const Edit& e, const InstrumentRecord& r, StepTable step_table_mode);
 
 // The used steps of a table: the index of its first end marker, or its size.
 int amp_step_count(const InstrumentRecord& r);
-int step_count(const InstrumentRecord& r, int step_table_mode);
+int step_count(const InstrumentRecord& r, StepTable step_table_mode);
 // The amplitude table's end marker set for `count` used steps (1..16):
 // everything from the old marker on becomes 0, then the marker.
 void set_amp_count(InstrumentRecord& r, int count);
 // The step table's end marker moved to `count` (1..16, at most 8 for the
 // arpeggio table, which then has no marker when full). Returns the count.
-int set_step_count(InstrumentRecord& r, int step_table_mode, int count);
+int set_step_count(InstrumentRecord& r, StepTable step_table_mode, int count);
 
 // The type rules, whenever an instrument is shown or its type changes: a
 // standard instrument has no wave finetune; only a standard instrument can

@@ -32,8 +32,8 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     SynthWavePlayer& p = chip.synth[c];
 
     r.slide_offset = 0;
-    r.slide_state = 0;
-    r.rest = note == kNoteRest ? 1 : 0;
+    r.slide_state = Slide::None;
+    r.rest = note == kNoteRest;
     if (i.buzzer_on != 0)
         r.buzzer_volume = 16;
 
@@ -77,7 +77,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
             } else {
                 if (i.wave_restart != 0) {
                     r.pwm_count = -1;
-                    r.pwm_direction = 0;
+                    r.pwm_direction = PwmDirection::Rising;
                     r.pwm_index = 0;
                 }
                 wave = r.pwm_index;
@@ -98,7 +98,7 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     r.tone_delay_count = i.tone_delay;
     r.noise_delay_count = i.noise_delay;
     r.env_hold = 0;
-    r.env_state = 3;
+    r.env_state = EnvelopePhase::Attack;
     r.env_level = i.start_volume;
 
     r.arp_times_left = i.arp_times;
@@ -152,10 +152,10 @@ void start_note(Tracker& t, Chip& chip, int c, uint8_t note, const InstrumentRec
     r.tb_depth_mod_count = s8(i.tb_depth_mod_delay);
     r.tb_rate_mod_count = s8(i.tb_rate_mod_delay);
     r.tb_add_mod_count = s8(i.tb_add_mod_delay);
-    r.tb_new_pass = 1;
+    r.tb_new_pass = true;
     r.tb_base_offset = 0;
     r.tb_progress = 0;
-    r.amp_frozen = 0;
+    r.amp_frozen = false;
     r.tb_offset = 0;
     if (i.tone_bend_mode == 3)
         r.tb_offset = i.tone_bend_way == 0 ? s16(-r.tb_depth) : s16(r.tb_depth);
@@ -177,7 +177,7 @@ void start_slide(const PeriodTables& periods, ChannelRuntime& r, const ScoreCell
     r.slide_offset = s16(before - after);
     r.slide_progress = 0;
     r.slide_speed = cell.param1;
-    r.slide_state = up ? 1 : 2;
+    r.slide_state = up ? Slide::Up : Slide::Down;
 }
 
 void read_cell(Tracker& t, Chip& chip, int c, const ScoreCell& cell)
@@ -207,7 +207,7 @@ void read_cell(Tracker& t, Chip& chip, int c, const ScoreCell& cell)
     const InstrumentRecord& i = t.channel_record(c);
 
     if (cell.note == kNoteRelease) {
-        r.env_state = 1;
+        r.env_state = EnvelopePhase::Release;
         r.env_hold = 0;
         r.buzzer_volume = 0;
         r.arp_retrigger = 0;
@@ -236,30 +236,30 @@ void follow_instrument(Tracker& t, int line)
 
 void envelope_frame(ChannelRuntime& r, const InstrumentRecord& i)
 {
-    if (i.buzzer_on == 1 || r.env_state == 0 || r.env_hold == 1)
+    if (i.buzzer_on == 1 || r.env_state == EnvelopePhase::Off || r.env_hold == 1)
         return;
     int level = r.env_level;
     switch (r.env_state) {
-    case 3:
+    case EnvelopePhase::Attack:
         level += i.attack + 1 > 255 ? 255 : i.attack + 1;
         if (level >= 255) {
             level = 255;
-            r.env_state = 2;
+            r.env_state = EnvelopePhase::Decay;
         }
         break;
-    case 2:
+    case EnvelopePhase::Decay:
         level -= i.decay + 1 > 255 ? 255 : i.decay + 1;
         if (level <= i.sustain) {
             level = i.sustain;
             r.env_hold = i.sustain_hold;
-            r.env_state = 1;
+            r.env_state = EnvelopePhase::Release;
         }
         break;
-    case 1:
+    case EnvelopePhase::Release:
         level -= i.release + 1 > 255 ? 255 : i.release + 1;
         if (level <= 0) {
             level = 0;
-            r.env_state = 0;
+            r.env_state = EnvelopePhase::Off;
             r.arp_times_left = 0;
             r.vib_times_left = 0;
             r.amp_times_left = 0;
@@ -305,14 +305,14 @@ void channel_frame(Tracker& t, Chip& chip, int c)
         r.buzzer_count = s16(r.buzzer_count - 1);
     }
 
-    if (r.slide_state != 0) {
+    if (r.slide_state != Slide::None) {
         if (r.slide_progress >= r.slide_distance) {
             r.slide_progress = 0;
             r.slide_offset = 0;
-            r.slide_state = 0;
+            r.slide_state = Slide::None;
         } else {
             r.slide_progress = s16(r.slide_progress + r.slide_speed);
-            r.slide_offset = r.slide_state == 1 ? s16(r.slide_offset - r.slide_speed)
+            r.slide_offset = r.slide_state == Slide::Up ? s16(r.slide_offset - r.slide_speed)
                                                 : s16(r.slide_offset + r.slide_speed);
         }
     }
@@ -330,7 +330,7 @@ void frame_step(Tracker& t, Chip& chip)
         source = &s.live_line;
     } else {
         bool due = true;
-        if (s.fast_forward == 0) {
+        if (!s.fast_forward) {
             s.line_countdown = s16(s.line_countdown - 1);
             due = s.line_countdown < 0;
             if (due)
@@ -349,7 +349,7 @@ void frame_step(Tracker& t, Chip& chip)
     if (source) {
         for (int c = 0; c < 3; ++c)
             read_cell(t, chip, c, source->cell[c]);
-        s.override_pending = 0;
+        s.override_pending = false;
         if (from_score) {
             s.play_line += 1;
             if (s.play_line > s.play_range_end - 1)
@@ -387,7 +387,7 @@ void ini_score(Tracker& t, Chip& chip)
         if (found)
             break;
     }
-    s.override_pending = 1;
+    s.override_pending = true;
     for (int c = 0; c < 3; ++c) {
         s.channel_instrument[c] = 1;
         t.channel_runtime[c].instrument_number = 255;
@@ -406,7 +406,7 @@ void Stop_score(Tracker& t, Chip& chip)
     TrackerState& s = t.state;
     for (ChannelRuntime& r : t.channel_runtime) {
         r.instrument_number = 255;
-        r.env_state = 0;
+        r.env_state = EnvelopePhase::Off;
         r.env_hold = 0;
         r.amp_times_left = u16(r.amp_times_left & 0x00FF);
         r.amp_speed = 0;

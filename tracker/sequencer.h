@@ -77,7 +77,7 @@ void set_sound_speed(Tracker& tracker, Chip& chip, int speed);
 // The sound-speed buttons: one step down or up within 1..6.
 void change_sound_speed(Tracker& tracker, Chip& chip, int delta);
 // The fast-forward button: a new line every frame while held.
-inline void set_fast_forward(Tracker& tracker, bool on) { tracker.state.fast_forward = on ? 1 : 0; }
+inline void set_fast_forward(Tracker& tracker, bool on) { tracker.state.fast_forward = on; }
 
 // Showing the tracker window hands it the chip, ending a YM file's timer
 // effects; closing it stops the score and the waves and hands the chip back

@@ -58,6 +58,25 @@ inline constexpr uint8_t kInstSample = 2;
 inline constexpr int8_t kTableEnd = -128;
 inline constexpr uint8_t kAmpTableEnd = 0x80;
 
+// The score block of the editor: none, its first line set, or marked from
+// block_start to block_end.
+enum class BlockState : int32_t { None = 0, Begun = 1, Marked = 2 };
+
+// The table the step editor shows.
+enum class StepTable : int32_t { Vibrato = 0, Arpeggio = 1 };
+
+// What the 16-step graph shows: the volume table's steps or the synth wave.
+enum class WaveView : uint8_t { AmpSteps = 0, SynthWave = 3 };
+
+// A channel's volume envelope: its phase, attack first.
+enum class EnvelopePhase : uint8_t { Off = 0, Release = 1, Decay = 2, Attack = 3 };
+
+// A slide command in force on a channel.
+enum class Slide : uint8_t { None = 0, Up = 1, Down = 2 };
+
+// Where the pulse-width sweep runs through its wave.
+enum class PwmDirection : uint8_t { Rising = 0, Falling = 1 };
+
 // Start value of sound_speed and the engine tick length it gives.
 inline constexpr int kSoundSpeedMin = 1;
 inline constexpr int kSoundSpeedMax = 6;
@@ -231,13 +250,13 @@ struct ChannelRuntime {
     int16_t noise_delay_count = 0;   // -1 = done
     uint8_t env_level = 0;
     uint8_t env_volume = 0;
-    uint8_t env_state = 0;           // 0 off, 1 release, 2 decay, 3 attack
+    EnvelopePhase env_state = EnvelopePhase::Off;
     uint8_t env_hold = 0;
     uint16_t wave_period = 0;
     uint8_t wave_note_index = 0;
     uint8_t buzzer_volume = 0;       // 16 while the buzzer sounds, 0 after
     int16_t buzzer_count = 0;
-    uint8_t rest = 0;                // 1 after a "Rst" note: the channel stays silent
+    bool rest = false;               // after a "Rst" note: the channel stays silent
 
     // Arpeggio table.
     uint8_t arp_delay_count = 0;
@@ -292,13 +311,13 @@ struct ChannelRuntime {
     uint8_t tb_speed = 0;
     int16_t tb_base_offset = 0;
     uint16_t tb_progress = 0;
-    uint8_t amp_frozen = 0;
+    bool amp_frozen = false;
     int16_t tb_offset = 0;
-    uint8_t tb_new_pass = 0;
+    bool tb_new_pass = false;
 
     // Line commands.
     uint8_t volume_cut = 0;
-    uint8_t slide_state = 0;         // 0 none, 1 up, 2 down
+    Slide slide_state = Slide::None;
     int16_t slide_distance = 0;
     int16_t slide_progress = 0;
     uint8_t slide_speed = 0;
@@ -315,7 +334,7 @@ struct ChannelRuntime {
     // Pulse-width sweep.
     int8_t pwm_count = 0;
     uint8_t pwm_index = 0;
-    uint8_t pwm_direction = 0;       // 0 rising, 1 falling
+    PwmDirection pwm_direction = PwmDirection::Rising;
 };
 
 // The tone and buzzer periods the notes play at, by note index: the
@@ -336,7 +355,7 @@ struct TrackerState {
     int32_t play_range_end = 16;
     uint16_t line_speed = 4;            // frames per line minus 1
     int16_t line_countdown = 0;
-    int16_t fast_forward = 0;           // nonzero: a new line every frame
+    bool fast_forward = false;          // a new line every frame
     int32_t sound_speed = 6;            // engine ticks per frame, 1..6
 
     // Instruments in force and the chip values the engine assembles.
@@ -347,12 +366,12 @@ struct TrackerState {
     uint8_t last_buzzer_shape = 0;
     ScoreLine live_line;                // typed notes, played once while stopped
     uint8_t override_instruments[3] = {};
-    uint8_t override_pending = 0;
+    bool override_pending = false;
 
     // Editor.
     int32_t block_start = 0;
     int32_t block_end = 0;
-    int32_t block_state = 0;            // 0 none, 1 begin set, 2 marked
+    BlockState block_state = BlockState::None;
     int32_t cursor_line = 0;
     int32_t cursor_column = 0;          // 0..37
     int32_t cursor_field_kind = 0;      // 0 note, 1 high hex digit, 2 low hex digit
@@ -363,15 +382,15 @@ struct TrackerState {
     int32_t key_jump = 1;               // 0..24
     int32_t octave = 3;                 // 0..6
     uint8_t current_instrument = 1;     // 1..254
-    uint8_t score_edit = 0;
-    uint8_t instrument_edit = 0;
-    uint8_t score_follow = 0;
-    uint8_t instrument_follow = 0;
-    int32_t copy_instrument_mode = 0;
+    bool score_edit = false;
+    bool instrument_edit = false;
+    bool score_follow = false;
+    bool instrument_follow = false;
+    bool copy_instrument_mode = false;  // "Copy Instruments" pressed once: the next press copies
     uint8_t copy_source = 0;            // instrument remembered by the first "Copy Instruments"
-    int32_t compact_layout = 0;
-    int32_t typing_in_field = 0;
-    uint8_t ctrl_held = 0;
+    bool compact_layout = false;
+    bool typing_in_field = false;
+    bool ctrl_held = false;
     int32_t last_note_key = 0;
     // The MIDI notes held down, by the channel each went to (-1: none): the
     // notes of a chord take the channels from the cursor's on.
@@ -379,14 +398,13 @@ struct TrackerState {
 
     // The instrument view.
     int32_t list_row = 5;               // list row (0-based) of current_instrument; 2 in the compact layout
-    int32_t step_table_mode = 0;        // the step editor's table: 0 vibrato, 1 arpeggio
-    uint8_t wave_view = 0;              // the 16-step graph: 0 amplitude steps, 3 the synth wave
+    StepTable step_table_mode = StepTable::Vibrato;
+    WaveView wave_view = WaveView::AmpSteps;
 
     // The periods the notes play at.
     PeriodTables periods = score_period_tables();
 
-    // A complete block has block_state 2 or more.
-    bool block_complete() const { return block_state >= 2; }
+    bool block_complete() const { return block_state == BlockState::Marked; }
 };
 
 // The song's three names, as stored in a score file.

@@ -23,13 +23,13 @@ void fill_tracker_view(const Tracker& t, const Chip& chip, TrackerView& v)
     v.block_end = s.block_end;
     v.block_state = s.block_state;
     for (int c = 0; c < 3; ++c)
-        v.channel_mute[c] = chip.channel_mute[c];
+        v.channel_mute[c] = chip.channel_mute[c] != 0;
 
-    v.score_edit = s.score_edit != 0;
-    v.instrument_edit = s.instrument_edit != 0;
-    v.score_follow = s.score_follow != 0;
-    v.instrument_follow = s.instrument_follow != 0;
-    v.compact_layout = s.compact_layout != 0;
+    v.score_edit = s.score_edit;
+    v.instrument_edit = s.instrument_edit;
+    v.score_follow = s.score_follow;
+    v.instrument_follow = s.instrument_follow;
+    v.compact_layout = s.compact_layout;
     v.key_jump = s.key_jump;
     v.octave = s.octave;
     v.sound_speed = s.sound_speed;

@@ -40,8 +40,8 @@ struct TrackerView {
     int32_t bar_size = 16;
     int32_t block_start = 0;
     int32_t block_end = 0;
-    int32_t block_state = 0;
-    uint8_t channel_mute[3] = {};
+    BlockState block_state = BlockState::None;
+    bool channel_mute[3] = {};
 
     // The editor's modes and settings.
     bool score_edit = false;
@@ -53,7 +53,7 @@ struct TrackerView {
     int32_t octave = 3;
     int32_t sound_speed = 6;
     uint8_t current_instrument = 1;
-    int32_t copy_instrument_mode = 0;
+    bool copy_instrument_mode = false;
     int32_t score_dim_level = 2;   // from the settings
     int32_t list_dim_level = 2;
 
@@ -66,8 +66,8 @@ struct TrackerView {
     InstrumentRecord instrument = {};
     NameField instrument_name;
     uint8_t synth_wave[kWaveLength] = {};   // the synth wave its wave_number names (0..31; else silence)
-    int32_t step_table_mode = 0;
-    uint8_t wave_view = 0;
+    StepTable step_table_mode = StepTable::Vibrato;
+    WaveView wave_view = WaveView::AmpSteps;
 
     // Playing.
     int32_t play_line = 0;

@@ -140,7 +140,7 @@ void tracker_window_shown(Tracker& t, Chip& chip)
 
 void tracker_window_closed(Tracker& t, Chip& chip)
 {
-    t.state.score_follow = 0;
+    t.state.score_follow = false;
     for (SynthWavePlayer& p : chip.synth)
         p.active = 0;
     // The player gets the chip back: the score stops, and the main window's

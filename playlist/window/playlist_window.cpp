@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QScrollBar>
+#include <optional>
 
 #include "player/player.h"
 #include "ui/controls.h"
@@ -32,7 +33,7 @@ using K = ControlKind;
 struct PlaylistLayoutRow {
     ControlRow control;
     void (PlaylistWindow::*on_click)() = nullptr;   // a push button's, and its label's
-    int mode = -1;                                  // a play-mode button's PlayMode
+    std::optional<PlayMode> mode = {};              // a play-mode button's
     int name = -1;                                  // a name field's: 0 song, 1 author, 2 converter
 };
 
@@ -80,19 +81,19 @@ const PlaylistLayoutRow kLayout[] = {
      &PlaylistWindow::on_repeats_plus},
     {{K::Panel, "Panel24", "", {8, 187, 100, 17}}},
     {{K::LatchButton, "SpeedButton11", "Panel24", {74, 2, 8, 12}, {}, nullptr, "Normal play", Glyph::Dot, {1, false, true}},
-     nullptr, 0},
+     nullptr, PlayMode::Normal},
     {{K::LatchButton, "SpeedButton13", "Panel24", {82, 2, 8, 12}, {}, nullptr, "Repeat play", Glyph::Dot, {1}},
-     nullptr, 1},
+     nullptr, PlayMode::Repeat},
     {{K::LatchButton, "SpeedButton14", "Panel24", {90, 2, 8, 12}, {}, nullptr, "Random play", Glyph::Dot, {1}},
-     nullptr, 2},
+     nullptr, PlayMode::Random},
     // The names of the loaded score, shown here; they are edited in the
     // score information window.
     {{K::Label, "Panel1", "", {8, 211, 100, 21}, {}, "Song Name."}},
-    {{K::ReadOnlyField, "Edit1", "", {114, 211, 425, 21}}, nullptr, -1, 0},
+    {{K::ReadOnlyField, "Edit1", "", {114, 211, 425, 21}}, nullptr, {}, 0},
     {{K::Label, "Panel2", "", {8, 235, 100, 21}, {}, "Author."}},
-    {{K::ReadOnlyField, "Edit2", "", {114, 235, 425, 21}}, nullptr, -1, 1},
+    {{K::ReadOnlyField, "Edit2", "", {114, 235, 425, 21}}, nullptr, {}, 1},
     {{K::Label, "Panel3", "", {8, 259, 100, 21}, {}, "Converter Name."}},
-    {{K::ReadOnlyField, "Edit3", "", {114, 259, 425, 21}}, nullptr, -1, 2},
+    {{K::ReadOnlyField, "Edit3", "", {114, 259, 425, 21}}, nullptr, {}, 2},
 };
 
 }  // namespace
@@ -111,7 +112,7 @@ PlaylistWindow::PlaylistWindow(LiveSession& session, Dialogs& dialogs, QWidget* 
     RowEvents<Row> events;
     events.clicked = [this](Row row) {
         const PlaylistLayoutRow& r = kLayout[static_cast<int>(row)];
-        if (r.mode >= 0) on_play_mode(r.mode);
+        if (r.mode) on_play_mode(*r.mode);
         else if (r.on_click) (this->*r.on_click)();
     };
     events.changed = [this](Row, int value) {
@@ -124,7 +125,8 @@ PlaylistWindow::PlaylistWindow(LiveSession& session, Dialogs& dialogs, QWidget* 
             label->OnClick = [this, row] { (this->*kLayout[row].on_click)(); };
             label->setCursor(Qt::PointingHandCursor);
         }
-        if (kLayout[row].mode >= 0) mode_buttons_[kLayout[row].mode] = controls.get<SpeedButton>(static_cast<Row>(row));
+        if (const auto mode = kLayout[row].mode)
+            mode_buttons_[static_cast<int>(*mode)] = controls.get<SpeedButton>(static_cast<Row>(row));
         if (kLayout[row].name >= 0) name_fields_[kLayout[row].name] = controls.get<NameEdit>(static_cast<Row>(row));
     }
     list_ = controls.get<ListPanel>(Row::List);
@@ -199,7 +201,7 @@ void PlaylistWindow::on_repeats_plus()
     redraw_list();
 }
 
-void PlaylistWindow::on_play_mode(int32_t mode)
+void PlaylistWindow::on_play_mode(PlayMode mode)
 {
     commands_->set_play_mode(mode);
     draw_play_mode();
@@ -209,12 +211,13 @@ void PlaylistWindow::on_play_mode(int32_t mode)
 
 void PlaylistWindow::draw_play_mode() { mode_text(commands_->play_mode(), true); }
 
-void PlaylistWindow::mode_text(int32_t mode, bool with_blanks)
+void PlaylistWindow::mode_text(PlayMode play_mode, bool with_blanks)
 {
     static const char* const kTexts[2][3] = {
         {"Normal Play", "Repeat Play", "Random Play"},
         {"Normal Play  ", "Repeat Play ", "Random Play"},
     };
+    const int mode = static_cast<int>(play_mode);
     if (mode < 0 || mode > 2) return;
     {
         CanvasPainter c(mode_box_);

@@ -62,7 +62,7 @@ public:
     void on_clear_playlist();
     void on_repeats_minus();
     void on_repeats_plus();
-    void on_play_mode(int32_t mode);
+    void on_play_mode(PlayMode mode);
     // Files dropped on the window: added before the current entry.
     void drop_files(const std::vector<std::string>& paths);
 
@@ -111,7 +111,7 @@ private:
     int32_t click_at(int y);
     void draw_list_face();
     void on_scroll_bar_moved(int value);
-    void mode_text(int32_t mode, bool with_blanks);
+    void mode_text(PlayMode mode, bool with_blanks);
     // What the commands' questions and dialogs open over: this window when
     // shown, else the active one (the main menu runs them too).
     QWidget* dialog_parent();

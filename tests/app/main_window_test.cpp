@@ -341,7 +341,7 @@ TEST_F(Shell, LoadedScorePlaysPausesAndStops)
     EXPECT_TRUE(seek->isEnabled()) << "the bar seeks while playing";
     {
         std::lock_guard lock(engine->mutex);
-        EXPECT_EQ(engine->tracker.state.instrument_edit, 1) << "Play switches the instrument editor on";
+        EXPECT_TRUE(engine->tracker.state.instrument_edit) << "Play switches the instrument editor on";
     }
     ASSERT_TRUE(run_until([&] {
         f.on_display_tick();
@@ -447,7 +447,7 @@ TEST_F(Shell, DroppedFilesLoadAndPlay)
         std::lock_guard lock(engine->mutex);
         EXPECT_EQ(engine->chip.playing, PlayState::Playing);
         EXPECT_EQ(engine->player.display_name, "loop-tune.ym");
-        EXPECT_EQ(engine->tracker.state.instrument_edit, 1);
+        EXPECT_TRUE(engine->tracker.state.instrument_edit);
     }
 
     // A playlist becomes the playlist and plays from its first readable entry.
@@ -508,7 +508,7 @@ TEST_F(Shell, FileOnTheCommandLineStartsPlaying)
     {
         std::lock_guard lock(engine->mutex);
         EXPECT_EQ(engine->chip.playing, PlayState::Playing);
-        EXPECT_EQ(engine->tracker.state.instrument_edit, 1);
+        EXPECT_TRUE(engine->tracker.state.instrument_edit);
     }
 
     // A playlist is no score: it becomes the playlist and plays from its

@@ -580,7 +580,7 @@ TEST_F(Transport, TrackerModeLeavesTheButtonsToTheTracker)
 {
     ASSERT_TRUE(player->LoadYMFile(tune("t.ym", 10)));
     EXPECT_TRUE(player->play());
-    EXPECT_EQ(engine.tracker.state.instrument_edit, 0) << "the player leaves the tracker's state alone";
+    EXPECT_FALSE(engine.tracker.state.instrument_edit) << "the player leaves the tracker's state alone";
     chip().hook.tracker_mode = 1;
     steps(3);
     EXPECT_EQ(ps().position, 0);   // the player step stands aside

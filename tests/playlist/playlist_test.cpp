@@ -420,9 +420,9 @@ TEST_F(Commands, ClearAsksAndModesAreSet)
     commands.clear();
     EXPECT_EQ(pl.playlist_count, 0);
     EXPECT_EQ(view.questions.back(), "Clear Playlist|Clear Playlist            ");
-    commands.set_play_mode(2);
+    commands.set_play_mode(PlayMode::Random);
     EXPECT_EQ(pl.play_mode, PlayMode::Random);
-    EXPECT_EQ(commands.play_mode(), 2);
+    EXPECT_EQ(commands.play_mode(), PlayMode::Random);
 }
 
 }  // namespace

@@ -118,12 +118,12 @@ TEST(InstrumentRules, ControlsThatDoNotApplyChangeNothing)
     const struct {
         InstrumentRecord record;
         const Edit* edit;
-        int mode;
+        StepTable mode;
     } cases[] = {
-        {buzzer, &attack, tk::kVibratoTable},
-        {standard, &pwm, tk::kVibratoTable},
-        {synth, &buzzer_length, tk::kVibratoTable},
-        {standard, &retrigger, tk::kVibratoTable},
+        {buzzer, &attack, StepTable::Vibrato},
+        {standard, &pwm, StepTable::Vibrato},
+        {synth, &buzzer_length, StepTable::Vibrato},
+        {standard, &retrigger, StepTable::Vibrato},
     };
     for (const auto& c : cases) {
         InstrumentRecord r = c.record;
@@ -131,10 +131,10 @@ TEST(InstrumentRules, ControlsThatDoNotApplyChangeNothing)
         EXPECT_EQ(std::memcmp(r.bytes(), c.record.bytes(), 128), 0);
     }
     // With the buzzer on the envelope shows zeros, the record keeps its values.
-    EXPECT_EQ(tk::control_position(attack, buzzer, 0), 0);
+    EXPECT_EQ(tk::control_position(attack, buzzer, StepTable::Vibrato), 0);
     const Edit volume{FIELD(inst_volume), Rule::FromMax, 15, 0, Applies::NoBuzzer};
     buzzer.inst_volume = 9;
-    EXPECT_EQ(tk::control_position(volume, buzzer, 0), 15) << "the volume slider stands at its top value";
+    EXPECT_EQ(tk::control_position(volume, buzzer, StepTable::Vibrato), 15) << "the volume slider stands at its top value";
 }
 
 TEST(InstrumentRules, SliderPositionsGiveTheFieldAndBack)
@@ -165,7 +165,7 @@ TEST(InstrumentRules, SliderPositionsGiveTheFieldAndBack)
         InstrumentRecord r = *c.record;
         tk::apply_edit(r, c.edit, c.position, {});
         EXPECT_EQ(tk::read_field(r, c.edit.field) & 0xFFFF, c.field & 0xFFFF) << "position " << c.position;
-        EXPECT_EQ(tk::control_position(c.edit, r, 0), c.position);
+        EXPECT_EQ(tk::control_position(c.edit, r, StepTable::Vibrato), c.position);
     }
     EXPECT_EQ(tk::slider_max({FIELD(tone_transpose), Rule::ToneTranspose}, locked_standard), 96);
     EXPECT_EQ(tk::slider_max({FIELD(wave_transpose), Rule::WaveTranspose}, locked_standard), 72);
@@ -232,18 +232,18 @@ TEST(InstrumentRules, StepCountMovesTheMarkerOfTheTableOnShow)
     InstrumentRecord r;
     for (int i = 0; i < 8; ++i) r.arp_steps[i] = int8_t(i + 1);
     r.arp_steps[4] = kTableEnd;
-    EXPECT_EQ(tk::step_count(r, tk::kArpeggioTable), 4);
-    EXPECT_EQ(tk::set_step_count(r, tk::kArpeggioTable, 12), 8);
+    EXPECT_EQ(tk::step_count(r, StepTable::Arpeggio), 4);
+    EXPECT_EQ(tk::set_step_count(r, StepTable::Arpeggio, 12), 8);
     EXPECT_EQ(steps(r.arp_steps, 8), (std::vector<int>{1, 2, 3, 4, 0, 6, 7, 8})) << "no marker in a full table";
     EXPECT_EQ(r.arp_buzzer_retrigger, 0) << "nothing written behind the table";
-    EXPECT_EQ(tk::step_count(r, tk::kArpeggioTable), 8);
-    EXPECT_EQ(tk::set_step_count(r, tk::kArpeggioTable, 2), 2);
+    EXPECT_EQ(tk::step_count(r, StepTable::Arpeggio), 8);
+    EXPECT_EQ(tk::set_step_count(r, StepTable::Arpeggio, 2), 2);
     EXPECT_EQ(steps(r.arp_steps, 8), (std::vector<int>{1, 2, -128, 4, 0, 6, 7, 8})) << "entries after it stay";
 
-    EXPECT_EQ(tk::set_step_count(r, tk::kVibratoTable, 12), 12);
+    EXPECT_EQ(tk::set_step_count(r, StepTable::Vibrato, 12), 12);
     EXPECT_EQ(r.vib_steps[12], kTableEnd);
-    EXPECT_EQ(tk::step_count(r, tk::kVibratoTable), 12);
-    EXPECT_EQ(tk::set_step_count(r, tk::kVibratoTable, 16), 16);
+    EXPECT_EQ(tk::step_count(r, StepTable::Vibrato), 12);
+    EXPECT_EQ(tk::set_step_count(r, StepTable::Vibrato, 16), 16);
     EXPECT_EQ(r.vib_steps[12], 0);
 }
 

@@ -25,12 +25,12 @@ std::vector<int> lines_read(Tracker& t, Chip& chip, int frames)
 
 TEST_F(SequencerTest, OneLineEveryLineSpeedPlusOneFrames)
 {
-    struct Case { const char* name; uint16_t speed; int16_t fast_forward; std::vector<int> read; };
+    struct Case { const char* name; uint16_t speed; bool fast_forward; std::vector<int> read; };
     const Case cases[] = {
-        {"speed 0", 0, 0, {0, 1, 2, 3, 4, 5}},
-        {"speed 1", 1, 0, {0, -1, 1, -1, 2, -1}},
-        {"speed 4", 4, 0, {0, -1, -1, -1, -1, 1}},
-        {"fast forward", 4, 1, {0, 1, 2, 3, 4, 5}},
+        {"speed 0", 0, false, {0, 1, 2, 3, 4, 5}},
+        {"speed 1", 1, false, {0, -1, 1, -1, 2, -1}},
+        {"speed 4", 4, false, {0, -1, -1, -1, -1, 1}},
+        {"fast forward", 4, true, {0, 1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
         s.line_speed = c.speed;
@@ -93,7 +93,7 @@ TEST_F(SequencerTest, FirstLineAfterIniScoreTakesTheLookedUpInstruments)
     EXPECT_EQ(s.channel_instrument[0], 2);
     EXPECT_EQ(s.channel_instrument[1], 3);
     EXPECT_EQ(s.channel_instrument[2], 1);
-    EXPECT_EQ(s.override_pending, 0);
+    EXPECT_FALSE(s.override_pending);
     frame();   // line 3 reads its own instrument again
     EXPECT_EQ(s.channel_instrument[0], 9);
 }
@@ -130,7 +130,7 @@ TEST_F(SequencerTest, LiveLineSoundsWhileStoppedAndKeyUpReleases)
 {
     plain(2).release = 40;
     live_note(1, 49, 2);
-    EXPECT_EQ(run(1).env_state, 2) << "the attack reached the top in the same frame";
+    EXPECT_EQ(run(1).env_state, EnvelopePhase::Decay) << "the attack reached the top in the same frame";
     EXPECT_EQ(s.mixer_image & 2, 2);
     EXPECT_EQ(reg(7) & 2, 0) << "tone B enabled";
     EXPECT_EQ(s.live_line.cell[1].note, 0) << "the live line is played once";
@@ -140,11 +140,11 @@ TEST_F(SequencerTest, LiveLineSoundsWhileStoppedAndKeyUpReleases)
 
     s.live_line.cell[1].note = kNoteRelease;   // key up
     frame();
-    EXPECT_EQ(run(1).env_state, 1);
+    EXPECT_EQ(run(1).env_state, EnvelopePhase::Release);
     for (int f = 0; f < 10; ++f)
         frame();
     tick();
-    EXPECT_EQ(run(1).env_state, 0);
+    EXPECT_EQ(run(1).env_state, EnvelopePhase::Off);
     EXPECT_EQ(reg(9), 0);
 }
 
@@ -160,16 +160,16 @@ TEST_F(SequencerTest, StopScoreReleasesThroughTheLiveLine)
     frame();
     for (int f = 0; f < 3; ++f)
         frame();
-    ASSERT_EQ(run(0).env_state, 3) << "attack 0 steps by one per frame";
+    ASSERT_EQ(run(0).env_state, EnvelopePhase::Attack) << "attack 0 steps by one per frame";
     stop_score_playing(t, chip);
     EXPECT_EQ(reg(7), 255);
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(s.live_line.cell[c].note, kNoteRelease);
-        EXPECT_EQ(run(c).env_state, 0);
+        EXPECT_EQ(run(c).env_state, EnvelopePhase::Off);
     }
     frame();
     for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(run(c).env_state, 1) << "channel " << c;
+        EXPECT_EQ(run(c).env_state, EnvelopePhase::Release) << "channel " << c;
     EXPECT_EQ(s.live_line.cell[0].note, 0);
 }
 
@@ -182,7 +182,7 @@ TEST_F(SequencerTest, ReleaseOnASilentChannelEndsInTheSameFrame)
     run(0).nb_times_left = run(0).tb_times_left = 3;
     s.live_line.cell[0].note = kNoteRelease;
     frame();
-    EXPECT_EQ(run(0).env_state, 0);
+    EXPECT_EQ(run(0).env_state, EnvelopePhase::Off);
     EXPECT_EQ(run(0).arp_times_left + run(0).vib_times_left + run(0).amp_times_left + run(0).nb_times_left +
                   run(0).tb_times_left,
               0);
@@ -274,20 +274,20 @@ TEST_F(SequencerTest, Slides)
     }
     EXPECT_EQ(sums, (std::vector<int>{from - 4, from - 8, from - 12, 224}))
         << "the pitch starts where it was and moves 4 per frame from the same frame step on";
-    EXPECT_EQ(run(0).slide_state, 1);
+    EXPECT_EQ(run(0).slide_state, Slide::Up);
     frame();
-    EXPECT_EQ(run(0).slide_state, 0);
+    EXPECT_EQ(run(0).slide_state, Slide::None);
 
     s.live_line.cell[0] = {0, 0, kCommandSlideDown, 0, 1};   // speed 0 never ends
     frame();
     for (int f = 0; f < 50; ++f)
         frame();
-    EXPECT_EQ(run(0).slide_state, 2);
+    EXPECT_EQ(run(0).slide_state, Slide::Down);
     EXPECT_EQ(run(0).slide_offset, 224 - 240);
 
     s.live_line.cell[0] = {0, 0, kCommandSlideUp, 5, 0};   // distance 0 ends at once
     frame();
-    EXPECT_EQ(run(0).slide_state, 0);
+    EXPECT_EQ(run(0).slide_state, Slide::None);
     EXPECT_EQ(run(0).slide_offset, 0);
 }
 
@@ -337,14 +337,15 @@ TEST_F(SequencerTest, RestSilencesTheChannel)
 
 TEST_F(SequencerTest, PlayCommandsSetTheRange)
 {
-    struct Case { const char* name; PlayFrom from; int block_state; int start, line, end; };
+    using B = BlockState;
+    struct Case { const char* name; PlayFrom from; BlockState block_state; int start, line, end; };
     const Case cases[] = {
-        {"from start", PlayFrom::Start, 2, 0, 0, 40},
-        {"mark start, block", PlayFrom::MarkStart, 2, 8, 8, 13},
-        {"mark start, no block", PlayFrom::MarkStart, 1, 0, 0, 40},
-        {"cursor", PlayFrom::Cursor, 2, 0, 10, 40},
-        {"cursor mark, block", PlayFrom::CursorMark, 2, 8, 10, 13},
-        {"cursor mark, no block", PlayFrom::CursorMark, 0, 0, 10, 40},
+        {"from start", PlayFrom::Start, B::Marked, 0, 0, 40},
+        {"mark start, block", PlayFrom::MarkStart, B::Marked, 8, 8, 13},
+        {"mark start, no block", PlayFrom::MarkStart, B::Begun, 0, 0, 40},
+        {"cursor", PlayFrom::Cursor, B::Marked, 0, 10, 40},
+        {"cursor mark, block", PlayFrom::CursorMark, B::Marked, 8, 10, 13},
+        {"cursor mark, no block", PlayFrom::CursorMark, B::None, 0, 10, 40},
     };
     for (const Case& c : cases) {
         chip.playing = PlayState::Stopped;
@@ -358,7 +359,7 @@ TEST_F(SequencerTest, PlayCommandsSetTheRange)
         EXPECT_EQ(s.play_line, c.line) << c.name;
         EXPECT_EQ(s.play_range_end, c.end) << c.name;
         EXPECT_EQ(chip.playing, PlayState::Playing) << c.name;
-        EXPECT_EQ(s.override_pending, 1) << c.name;
+        EXPECT_TRUE(s.override_pending) << c.name;
     }
 }
 
@@ -368,7 +369,7 @@ TEST_F(SequencerTest, PlayButtons)
     s.cursor_line = 10;
     s.block_start = 8;
     s.block_end = 12;
-    s.block_state = 2;
+    s.block_state = BlockState::Marked;
     EXPECT_EQ(play_button(t, chip), 8);
     EXPECT_EQ(s.play_line, 8);
     EXPECT_EQ(s.play_range_end, 12) << "the block's last line is not played";
@@ -390,7 +391,7 @@ TEST_F(SequencerTest, StopRewindAndPause)
     play_score(t, chip, PlayFrom::Start);
     for (int f = 0; f < 5; ++f)
         frame();
-    s.score_follow = 1;
+    s.score_follow = true;
     EXPECT_EQ(stop_score_playing(t, chip), 5);
     EXPECT_EQ(chip.playing, PlayState::Stopped);
 
@@ -400,7 +401,7 @@ TEST_F(SequencerTest, StopRewindAndPause)
     rewind_score(t, chip);
     EXPECT_EQ(s.play_line, 0);
     EXPECT_EQ(chip.playing, PlayState::Playing) << "a playing score goes on from the new line";
-    s.block_state = 2;
+    s.block_state = BlockState::Marked;
     s.block_start = 7;
     rewind_score(t, chip);
     EXPECT_EQ(s.play_line, 7);
@@ -412,7 +413,7 @@ TEST_F(SequencerTest, StopRewindAndPause)
     for (int f = 0; f < 5; ++f)
         frame();
     EXPECT_EQ(s.play_line, line);
-    EXPECT_EQ(run(0).env_state, 0);
+    EXPECT_EQ(run(0).env_state, EnvelopePhase::Off);
 }
 
 TEST_F(SequencerTest, SoundSpeedButtons)
@@ -432,7 +433,7 @@ TEST_F(SequencerTest, InstrumentFollowWatchesTheCursorChannel)
 {
     cell(0, 1).instrument = 7;
     cell(2, 0).instrument = 3;
-    s.instrument_follow = 1;
+    s.instrument_follow = true;
     s.cursor_column = 17;   // channel B
     s.current_instrument = 1;
     s.line_speed = 0;
@@ -449,7 +450,7 @@ TEST_F(SequencerTest, InstrumentFollowWatchesTheCursorChannel)
 
 TEST_F(SequencerTest, ScoreFollowAndTheEndOfAFullScore)
 {
-    s.score_follow = 1;
+    s.score_follow = true;
     s.play_line = 9;
     EXPECT_FALSE(score_follow_step(t, chip, 3)) << "not playing";
     chip.playing = PlayState::Playing;

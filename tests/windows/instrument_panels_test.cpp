@@ -331,12 +331,12 @@ InstrumentRecord walk_record(int type)
 
 // What the row's rule makes of `before` at slider position `p` (or a click),
 // worked out from the rule's description.
-InstrumentRecord expected_after(const InstrumentControlRow& row, InstrumentRecord r, int p, int table)
+InstrumentRecord expected_after(const InstrumentControlRow& row, InstrumentRecord r, int p, StepTable table)
 {
     using R = tracker::Rule;
     const tracker::Field f = tracker::field_of(row.edit, table);
     const int old = f.valid() ? tracker::read_field(r, f) : 0;
-    int8_t* steps = table == tracker::kArpeggioTable ? r.arp_steps : r.vib_steps;
+    int8_t* steps = table == StepTable::Arpeggio ? r.arp_steps : r.vib_steps;
     switch (row.edit.rule) {
     case R::Position: tracker::write_field(r, f, p); break;
     case R::FromMax: tracker::write_field(r, f, row.edit.max - p); break;
@@ -367,8 +367,8 @@ InstrumentRecord expected_after(const InstrumentControlRow& row, InstrumentRecor
         for (int i = p + 1; i < 16; ++i) r.amp_steps[i] = 0;
         break;
     case R::StepCount: {
-        const int size = table == tracker::kArpeggioTable ? 8 : 16;
-        steps[table == tracker::kArpeggioTable ? 5 : 12] = 0;
+        const int size = table == StepTable::Arpeggio ? 8 : 16;
+        steps[table == StepTable::Arpeggio ? 5 : 12] = 0;
         if (p < size) steps[p] = static_cast<int8_t>(kTableEnd);
         break;
     }
@@ -386,10 +386,10 @@ TEST_F(InstrumentPanelsTest, EveryControlRowChangesExactlyItsFieldAndShowsTheNew
         const InstrumentControlRow& row = rows[i];
         using A = tracker::Applies;
         const bool twin = row.edit.vibrato.valid() || row.edit.rule == tracker::Rule::StepCount;
-        for (int table : {tracker::kVibratoTable, tracker::kArpeggioTable}) {
-            if (table == tracker::kVibratoTable && row.edit.applies == A::Arpeggio) continue;
-            if (table == tracker::kArpeggioTable && !twin && row.edit.applies != A::Arpeggio) continue;
-            SCOPED_TRACE(std::string(row.control.name) + (table ? " (arpeggio)" : ""));
+        for (StepTable table : {StepTable::Vibrato, StepTable::Arpeggio}) {
+            if (table == StepTable::Vibrato && row.edit.applies == A::Arpeggio) continue;
+            if (table == StepTable::Arpeggio && !twin && row.edit.applies != A::Arpeggio) continue;
+            SCOPED_TRACE(std::string(row.control.name) + (table == StepTable::Arpeggio ? " (arpeggio)" : ""));
             int type = row.edit.applies == A::Synth || row.edit.applies == A::NotStandard ? kInstSynth
                                                                                             : kInstStandard;
             if (row.edit.rule == tracker::Rule::Type) type = (row.edit.value + 1) % 3;
@@ -398,7 +398,7 @@ TEST_F(InstrumentPanelsTest, EveryControlRowChangesExactlyItsFieldAndShowsTheNew
                 t.instrument(5) = before;
                 t.state.current_instrument = 5;
                 t.state.step_table_mode = table;
-                t.state.wave_view = tracker::kAmpView;
+                t.state.wave_view = WaveView::AmpSteps;
             });
             show_view();
             QWidget* w = panels().control(static_cast<int>(i));
@@ -489,12 +489,12 @@ TEST_F(InstrumentPanelsTest, TheNameFieldStoresWithEnterAndRestoresWithEsc)
     NameEdit* name = list().name_field();
     name->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(state().typing_in_field, 1) << "the score keyboard rests";
+    EXPECT_TRUE(state().typing_in_field) << "the score keyboard rests";
     for (char c : std::string("Bass")) QTest::keyClick(name, c);
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(name_of(24), "Bass");
     EXPECT_TRUE(tracker_window->score_focused());
-    EXPECT_EQ(state().typing_in_field, 0);
+    EXPECT_FALSE(state().typing_in_field);
 
     name->setFocus();
     QCoreApplication::processEvents();

@@ -150,7 +150,7 @@ TEST(ScoreRows, ColoursOfBarBeatBlockAndCursorLines)
     v.cursor_row = 20;
     v.bar_size = 16;
     v.score_length = 64;
-    v.block_state = 2;
+    v.block_state = BlockState::Marked;
     v.block_start = 16;
     v.block_end = 19;
     namespace sc = score_colour;

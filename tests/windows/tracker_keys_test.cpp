@@ -26,7 +26,7 @@ protected:
         close_all();
         open_tracker();
         edit([length](Tracker& t, Chip&) {
-            t.state.score_edit = 1;
+            t.state.score_edit = true;
             t.state.score_length = length;
         });
         tracker_window->redraw();
@@ -135,7 +135,7 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              release(keys::Q);
              // Taken, the release ends the envelope's attack, decay and sustain: it
              // is in its release or already done.
-             EXPECT_TRUE(live_or_taken(kNoteRelease, [](const ChannelRuntime& r) { return r.env_state <= 1; }));
+             EXPECT_TRUE(live_or_taken(kNoteRelease, [](const ChannelRuntime& r) { return r.env_state == EnvelopePhase::Off || r.env_state == EnvelopePhase::Release; }));
          }},
         {"the command digit 1 on channel B clears the first parameter and jumps to column 24",
          [&] {
@@ -166,7 +166,7 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              tracker_window->scroll_to(8);
              type(keys::E, Ctrl);
              const TrackerState s = state();
-             EXPECT_EQ(s.block_state, 2);
+             EXPECT_EQ(s.block_state, BlockState::Marked);
              EXPECT_EQ(s.block_start, 4);
              EXPECT_EQ(s.block_end, 7);
          }},
@@ -176,7 +176,7 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              edit([](Tracker& t, Chip&) {
                  const uint8_t notes[4] = {107, 1, kNoteRelease, kNoteRest};
                  for (int line = 0; line < 4; ++line) t.score_lines[line].cell[0].note = notes[line];
-                 t.state.block_state = 2;
+                 t.state.block_state = BlockState::Marked;
                  t.state.block_start = 0;
                  t.state.block_end = 3;
              });
@@ -221,10 +221,10 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
          [&] {
              fresh();
              type(keys::Backspace);
-             EXPECT_EQ(state().score_edit, 0);
+             EXPECT_FALSE(state().score_edit);
              EXPECT_FALSE(tracker_window->findChild<SpeedButton*>(QStringLiteral("SpeedButton5"))->Down());
              press(keys::named(70, Qt::Key_ScrollLock));
-             EXPECT_EQ(state().score_follow, 1);
+             EXPECT_TRUE(state().score_follow);
              EXPECT_TRUE(tracker_window->findChild<SpeedButton*>(QStringLiteral("SpeedButton7"))->Down());
          }},
         {"Up, Down and End move the cursor through the score scroll bar",

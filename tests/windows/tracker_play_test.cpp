@@ -219,10 +219,10 @@ TEST_F(TrackerPlay, ScreenshotsOfTheFullAndTheCompactLayout)
     shortcut(Qt::Key_F12);
     tracker_window->scroll_to(6);
     edit([](Tracker& t, Chip&) {
-        t.state.block_state = 2;
+        t.state.block_state = BlockState::Marked;
         t.state.block_start = 8;
         t.state.block_end = 11;
-        t.state.score_edit = 1;
+        t.state.score_edit = true;
     });
     tracker_window->redraw();
     tick();

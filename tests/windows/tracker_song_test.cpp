@@ -144,7 +144,7 @@ TEST_F(TrackerSong, TheClipboardCarriesABlockAsTextAndBack)
     edit([](Tracker& t, Chip&) {
         t.state.block_start = 0;
         t.state.block_end = 3;
-        t.state.block_state = 2;
+        t.state.block_state = BlockState::Marked;
     });
     shortcut(Qt::Key_C, Qt::ControlModifier);
     const QString text = QGuiApplication::clipboard()->text();

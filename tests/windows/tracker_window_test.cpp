@@ -33,7 +33,7 @@ TEST_F(TrackerShell, SoundTrackerShowsTheWindowInChargeOfTheChip)
     EXPECT_FALSE(score_info_window->isVisible());
     EXPECT_FALSE(playlist_window->isVisible());
     const TrackerState s = state();
-    EXPECT_EQ(s.instrument_edit, 1);
+    EXPECT_TRUE(s.instrument_edit);
     EXPECT_EQ(engine->chip.hook.tracker_mode, 1);
     EXPECT_TRUE(button(tracker_window.get(), "SpeedButton6")->Down());
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Full);
@@ -47,11 +47,11 @@ TEST_F(TrackerShell, QuitTrackerClosesButAltF4DoesNot)
     open_tracker();
     shortcut(Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(tracker_window->isVisible()) << "Alt+F4 is an Alt key of the score keyboard";
-    edit([](Tracker& t, Chip&) { t.state.score_follow = 1; });
+    edit([](Tracker& t, Chip&) { t.state.score_follow = true; });
     shortcut(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(tracker_window->isVisible());
     EXPECT_TRUE(main_window->isEnabled());
-    EXPECT_EQ(state().score_follow, 0);
+    EXPECT_FALSE(state().score_follow);
     EXPECT_EQ(engine->chip.hook.tracker_mode, 0) << "the player gets the chip back";
 }
 
@@ -65,7 +65,7 @@ TEST_F(TrackerShell, InstrumentEditAndTheCompactLayout)
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Compact);
     EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 330));
     EXPECT_EQ(tracker_window->action(QStringLiteral("Minimize1"))->text().toStdString(), "Maximize");
-    EXPECT_EQ(state().instrument_edit, 0);
+    EXPECT_FALSE(state().instrument_edit);
     EXPECT_FALSE(button(tracker_window.get(), "SpeedButton6")->Down());
     EXPECT_EQ(state().cursor_row, 10);
     EXPECT_EQ(score->geometry(), QRect(8, 3, 369, 313));
@@ -81,7 +81,7 @@ TEST_F(TrackerShell, InstrumentEditAndTheCompactLayout)
     tracker_window->action(QStringLiteral("Minimize1"))->trigger();
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Narrow);
     EXPECT_EQ(tracker_window->centralWidget()->size(), QSize(645, 569));
-    EXPECT_EQ(state().instrument_edit, 0);
+    EXPECT_FALSE(state().instrument_edit);
     EXPECT_EQ(state().cursor_row, 15);
     EXPECT_EQ(score->geometry(), score_place);
     EXPECT_TRUE(child(tracker_window.get(), "VexaPanel6")->isVisible());
@@ -89,14 +89,14 @@ TEST_F(TrackerShell, InstrumentEditAndTheCompactLayout)
     tracker_window->action(QStringLiteral("Minimize1"))->trigger();
     QTest::mouseClick(button(tracker_window.get(), "SpeedButton6"), Qt::LeftButton);
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Full);
-    EXPECT_EQ(state().compact_layout, 0);
-    EXPECT_EQ(state().instrument_edit, 1);
+    EXPECT_FALSE(state().compact_layout);
+    EXPECT_TRUE(state().instrument_edit);
     EXPECT_EQ(score->geometry(), score_place);
     EXPECT_EQ(tracker_window->action(QStringLiteral("Minimize1"))->text().toStdString(), "Minimize");
     // The Pause key switches the panels as the button does.
     type(keys::named(119, Qt::Key_Pause));
     EXPECT_EQ(tracker_window->window_size(), WindowSize::Narrow);
-    EXPECT_EQ(state().instrument_edit, 0);
+    EXPECT_FALSE(state().instrument_edit);
 }
 
 TEST_F(TrackerShell, BlockButtonThreeTimesWithoutMovingTheCursor)
@@ -105,9 +105,12 @@ TEST_F(TrackerShell, BlockButtonThreeTimesWithoutMovingTheCursor)
     tracker_window->scroll_to(5);
     SpeedButton* block = button(tracker_window.get(), "SpeedButton9");
     const struct {
-        int state, start, end;
+        BlockState state;
+        int start, end;
         const char* text;
-    } steps[] = {{1, 5, 0, ":  Begin Set  "}, {2, 5, 5, ":  Mark Set   "}, {0, 0, 0, ":  OFF          "}};
+    } steps[] = {{BlockState::Begun, 5, 0, ":  Begin Set  "},
+                 {BlockState::Marked, 5, 5, ":  Mark Set   "},
+                 {BlockState::None, 0, 0, ":  OFF          "}};
     for (const auto& step : steps) {
         QTest::mouseClick(block, Qt::LeftButton);
         const TrackerState s = state();
@@ -157,9 +160,9 @@ TEST_F(TrackerShell, RunShortcutsWorkWhileASongFieldHasTheFocus)
     QLineEdit* name = tracker_window->findChild<QLineEdit*>(QStringLiteral("Edit2"));
     name->setFocus();
     QCoreApplication::processEvents();
-    ASSERT_EQ(state().typing_in_field, 1);
+    ASSERT_TRUE(state().typing_in_field);
     // Typed letters go into the field, not into the score.
-    edit([](Tracker& t, Chip&) { t.state.score_edit = 1; });
+    edit([](Tracker& t, Chip&) { t.state.score_edit = true; });
     for (char c : std::string("Tune")) QTest::keyClick(name, c);
     EXPECT_EQ(name->text().toStdString(), "Tune");
     EXPECT_EQ(cell(0, 0).note, 0);
@@ -171,7 +174,7 @@ TEST_F(TrackerShell, RunShortcutsWorkWhileASongFieldHasTheFocus)
     // Enter hands the focus back to the score.
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(tracker_window->score_focused());
-    EXPECT_EQ(state().typing_in_field, 0);
+    EXPECT_FALSE(state().typing_in_field);
 }
 
 TEST_F(TrackerShell, MenuHoldsEveryItemWithItsShortcut)

@@ -30,9 +30,25 @@ static_assert(sizeof(ScoreNames) == 99);
 // Two changed runs closer than this are stored as one.
 constexpr size_t kJoinGap = 16;
 
-constexpr int32_t TrackerState::*kContext[kContextFields] = {
-    &TrackerState::play_range_start, &TrackerState::play_range_end, &TrackerState::block_start,
-    &TrackerState::block_end, &TrackerState::block_state};
+// The context kept with the song, after it: the play range and the block.
+struct Context {
+    int32_t play_range_start, play_range_end, block_start, block_end, block_state;
+};
+static_assert(sizeof(Context) == kContextFields * sizeof(int32_t));
+
+Context context_of(const TrackerState& s)
+{
+    return {s.play_range_start, s.play_range_end, s.block_start, s.block_end, static_cast<int32_t>(s.block_state)};
+}
+
+void set_context(TrackerState& s, const Context& c)
+{
+    s.play_range_start = c.play_range_start;
+    s.play_range_end = c.play_range_end;
+    s.block_start = c.block_start;
+    s.block_end = c.block_end;
+    s.block_state = static_cast<BlockState>(c.block_state);
+}
 
 void put(std::vector<uint8_t>& song, size_t at, const void* from, size_t n)
 {
@@ -67,8 +83,8 @@ std::vector<uint8_t> EditHistory::capture(const Tracker& t)
     put(song, kInstrumentsAt, t.instruments, kInstrumentBytes);
     put(song, kInstrumentNamesAt, t.instrument_names, kInstrumentNameBytes);
     put(song, kWavesAt, t.synth_waves, sizeof(t.synth_waves));
-    for (size_t k = 0; k < kContextFields; ++k)
-        put(song, kContentSize + k * sizeof(int32_t), &(t.state.*kContext[k]), sizeof(int32_t));
+    const Context context = context_of(t.state);
+    put(song, kContentSize, &context, sizeof context);
     return song;
 }
 
@@ -80,8 +96,9 @@ void EditHistory::restore(Tracker& t, const std::vector<uint8_t>& song)
     get(song, kInstrumentsAt, t.instruments, kInstrumentBytes);
     get(song, kInstrumentNamesAt, t.instrument_names, kInstrumentNameBytes);
     get(song, kWavesAt, t.synth_waves, sizeof(t.synth_waves));
-    for (size_t k = 0; k < kContextFields; ++k)
-        get(song, kContentSize + k * sizeof(int32_t), &(t.state.*kContext[k]), sizeof(int32_t));
+    Context context{};
+    get(song, kContentSize, &context, sizeof context);
+    set_context(t.state, context);
 }
 
 EditHistory::Step EditHistory::diff(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to)

@@ -33,7 +33,7 @@ void window_shown(Engine& engine)
 {
     locked(engine, [](Tracker& t, Chip& chip) {
         tracker_window_shown(t, chip);
-        t.state.instrument_edit = 1;
+        t.state.instrument_edit = true;
     });
 }
 
@@ -77,38 +77,40 @@ int step_sound_speed(Engine& engine, int delta)
 
 void toggle_score_edit(Engine& engine)
 {
-    locked(engine, [](Tracker& t, Chip&) { t.state.score_edit = toggled(t.state.score_edit); });
+    locked(engine, [](Tracker& t, Chip&) { t.state.score_edit = !t.state.score_edit; });
 }
 
 void toggle_score_follow(Engine& engine)
 {
-    locked(engine, [](Tracker& t, Chip&) { t.state.score_follow = toggled(t.state.score_follow); });
+    locked(engine, [](Tracker& t, Chip&) { t.state.score_follow = !t.state.score_follow; });
 }
 
 void toggle_instrument_follow(Engine& engine)
 {
-    locked(engine, [](Tracker& t, Chip&) { t.state.instrument_follow = toggled(t.state.instrument_follow); });
+    locked(engine, [](Tracker& t, Chip&) { t.state.instrument_follow = !t.state.instrument_follow; });
 }
 
 void set_instrument_edit(Engine& engine, bool on)
 {
-    locked(engine, [on](Tracker& t, Chip&) { t.state.instrument_edit = on ? 1 : 0; });
+    locked(engine, [on](Tracker& t, Chip&) { t.state.instrument_edit = on; });
 }
 
 void block_button(Engine& engine)
 {
     locked(engine, [](Tracker& t, Chip&) {
         TrackerState& s = t.state;
-        s.block_state = s.block_state >= 2 ? 0 : s.block_state + 1;
-        if (s.block_state == 1) {
+        s.block_state = s.block_state == BlockState::None    ? BlockState::Begun
+                        : s.block_state == BlockState::Begun ? BlockState::Marked
+                                                             : BlockState::None;
+        if (s.block_state == BlockState::Begun) {
             s.block_start = s.cursor_line;
-        } else if (s.block_state == 2) {
+        } else if (s.block_state == BlockState::Marked) {
             if (s.cursor_line < s.block_start)
-                s.block_state = 0;
+                s.block_state = BlockState::None;
             else
                 s.block_end = s.cursor_line;
         }
-        if (s.block_state == 0) {
+        if (s.block_state == BlockState::None) {
             s.block_start = 0;
             s.block_end = 0;
         }
@@ -160,10 +162,10 @@ bool set_compact_layout(Engine& engine, bool compact)
     return locked(engine, [compact](Tracker& t, Chip&) {
         TrackerState& s = t.state;
         bool panels_off = false;
-        s.compact_layout = compact ? 1 : 0;
+        s.compact_layout = compact;
         if (compact) {
-            panels_off = s.instrument_edit != 0;
-            s.instrument_edit = 0;
+            panels_off = s.instrument_edit;
+            s.instrument_edit = false;
             s.cursor_row = kCompactCursorRow;
             s.list_row = kCompactListRow;
         } else {

@@ -85,28 +85,28 @@ void set_instrument_name(Engine& engine, std::string_view text)
 bool edit_instrument(Engine& engine, const Edit& edit, int position, bool ctrl)
 {
     return locked(engine, [&](Tracker& t) {
-        const EditContext c{ctrl || t.state.ctrl_held != 0, t.state.step_table_mode};
+        const EditContext c{ctrl || t.state.ctrl_held, t.state.step_table_mode};
         return apply_edit(current(t), edit, position, c);
     });
 }
 
-void set_step_table(Engine& engine, int mode)
+void set_step_table(Engine& engine, StepTable table)
 {
-    locked(engine, [mode](Tracker& t) { t.state.step_table_mode = mode == kArpeggioTable ? kArpeggioTable : kVibratoTable; });
+    locked(engine, [table](Tracker& t) { t.state.step_table_mode = table; });
 }
 
-void set_wave_view(Engine& engine, int view)
+void set_wave_view(Engine& engine, WaveView view)
 {
-    locked(engine, [view](Tracker& t) { t.state.wave_view = view == kSynthWaveView ? kSynthWaveView : kAmpView; });
+    locked(engine, [view](Tracker& t) { t.state.wave_view = view; });
 }
 
 std::optional<int8_t> nudge_step(Engine& engine, int column, int delta)
 {
     return locked(engine, [column, delta](Tracker& t) -> std::optional<int8_t> {
-        const int mode = t.state.step_table_mode;
+        const StepTable mode = t.state.step_table_mode;
         InstrumentRecord& r = current(t);
         if (column < 0 || column >= step_count(r, mode)) return std::nullopt;
-        int8_t& step = mode == kArpeggioTable ? r.arp_steps[column] : r.vib_steps[column];
+        int8_t& step = mode == StepTable::Arpeggio ? r.arp_steps[column] : r.vib_steps[column];
         step = nudged_step(step, delta);
         return step;
     });
@@ -117,7 +117,7 @@ bool draw_on_graph(Engine& engine, int column, int row, bool mirror_x, bool mirr
     return locked(engine, [=](Tracker& t) {
         InstrumentRecord& r = current(t);
         if (r.buzzer_on) return false;
-        if (t.state.wave_view != kSynthWaveView) return draw_amp_step(r, column, row);
+        if (t.state.wave_view != WaveView::SynthWave) return draw_amp_step(r, column, row);
         auto wave = current_synth_wave(t);
         if (!wave || column < 0 || column >= kWaveLength || row < 0 || row > 15) return false;
         draw_wave_level(*wave, column, row, mirror_x, mirror_xy);

@@ -52,10 +52,9 @@ void set_instrument_name(Engine& engine, std::string_view text);
 // False when the control does not apply to the instrument now.
 bool edit_instrument(Engine& engine, const Edit& edit, int position, bool ctrl = false);
 
-// The step editor's table (kVibratoTable, kArpeggioTable) and the 16-step
-// graph's view (kAmpView, kSynthWaveView).
-void set_step_table(Engine& engine, int mode);
-void set_wave_view(Engine& engine, int view);
+// The step editor's table and the 16-step graph's view.
+void set_step_table(Engine& engine, StepTable table);
+void set_wave_view(Engine& engine, WaveView view);
 
 // Step `column` of the table on show moved by `delta` (within -127..127);
 // only used steps respond. The new value, or nothing.

@@ -50,7 +50,7 @@ void drop_block(TrackerState& s)
 {
     s.block_start = 0;
     s.block_end = 0;
-    s.block_state = 0;
+    s.block_state = BlockState::None;
 }
 
 void clear_song_names(Tracker& t) { t.names = ScoreNames{}; }
@@ -96,12 +96,12 @@ ScoreReset clear_all(Tracker& t, Chip& chip)
 bool copy_instrument_press(Tracker& t)
 {
     TrackerState& s = t.state;
-    if (s.copy_instrument_mode == 0) {
-        s.copy_instrument_mode = 1;
+    if (!s.copy_instrument_mode) {
+        s.copy_instrument_mode = true;
         s.copy_source = s.current_instrument;
         return false;
     }
-    s.copy_instrument_mode = 0;
+    s.copy_instrument_mode = false;
     const unsigned from = s.copy_source, to = s.current_instrument;
     if (from != to) {
         t.instrument(to) = t.instrument(from);
@@ -269,7 +269,7 @@ bool delete_line(Tracker& t, const Chip& chip)
         if (c >= s.block_start) {
             s.block_end -= 1;
             if (s.block_end < s.block_start)
-                s.block_state = 0;
+                s.block_state = BlockState::None;
         } else {
             s.block_start -= 1;
             s.block_end -= 1;
@@ -348,7 +348,7 @@ bool transpose_block(Tracker& t, const Chip& chip, int direction)
 void switch_instrument_edit_on(Engine& engine)
 {
     std::lock_guard lock(engine.mutex);
-    engine.tracker.state.instrument_edit = 1;
+    engine.tracker.state.instrument_edit = true;
 }
 
 bool new_score_command(Engine& engine, const Prompts& prompts, ScoreReset* reset)

@@ -141,12 +141,12 @@ int previous_field(int col)
 // Ctrl+B.
 void block_begin(TrackerState& s)
 {
-    if (s.block_state == 2 && s.cursor_line < s.block_end) {
+    if (s.block_state == BlockState::Marked && s.cursor_line < s.block_end) {
         // the block stays marked
-    } else if (s.block_state == 0) {
-        s.block_state = 1;
-    } else if (s.block_state == 2 && s.cursor_line > s.block_end) {
-        s.block_state = 0;
+    } else if (s.block_state == BlockState::None) {
+        s.block_state = BlockState::Begun;
+    } else if (s.block_state == BlockState::Marked && s.cursor_line > s.block_end) {
+        s.block_state = BlockState::None;
     }
     s.block_start = s.cursor_line;
     if (s.block_end > s.score_length - 1)
@@ -158,12 +158,12 @@ void block_begin(TrackerState& s)
 // earlier block left behind.
 void block_end(TrackerState& s)
 {
-    if (s.block_state == 0 && s.cursor_line > s.block_start)
-        s.block_state = 2;
-    else if (s.block_state > 0 && s.cursor_line <= s.block_start)
-        s.block_state = 0;
-    else if (s.block_state == 1 || (s.block_state > 0 && s.block_end < s.cursor_line))
-        s.block_state = 2;
+    if (s.block_state == BlockState::None && s.cursor_line > s.block_start)
+        s.block_state = BlockState::Marked;
+    else if (s.block_state != BlockState::None && s.cursor_line <= s.block_start)
+        s.block_state = BlockState::None;
+    else if (s.block_state == BlockState::Begun || (s.block_state != BlockState::None && s.block_end < s.cursor_line))
+        s.block_state = BlockState::Marked;
     s.block_end = s.cursor_line - 1;
 }
 
@@ -188,12 +188,12 @@ void alt_command(Tracker& t, Chip& chip, uint16_t k, KeyResult& r)
         break;
     case key::NumpadAdd:
     case key::NumpadSubtract:
-        if (s.block_state == 2)
+        if (s.block_state == BlockState::Marked)
             transpose_block(t, chip, k == key::NumpadAdd ? +1 : -1);
         r.edit = "Transpose Block";
         break;
     case key::ScrollLock:
-        s.instrument_follow = toggled(s.instrument_follow);
+        s.instrument_follow = !s.instrument_follow;
         r.mode_buttons = true;
         break;
     case key::Enter:
@@ -317,7 +317,7 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
 
     if (k.key == key::Escape) {
         if (s.copy_instrument_mode) {
-            s.copy_instrument_mode = 0;
+            s.copy_instrument_mode = false;
             r.instrument_list = true;
         } else {
             for (int line = std::min(s.cursor_line, kLastLine); line >= 0; --line) {
@@ -331,7 +331,7 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
         }
     }
     if (k.key == key::Pause) {
-        s.instrument_edit = toggled(s.instrument_edit);
+        s.instrument_edit = !s.instrument_edit;
         r.instrument_edit_switched = true;
     }
     if (k.key == key::Right || k.key == key::Left) {
@@ -367,11 +367,11 @@ void plain_key(Tracker& t, Chip& chip, const KeyPress& k, int m, Focus focus, Ke
     }
 
     if (k.key == key::Backspace) {
-        s.score_edit = toggled(s.score_edit);
+        s.score_edit = !s.score_edit;
         r.mode_buttons = true;
     }
     if (k.key == key::ScrollLock) {
-        s.score_follow = toggled(s.score_follow);
+        s.score_follow = !s.score_follow;
         r.mode_buttons = true;
     }
 }
@@ -521,7 +521,7 @@ KeyResult key_down(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
     }
     const int length_before = s.score_length;
     const int m = k.modifiers & (mod::Shift | mod::Alt | mod::Ctrl);
-    s.ctrl_held = (m & mod::Ctrl) ? 1 : 0;
+    s.ctrl_held = (m & mod::Ctrl) != 0;
 
     bool consumed = false;
     switch (m) {
@@ -534,7 +534,7 @@ KeyResult key_down(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
         consumed = true;
         break;
     case mod::Shift | mod::Ctrl:
-        s.fast_forward = 1;
+        s.fast_forward = true;
         break;
     case mod::Alt | mod::Ctrl:
     case mod::Shift | mod::Alt | mod::Ctrl:
@@ -568,9 +568,9 @@ KeyResult key_up(Tracker& t, Chip& chip, const KeyPress& k, Focus focus)
         return r;
     const int length_before = s.score_length;
     const int m = k.modifiers & (mod::Shift | mod::Alt | mod::Ctrl);
-    s.ctrl_held = (m & mod::Ctrl) ? 1 : 0;
+    s.ctrl_held = (m & mod::Ctrl) != 0;
     if (m != (mod::Shift | mod::Ctrl))
-        s.fast_forward = 0;
+        s.fast_forward = false;
     r.caption_replace = true;
 
     s.live_line.cell[cursor_channel(s)].note = kNoteRelease;
@@ -716,7 +716,7 @@ ClickResult click_score(Engine& engine, int row, int column)
 void set_typing_in_field(Engine& engine, bool typing)
 {
     std::lock_guard lock(engine.mutex);
-    engine.tracker.state.typing_in_field = typing ? 1 : 0;
+    engine.tracker.state.typing_in_field = typing;
 }
 
 }  // namespace korvel::tracker

@@ -25,6 +25,16 @@ constexpr int kPlusX = 191;
 // A -/+ button's command: one step of a setting, within its limits.
 using Step = int (*)(Engine&, int);
 
+}  // namespace
+
+enum class EditorFunctions::Row {
+    Box, ScoreEdit, InstrumentEdit, ScoreFollow, InstrumentFollow, Block,
+    BarSizeDown, BarSizeUp, KeyJumpDown, KeyJumpUp, OctaveDown, OctaveUp, SoundSpeedDown, SoundSpeedUp,
+    Count
+};
+
+namespace {
+
 // A row's action is one of: a handler of the panel, a command of the core,
 // or a step of a setting.
 struct EditorRow {
@@ -87,18 +97,18 @@ QString two_digits(int n)
 
 EditorFunctions::EditorFunctions(TrackerWindow& window) : window_(window)
 {
-    ControlEvents events;
-    events.clicked = [this](int row) {
-        const EditorRow& r = kLayout[row];
+    RowEvents<Row> events;
+    events.clicked = [this](Row row) {
+        const EditorRow& r = kLayout[static_cast<int>(row)];
         if (r.on_click) return (this->*r.on_click)();
         if (r.command) r.command(window_.engine());
         if (r.step) r.step(window_.engine(), r.delta);
         window_.redraw();
     };
-    controls_ = build_controls(window.client(), kLayout, events);
-    panel_ = controls_.named<Panel>("VexaPanel10");
+    controls_ = build_rows<Row>(window.client(), kLayout, events);
+    panel_ = controls_.get<Panel>(Row::Box);
     for (int row = 0; row < controls_.size(); ++row)
-        if (kLayout[row].mode >= 0) mode_buttons_[kLayout[row].mode] = controls_.get<SpeedButton>(row);
+        if (kLayout[row].mode >= 0) mode_buttons_[kLayout[row].mode] = controls_.get<SpeedButton>(static_cast<Row>(row));
     panel_->OnPaint = [this](Panel*) { draw_labels(); };
 }
 
@@ -112,8 +122,10 @@ QString EditorFunctions::value_text(int k, const TrackerView& v)
     case 2: return on_off(v.score_follow);
     case 3: return on_off(v.instrument_follow);
     case 4: {
-        static const char* const kBlock[3] = {":  OFF          ", ":  Begin Set  ", ":  Mark Set   "};
-        return QString::fromLatin1(kBlock[std::clamp(v.block_state, 0, 2)]);
+        const char* const text = v.block_state == BlockState::Marked  ? ":  Mark Set   "
+                                 : v.block_state == BlockState::Begun ? ":  Begin Set  "
+                                                                      : ":  OFF          ";
+        return QString::fromLatin1(text);
     }
     case 5: return two_digits(v.bar_size);
     case 6: return two_digits(v.key_jump);
@@ -133,7 +145,7 @@ void EditorFunctions::draw_labels()
 void EditorFunctions::refresh(const DisplaySnapshot& s, bool)
 {
     const TrackerView& v = s.tracker;
-    const int values[9] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow, v.block_state,
+    const int values[9] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow, static_cast<int>(v.block_state),
                            v.bar_size,   v.key_jump,        v.octave,       v.sound_speed};
     if (values_drawn_.changed(panel_, values)) {
         CanvasPainter c(panel_);

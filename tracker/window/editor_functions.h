@@ -38,10 +38,11 @@ public:
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
 
 private:
+    enum class Row;   // of the layout table
     void draw_labels();
 
     TrackerWindow& window_;
-    Controls controls_;
+    RowControls<Row> controls_;
     Panel* panel_ = nullptr;
     SpeedButton* mode_buttons_[4] = {};
     DrawnValues values_drawn_;   // what the last refresh drew

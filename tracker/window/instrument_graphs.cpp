@@ -30,6 +30,17 @@ using tracker::WaveShape;
 constexpr uint32_t kStepMerge = 0x02000000;
 constexpr uint32_t kDrawMerge = 0x03000000;
 
+}  // namespace
+
+enum class InstrumentGraphs::Row {
+    Envelope, StepGraph, SpeedPanel,
+    AmpSteps, SynthWave, VibratoTable, ArpeggioTable,
+    Sinus, Square, Ramp, Triangle, RotateRight, Merge, Invert, MirrorX, MirrorXY, RotateLeft,
+    Count
+};
+
+namespace {
+
 struct GraphRow {
     ControlRow control;
     Action action = Action::None;
@@ -47,16 +58,16 @@ const GraphRow kLayout[] = {
     // What the graph and the step editor show.
     {{K::LatchButton, "SpeedButton57", "VexaPanel18", {136, 2, 19, 12}, {}, "A", "Amplitude steps", Glyph::None,
       {1, false, true}},
-     Action::WaveView, tracker::kAmpView},
+     Action::WaveView, static_cast<int>(WaveView::AmpSteps)},
     {{K::LatchButton, "SpeedButton58", "VexaPanel18", {156, 2, 19, 12}, {}, "W", "The synth wave", Glyph::None,
       {1}},
-     Action::WaveView, tracker::kSynthWaveView},
+     Action::WaveView, static_cast<int>(WaveView::SynthWave)},
     {{K::LatchButton, "SpeedButton65", "VexaPanel31", {2, 1, 30, 12}, {}, "Vib", "The vibrato table", Glyph::None,
       {1, false, true}},
-     Action::StepTable, tracker::kVibratoTable},
+     Action::StepTable, static_cast<int>(StepTable::Vibrato)},
     {{K::LatchButton, "SpeedButton66", "VexaPanel31", {34, 1, 30, 12}, {}, "Arp", "The arpeggio table",
       Glyph::None, {1}},
-     Action::StepTable, tracker::kArpeggioTable},
+     Action::StepTable, static_cast<int>(StepTable::Arpeggio)},
     // The synth wave's generators and their options.
     {{K::Button, "SpeedButton24", "VexaPanel12", {kGx0, 86, kGw, kGh}, {}, "Sinus Curve"}, Action::Generate,
      static_cast<int>(WaveShape::Sinus)},
@@ -103,19 +114,19 @@ int row_at(int y) { return std::clamp((y + 2) / 4 - 1, 0, 15); }
 
 InstrumentGraphs::InstrumentGraphs(TrackerWindow& window) : window_(window)
 {
-    ControlEvents events;
-    events.clicked = [this](int row) { on_button(row); };
-    controls_ = build_controls(window.client(), kLayout, events);
-    envelope_ = controls_.named<Panel>("VexaPanel14");
-    step_graph_ = controls_.named<Panel>("VexaPanel16");
-    speed_panel_ = controls_.named<Panel>("VexaPanel19");
+    RowEvents<Row> events;
+    events.clicked = [this](Row row) { on_button(row); };
+    controls_ = build_rows<Row>(window.client(), kLayout, events);
+    envelope_ = controls_.get<Panel>(Row::Envelope);
+    step_graph_ = controls_.get<Panel>(Row::StepGraph);
+    speed_panel_ = controls_.get<Panel>(Row::SpeedPanel);
     step_editor_ = window.client()->findChild<Panel*>(QStringLiteral("VexaPanel27"));
     graph_title_ = window.client()->findChild<CaptionPanel*>(QStringLiteral("VexaPanel18"));
     editor_title_ = window.client()->findChild<CaptionPanel*>(QStringLiteral("VexaPanel31"));
-    merge_ = controls_.named<SpeedButton>("SpeedButton101");
-    invert_ = controls_.named<SpeedButton>("SpeedButton102");
-    mirror_x_ = controls_.named<SpeedButton>("SpeedButton103");
-    mirror_xy_ = controls_.named<SpeedButton>("SpeedButton104");
+    merge_ = controls_.get<SpeedButton>(Row::Merge);
+    invert_ = controls_.get<SpeedButton>(Row::Invert);
+    mirror_x_ = controls_.get<SpeedButton>(Row::MirrorX);
+    mirror_xy_ = controls_.get<SpeedButton>(Row::MirrorXY);
 
     envelope_->OnPaint = [this](Panel* p) { paint_envelope(p); };
     step_graph_->OnPaint = [this](Panel* p) { paint_step_graph(p); };
@@ -126,14 +137,14 @@ InstrumentGraphs::InstrumentGraphs(TrackerWindow& window) : window_(window)
     show_views();
 }
 
-void InstrumentGraphs::on_button(int row)
+void InstrumentGraphs::on_button(Row row)
 {
-    const GraphRow& r = kLayout[row];
+    const GraphRow& r = kLayout[static_cast<int>(row)];
     Engine& engine = window_.engine();
     switch (r.action) {
     case Action::None: return;
-    case Action::StepTable: tracker::set_step_table(engine, r.arg); break;
-    case Action::WaveView: tracker::set_wave_view(engine, r.arg); break;
+    case Action::StepTable: tracker::set_step_table(engine, static_cast<StepTable>(r.arg)); break;
+    case Action::WaveView: tracker::set_wave_view(engine, static_cast<WaveView>(r.arg)); break;
     case Action::Generate:
         tracker::generate_synth_wave(engine, static_cast<WaveShape>(r.arg), merge_->Down(), invert_->Down());
         merge_->setDown(false);   // every generator lets Merge up
@@ -151,16 +162,16 @@ void InstrumentGraphs::instrument_panels_switched(bool on)
 
 void InstrumentGraphs::show_views()
 {
-    const bool wave = wave_view_ == tracker::kSynthWaveView;
+    const bool wave = wave_view_ == WaveView::SynthWave;
     for (int row = 0; row < controls_.size(); ++row)
-        if (is_wave_control(kLayout[row])) controls_.at(row)->setVisible(wave);
+        if (is_wave_control(kLayout[row])) controls_.get<QWidget>(static_cast<Row>(row))->setVisible(wave);
     speed_panel_->setVisible(!wave);
-    controls_.named<SpeedButton>(wave ? "SpeedButton58" : "SpeedButton57")->setDown(true);
-    controls_.named<SpeedButton>(step_table_mode_ == tracker::kArpeggioTable ? "SpeedButton66" : "SpeedButton65")
+    controls_.get<SpeedButton>(wave ? Row::SynthWave : Row::AmpSteps)->setDown(true);
+    controls_.get<SpeedButton>(step_table_mode_ == StepTable::Arpeggio ? Row::ArpeggioTable : Row::VibratoTable)
         ->setDown(true);
     namespace lb = tracker::labels;
     const std::string_view graph = tracker::label(lb::kGraphTitle, wave ? 1 : 0);
-    const std::string_view editor = tracker::label(lb::kStepTitle, step_table_mode_);
+    const std::string_view editor = tracker::label(lb::kStepTitle, static_cast<int>(step_table_mode_));
     graph_title_->setText(QString::fromLatin1(graph.data(), static_cast<qsizetype>(graph.size())));
     editor_title_->setText(QString::fromLatin1(editor.data(), static_cast<qsizetype>(editor.size())));
 }
@@ -190,7 +201,7 @@ void InstrumentGraphs::refresh(const DisplaySnapshot& s, bool tick)
     if (!grid_.redraw_due()) return;
     if (const int d = grid_.take_step(); d != 0) {
         if (const auto value = tracker::nudge_step(window_.engine(), grid_.column(), d)) {
-            int8_t* table = step_table_mode_ == tracker::kArpeggioTable ? shown_.arp_steps : shown_.vib_steps;
+            int8_t* table = step_table_mode_ == StepTable::Arpeggio ? shown_.arp_steps : shown_.vib_steps;
             table[grid_.column()] = *value;
             // A handle held is one step.
             window_.edited("Step", kStepMerge + uint32_t(grid_.column()));
@@ -289,7 +300,7 @@ void InstrumentGraphs::paint_step_graph(Panel* p)
     for (int k = 1; k <= 8; ++k) c.drawLine(1, 8 * k, size.width() - 2, 8 * k);
     for (int k = 1; 11 * k < size.width(); ++k) c.drawLine(11 * k, 1, 11 * k, 66);
     const InstrumentRecord& r = shown_;
-    const bool wave = wave_view_ == tracker::kSynthWaveView;
+    const bool wave = wave_view_ == WaveView::SynthWave;
     const bool dim = r.buzzer_on || (wave && r.inst_type != kInstSynth);
     const int count = wave ? kWaveLength : tracker::amp_step_count(r);
     c.setPen(dim ? kDarkGreen : kBrightGreen);
@@ -313,7 +324,7 @@ void InstrumentGraphs::paint_step_editor(Panel* p)
 {
     CanvasPainter c(p);
     c.fillRect(QRect(QPoint(4, 2), QPoint(kEditorRight, 80)), kBlack);
-    const bool arpeggio = step_table_mode_ == tracker::kArpeggioTable;
+    const bool arpeggio = step_table_mode_ == StepTable::Arpeggio;
     const int n = std::min(arpeggio ? 8 : 16, tracker::step_count(shown_, step_table_mode_));
     for (int y = tracker::StepGrid::kTopLine; y <= tracker::StepGrid::kBottomLine; y += 6) {
         c.setPen(kBrightGreen);

@@ -38,7 +38,6 @@ public:
     Panel* step_graph() const { return step_graph_; }
     Panel* step_editor() const { return step_editor_; }
     const tracker::StepGrid& grid() const { return grid_; }
-    QWidget* control(const char* name) const { return controls_.named<QWidget>(name); }
 
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
     void instrument_panels_switched(bool on) override;
@@ -47,7 +46,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void on_button(int row);
+    enum class Row;   // of the layout table
+    void on_button(Row row);
     void graph_mouse(QEvent* e);
     void editor_mouse(QEvent* e);
     void paint_envelope(Panel* p);
@@ -56,7 +56,7 @@ private:
     void show_views();
 
     TrackerWindow& window_;
-    Controls controls_;
+    RowControls<Row> controls_;
     Panel* envelope_ = nullptr;
     Panel* step_graph_ = nullptr;
     Panel* step_editor_ = nullptr;
@@ -73,8 +73,8 @@ private:
     // What the pictures show now.
     InstrumentRecord shown_ = {};
     uint8_t wave_[kWaveLength] = {};
-    int step_table_mode_ = 0;
-    int wave_view_ = 0;
+    StepTable step_table_mode_ = StepTable::Vibrato;
+    WaveView wave_view_ = WaveView::AmpSteps;
     // The pointer over the 16-step graph, or (-1, -1).
     QPoint hover_{-1, -1};
 };

@@ -23,6 +23,12 @@ namespace {
 
 using K = ControlKind;
 
+}  // namespace
+
+enum class InstrumentList::Row { Frame, Rows, ScrollBar, NameField, Count };
+
+namespace {
+
 const ControlRow kLayout[] = {
     {K::Panel, "VexaPanel39", "", {408, 54, 202, 169}},
     {K::List, "VexaPanel2", "VexaPanel39", {28, 18, 132, 148}},
@@ -42,13 +48,13 @@ QString latin1(std::string_view s) { return QString::fromLatin1(s.data(), static
 
 InstrumentList::InstrumentList(TrackerWindow& window) : window_(window)
 {
-    ControlEvents events;
-    events.changed = [this](int, int value) { on_scroll(value); };
-    controls_ = build_controls(window.client(), kLayout, events);
-    frame_ = controls_.named<Panel>("VexaPanel39");
-    rows_panel_ = controls_.named<ListPanel>("VexaPanel2");
-    scroll_bar_ = controls_.named<QScrollBar>("ScrollBar2");
-    name_field_ = controls_.named<NameEdit>("Edit1");
+    RowEvents<Row> events;
+    events.changed = [this](Row, int value) { on_scroll(value); };
+    controls_ = build_rows<Row>(window.client(), kLayout, events);
+    frame_ = controls_.get<Panel>(Row::Frame);
+    rows_panel_ = controls_.get<ListPanel>(Row::Rows);
+    scroll_bar_ = controls_.get<QScrollBar>(Row::ScrollBar);
+    name_field_ = controls_.get<NameEdit>(Row::NameField);
 
     frame_->OnPaint = [this](Panel* p) { paint_frame(p); };
     rows_panel_->OnPaint = [this](Panel* p) { paint_rows(p); };

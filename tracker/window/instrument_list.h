@@ -62,8 +62,9 @@ private:
     // A row's background and text colour.
     void row_colours(int k, QColor& background, QColor& text) const;
 
+    enum class Row;   // of the layout table
     TrackerWindow& window_;
-    Controls controls_;
+    RowControls<Row> controls_;
     Panel* frame_ = nullptr;
     ListPanel* rows_panel_ = nullptr;
     QScrollBar* scroll_bar_ = nullptr;
@@ -75,7 +76,7 @@ private:
     int current_ = 1;
     int list_row_ = 5;
     int list_rows_ = kInstrumentListRows;
-    int copy_mode_ = 0;
+    bool copy_mode_ = false;
     int dim_level_ = 2;
     InstrumentListRow rows_[kInstrumentListRows] = {};
     NameField name_;

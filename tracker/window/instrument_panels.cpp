@@ -88,8 +88,8 @@ void InstrumentPanels::instrument_panels_switched(bool on)
 bool InstrumentPanels::is_on_show(const InstrumentControlRow& row) const
 {
     switch (row.shown) {
-    case Shown::AmpView: return wave_view_ == tracker::kAmpView;
-    case Shown::Arpeggio: return step_table_mode_ == tracker::kArpeggioTable;
+    case Shown::AmpView: return wave_view_ == WaveView::AmpSteps;
+    case Shown::Arpeggio: return step_table_mode_ == StepTable::Arpeggio;
     default: return true;
     }
 }
@@ -114,7 +114,7 @@ void InstrumentPanels::refresh(const DisplaySnapshot& s, bool)
         const bool on_show = is_on_show(row);
         w->setVisible(on_show);
         w->setEnabled(tracker::applies(row.edit, shown_, step_table_mode_) &&
-                      (row.shown != Shown::AmpEnabled || wave_view_ == tracker::kAmpView));
+                      (row.shown != Shown::AmpEnabled || wave_view_ == WaveView::AmpSteps));
         const int position = tracker::control_position(row.edit, shown_, step_table_mode_);
         if (is_slider(row.control.kind)) {
             auto* slider = static_cast<TrackBar*>(w);
@@ -177,10 +177,10 @@ void InstrumentPanels::paint_panel(Panel* panel)
         case LabelKind::Fixed: break;
         case LabelKind::NoBuzzer: dim = buzzer; break;
         case LabelKind::AmpView:
-            if (wave_view_ != tracker::kAmpView) continue;
+            if (wave_view_ != WaveView::AmpSteps) continue;
             break;
         case LabelKind::Arpeggio:
-            if (step_table_mode_ != tracker::kArpeggioTable) continue;
+            if (step_table_mode_ != StepTable::Arpeggio) continue;
             break;
         case LabelKind::TypeDimmed: dim = r.inst_type != kInstStandard; break;
         case LabelKind::InstType: text = latin1(tracker::label(lb::kInstType, r.inst_type)); break;

@@ -115,8 +115,8 @@ private:
     bool drawn_ = false;
     // What the controls and texts show now.
     InstrumentRecord shown_ = {};
-    int step_table_mode_ = 0;
-    int wave_view_ = 0;
+    StepTable step_table_mode_ = StepTable::Vibrato;
+    WaveView wave_view_ = WaveView::AmpSteps;
 };
 
 }  // namespace korvel::ui

@@ -16,6 +16,12 @@ namespace {
 
 using K = ControlKind;
 
+}  // namespace
+
+enum class Meters::Row { LevelA, LevelB, LevelC, Spectrum, Diagnostic, Count };
+
+namespace {
+
 const ControlRow kLayout[] = {
     {K::VerticalLevelBar, "ProgressBar1", "", {92, 521, 16, 44}, {0, 15}},
     {K::VerticalLevelBar, "ProgressBar2", "", {196, 521, 16, 44}, {0, 15}},
@@ -31,10 +37,11 @@ constexpr int kBarWidth = 7;
 
 Meters::Meters(TrackerWindow& window)
 {
-    controls_ = build_controls(window.client(), kLayout);
-    for (int c = 0; c < 3; ++c) level_bars_[static_cast<size_t>(c)] = controls_.get<ProgressBar>(c);
-    spectrum_panel_ = controls_.named<Panel>("VexaPanel6");
-    diagnostic_ = controls_.named<Panel>("VexaPanel30");
+    controls_ = build_rows<Row>(window.client(), kLayout);
+    level_bars_ = {controls_.get<ProgressBar>(Row::LevelA), controls_.get<ProgressBar>(Row::LevelB),
+                   controls_.get<ProgressBar>(Row::LevelC)};
+    spectrum_panel_ = controls_.get<Panel>(Row::Spectrum);
+    diagnostic_ = controls_.get<Panel>(Row::Diagnostic);
     spectrum_panel_->OnPaint = [this](Panel* p) {
         CanvasPainter c(p);
         c.setPen(kBrightGreen);

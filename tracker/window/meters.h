@@ -34,9 +34,10 @@ public:
     void display_faded_out() override;
 
 private:
+    enum class Row;   // of the layout table
     void draw_spectrum();
 
-    Controls controls_;
+    RowControls<Row> controls_;
     std::array<ProgressBar*, 3> level_bars_{};
     Panel* spectrum_panel_ = nullptr;
     Panel* diagnostic_ = nullptr;

@@ -22,6 +22,12 @@ namespace {
 using K = ControlKind;
 namespace sc = score_colour;
 
+}  // namespace
+
+enum class ScoreView::Row { Grid, Heading, HeaderA, HeaderB, HeaderC, ScrollBar, RowUp, RowDown, Count };
+
+namespace {
+
 struct ScoreViewRow {
     ControlRow control;
     int channel = -1;       // a channel header: 0, 1, 2
@@ -59,25 +65,25 @@ void outline(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c)
 
 ScoreView::ScoreView(TrackerWindow& window) : window_(window)
 {
-    ControlEvents events;
-    events.clicked = [this](int row) {
-        if (kLayout[row].row_step != 0) {
-            tracker::step_cursor_row(window_.engine(), kLayout[row].row_step);
+    RowEvents<Row> events;
+    events.clicked = [this](Row row) {
+        if (const int step = kLayout[static_cast<int>(row)].row_step; step != 0) {
+            tracker::step_cursor_row(window_.engine(), step);
             window_.redraw();
         }
     };
-    events.changed = [this](int, int value) { on_scroll_bar_moved(value); };
-    controls_ = build_controls(window.client(), kLayout, events);
-    grid_ = controls_.named<ListPanel>("VexaPanel1");
-    scroll_bar_ = controls_.named<QScrollBar>("ScrollBar1");
+    events.changed = [this](Row, int value) { on_scroll_bar_moved(value); };
+    controls_ = build_rows<Row>(window.client(), kLayout, events);
+    grid_ = controls_.get<ListPanel>(Row::Grid);
+    scroll_bar_ = controls_.get<QScrollBar>(Row::ScrollBar);
     scroll_bar_->setFocusPolicy(Qt::StrongFocus);
     scroll_bar_->setSingleStep(1);
     scroll_bar_->setPageStep(16);
-    controls_.named<CaptionPanel>("VexaPanel4")->setText(QStringLiteral("Pos") + QString(110, QLatin1Char(' ')));
+    controls_.get<CaptionPanel>(Row::Heading)->setText(QStringLiteral("Pos") + QString(110, QLatin1Char(' ')));
     for (int row = 0; row < controls_.size(); ++row) {
         const int channel = kLayout[row].channel;
         if (channel < 0) continue;
-        auto* header = controls_.get<ListPanel>(row);
+        auto* header = controls_.get<ListPanel>(static_cast<Row>(row));
         headers_[static_cast<size_t>(channel)] = header;
         header->OnPaint = [this, channel](Panel*) { draw_header(channel); };
         header->on_press = [this, channel](QMouseEvent*) { on_header_pressed(channel); };

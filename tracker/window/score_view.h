@@ -59,15 +59,16 @@ private:
     void on_scroll_bar_moved(int value);
     void on_header_pressed(int channel);
 
+    enum class Row;   // of the layout table
     TrackerWindow& window_;
-    Controls controls_;
+    RowControls<Row> controls_;
     ListPanel* grid_ = nullptr;
     QScrollBar* scroll_bar_ = nullptr;
     std::array<Panel*, 3> headers_{};
 
     bool decimal_ = false;
     std::array<ScoreRow, kScoreViewRows> rows_{};
-    std::array<uint8_t, 3> shown_mute_{};
+    std::array<bool, 3> shown_mute_{};
 };
 
 }  // namespace korvel::ui

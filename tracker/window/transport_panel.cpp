@@ -16,6 +16,12 @@ namespace {
 
 using K = ControlKind;
 
+}  // namespace
+
+enum class TransportPanel::Row { Box, RowMarker, Rewind, Play, Stop, Idle, FastForward, Count };
+
+namespace {
+
 struct TransportRow {
     ControlRow control;
     void (TransportPanel::*on_click)() = nullptr;
@@ -42,17 +48,17 @@ const TransportRow kLayout[] = {
 
 TransportPanel::TransportPanel(TrackerWindow& window) : window_(window)
 {
-    ControlEvents events;
-    events.clicked = [this](int row) {
-        if (kLayout[row].on_click) (this->*kLayout[row].on_click)();
+    RowEvents<Row> events;
+    events.clicked = [this](Row row) {
+        if (const auto on_click = kLayout[static_cast<int>(row)].on_click) (this->*on_click)();
     };
-    controls_ = build_controls(window.client(), kLayout, events);
-    panel_ = controls_.named<Panel>("VexaPanel8");
-    row_marker_ = controls_.named<SpeedButton>("SpeedButton1");
-    play_button_ = controls_.named<SpeedButton>("SpeedButton15");
-    stop_button_ = controls_.named<SpeedButton>("SpeedButton17");
-    idle_button_ = controls_.named<SpeedButton>("SpeedButton18");
-    auto* fast_forward = controls_.named<SpeedButton>("SpeedButton20");
+    controls_ = build_rows<Row>(window.client(), kLayout, events);
+    panel_ = controls_.get<Panel>(Row::Box);
+    row_marker_ = controls_.get<SpeedButton>(Row::RowMarker);
+    play_button_ = controls_.get<SpeedButton>(Row::Play);
+    stop_button_ = controls_.get<SpeedButton>(Row::Stop);
+    idle_button_ = controls_.get<SpeedButton>(Row::Idle);
+    auto* fast_forward = controls_.get<SpeedButton>(Row::FastForward);
     Engine& engine = window.engine();
     connect(fast_forward, &QAbstractButton::pressed, this, [&engine] { tracker::set_fast_forward(engine, true); });
     connect(fast_forward, &QAbstractButton::released, this, [&engine] { tracker::set_fast_forward(engine, false); });

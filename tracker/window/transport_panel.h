@@ -7,7 +7,6 @@
 #include <QString>
 
 #include "tracker/window/tracker_panel_group.h"
-#include "ui/layout.h"
 #include "ui/panel.h"
 
 namespace korvel::ui {
@@ -37,10 +36,11 @@ public:
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
 
 private:
+    enum class Row;   // of the layout table
     void draw_labels();
 
     TrackerWindow& window_;
-    Controls controls_;
+    RowControls<Row> controls_;
     Panel* panel_ = nullptr;
     SpeedButton* row_marker_ = nullptr;
     SpeedButton* play_button_ = nullptr;

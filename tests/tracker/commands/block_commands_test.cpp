@@ -33,7 +33,7 @@ protected:
     {
         s.block_start = start;
         s.block_end = end;
-        s.block_state = 2;
+        s.block_state = BlockState::Marked;
     }
     bool same(const ScoreCell& a, const ScoreCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
@@ -127,7 +127,7 @@ TEST_F(BlockTest, CutAndCopyTakeTheChannelsNotMuted)
     EXPECT_EQ(s.score_length, 32);
     chip.channel_mute[0] = chip.channel_mute[2] = 1;
     EXPECT_FALSE(tk::copy_block(t, chip));
-    s.block_state = 0;
+    s.block_state = BlockState::None;
     chip.channel_mute[0] = 0;
     EXPECT_FALSE(tk::copy_block(t, chip));
 }

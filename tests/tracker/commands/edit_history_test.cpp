@@ -33,7 +33,7 @@ public:
     {
         make_demo_instruments(t);
         make_demo_score(t);
-        s.score_edit = 1;
+        s.score_edit = true;
         tk::reset_history(*engine, history);
     }
     void key(uint16_t code, uint8_t mods = 0)
@@ -51,7 +51,7 @@ public:
     {
         s.block_start = start;
         s.block_end = end;
-        s.block_state = 2;
+        s.block_state = BlockState::Marked;
     }
     std::vector<uint8_t> song() const { return tk::EditHistory::capture(t); }
     // The song's content, without the play range and the block.

@@ -59,14 +59,14 @@ TEST_F(WindowCommands, ScoreFollowMovesTheCursorToThePlayLineAfterEachFrame)
 TEST_F(WindowCommands, CompactLayoutSwitchesThePanelsOffAndPlacesTheCursorRow)
 {
     tk::window_shown(*engine);
-    EXPECT_EQ(s.instrument_edit, 1);
+    EXPECT_TRUE(s.instrument_edit);
     EXPECT_TRUE(tk::set_compact_layout(*engine, true));
-    EXPECT_EQ(s.compact_layout, 1);
-    EXPECT_EQ(s.instrument_edit, 0);
+    EXPECT_TRUE(s.compact_layout);
+    EXPECT_FALSE(s.instrument_edit);
     EXPECT_EQ(s.cursor_row, 10);
     EXPECT_EQ(s.list_row, 2);
     EXPECT_FALSE(tk::set_compact_layout(*engine, false));
-    EXPECT_EQ(s.instrument_edit, 0) << "leaving does not switch them on";
+    EXPECT_FALSE(s.instrument_edit) << "leaving does not switch them on";
     EXPECT_EQ(s.cursor_row, 15);
     EXPECT_EQ(s.list_row, 5);
 }
@@ -88,7 +88,7 @@ TEST_F(WindowCommands, BlockButtonDropsABlockEndingAboveItsBegin)
     tk::block_button(*engine);
     s.cursor_line = 4;
     tk::block_button(*engine);
-    EXPECT_EQ(s.block_state, 0);
+    EXPECT_EQ(s.block_state, BlockState::None);
     EXPECT_EQ(s.block_start, 0);
     EXPECT_EQ(s.block_end, 0);
 }

@@ -131,7 +131,7 @@ TEST_F(InstrumentCommands, EditsActOnTheCurrentInstrumentWithCtrlFromTheKeyboard
     const InstrumentRecord before = t.instrument(6);
     EXPECT_TRUE(tk::edit_instrument(*engine, plus, 0));
     EXPECT_EQ(t.instrument(6).tone_delay, 251);
-    s.ctrl_held = 1;
+    s.ctrl_held = true;
     EXPECT_TRUE(tk::edit_instrument(*engine, plus, 0));
     EXPECT_EQ(t.instrument(6).tone_delay, 255);
     for (int i = 0; i < 128; ++i) {
@@ -148,7 +148,7 @@ TEST_F(InstrumentCommands, TheStepPanelsEditTheTableOnShow)
                          tk::Applies::Always, tk::field_at<uint8_t>(offsetof(InstrumentRecord, vib_delay))};
     tk::edit_instrument(*engine, delay, 40);
     EXPECT_EQ(t.instrument(1).vib_delay, 40) << "the vibrato table at start";
-    tk::set_step_table(*engine, tk::kArpeggioTable);
+    tk::set_step_table(*engine, StepTable::Arpeggio);
     tk::edit_instrument(*engine, delay, 50);
     EXPECT_EQ(t.instrument(1).arp_delay, 50);
     EXPECT_EQ(t.instrument(1).vib_delay, 40);
@@ -158,7 +158,7 @@ TEST_F(InstrumentCommands, TheStepPanelsEditTheTableOnShow)
     EXPECT_EQ(tk::nudge_step(*engine, 2, -3), -3);
     EXPECT_FALSE(tk::nudge_step(*engine, 3, 1));
     EXPECT_EQ(t.instrument(1).arp_steps[3], kTableEnd);
-    EXPECT_EQ(view().step_table_mode, tk::kArpeggioTable);
+    EXPECT_EQ(view().step_table_mode, StepTable::Arpeggio);
 }
 
 TEST_F(InstrumentCommands, GraphAndGeneratorsTouchOnlyASynthInstrumentsWave)
@@ -167,7 +167,7 @@ TEST_F(InstrumentCommands, GraphAndGeneratorsTouchOnlyASynthInstrumentsWave)
     InstrumentRecord& r = t.instrument(8);
     r.wave_number = 2;   // a buzzer shape for a standard instrument
     t.synth_waves[2][0] = 9;
-    tk::set_wave_view(*engine, tk::kSynthWaveView);
+    tk::set_wave_view(*engine, WaveView::SynthWave);
     EXPECT_FALSE(tk::draw_on_graph(*engine, 0, 0, false, false));
     EXPECT_FALSE(tk::generate_synth_wave(*engine, tk::WaveShape::Ramp, false, false));
     EXPECT_FALSE(tk::rotate_synth_wave(*engine, -1));
@@ -184,7 +184,7 @@ TEST_F(InstrumentCommands, GraphAndGeneratorsTouchOnlyASynthInstrumentsWave)
 
     // The amplitude view draws steps, but not with the buzzer on.
     r.inst_type = kInstStandard;
-    tk::set_wave_view(*engine, tk::kAmpView);
+    tk::set_wave_view(*engine, WaveView::AmpSteps);
     EXPECT_TRUE(tk::draw_on_graph(*engine, 4, 6, false, false));
     EXPECT_EQ(r.amp_steps[4], 6);
     r.buzzer_on = 1;

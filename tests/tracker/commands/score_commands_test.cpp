@@ -39,7 +39,7 @@ protected:
     {
         s.block_start = start;
         s.block_end = end;
-        s.block_state = 2;
+        s.block_state = BlockState::Marked;
     }
     void mute(int c) { chip.channel_mute[c] = 1; }
 };
@@ -73,7 +73,7 @@ TEST_F(CommandsTest, NewScoreKeepsSpeedsBlockAndBank)
 
     // With score follow on, the stop moves the view to the play line, held
     // inside the new score.
-    s.score_follow = 1;
+    s.score_follow = true;
     s.play_line = 300;
     EXPECT_EQ(tk::new_score(t, chip).scroll_line, 64);
     EXPECT_EQ(s.cursor_line, 64);
@@ -124,10 +124,10 @@ TEST_F(CommandsTest, CopyAndDeleteInstrument)
     t.instrument_name(3).assign("Source");
     s.current_instrument = 3;
     EXPECT_FALSE(tk::copy_instrument_press(t));
-    EXPECT_EQ(s.copy_instrument_mode, 1);
+    EXPECT_TRUE(s.copy_instrument_mode);
     s.current_instrument = 8;
     EXPECT_TRUE(tk::copy_instrument_press(t));
-    EXPECT_EQ(s.copy_instrument_mode, 0);
+    EXPECT_FALSE(s.copy_instrument_mode);
     EXPECT_EQ(t.instrument(8).attack, 7);
     EXPECT_EQ(t.instrument_name(8).view(), "Source");
 
@@ -171,7 +171,7 @@ TEST_F(CommandsTest, InsertBar)
         SCOPED_TRACE(c.name);
         tk::Clear_tracker_score(t);
         std::fill(std::begin(chip.channel_mute), std::end(chip.channel_mute), uint8_t{0});
-        s.block_state = 0;
+        s.block_state = BlockState::None;
         s.block_start = s.block_end = 0;
         song(c.length);
         s.cursor_line = c.cursor;
@@ -241,13 +241,14 @@ TEST_F(CommandsTest, InsertMarkAboveAndBelowTheCursor)
 
 TEST_F(CommandsTest, InsertMarkRefusals)
 {
-    struct Case { const char* name; int block_state, start, end, cursor, length; bool all_muted; };
+    using B = BlockState;
+    struct Case { const char* name; BlockState block_state; int start, end, cursor, length; bool all_muted; };
     const Case cases[] = {
-        {"no block", 1, 2, 4, 0, 10, false},
-        {"cursor inside the block", 2, 2, 4, 3, 10, false},
-        {"all channels muted", 2, 2, 4, 0, 10, true},
-        {"would reach 4096 lines", 2, 0, 99, 0, 4000, false},
-        {"block beyond the song", 2, 20, 30, 0, 10, false},
+        {"no block", B::Begun, 2, 4, 0, 10, false},
+        {"cursor inside the block", B::Marked, 2, 4, 3, 10, false},
+        {"all channels muted", B::Marked, 2, 4, 0, 10, true},
+        {"would reach 4096 lines", B::Marked, 0, 99, 0, 4000, false},
+        {"block beyond the song", B::Marked, 20, 30, 0, 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +280,7 @@ TEST_F(CommandsTest, DeleteMark)
     EXPECT_EQ(s.cursor_line, 2);
     EXPECT_EQ(s.play_range_end, 7);
     EXPECT_EQ(s.play_line, 1);
-    EXPECT_EQ(s.block_state, 0);
+    EXPECT_EQ(s.block_state, BlockState::None);
 
     // A block at line 0 holding the play line: the play line stays on the song.
     song(10);
@@ -296,13 +297,13 @@ TEST_F(CommandsTest, DeleteMark)
     EXPECT_EQ(column(0, 0, 9), (std::vector<int>{0, 1, 5, 6, 7, 8, 9, -1, -1, -1}));
     EXPECT_EQ(column(1, 0, 9), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(s.score_length, 10);
-    EXPECT_EQ(s.block_state, 2);
+    EXPECT_EQ(s.block_state, BlockState::Marked);
 
     // The command asks only when it would act.
     chip.channel_mute[1] = 0;
     ScriptedPrompts script;
     script.answer = false;
-    s.block_state = 0;
+    s.block_state = BlockState::None;
     EXPECT_FALSE(tk::delete_mark_command(engine, script.bind()));
     EXPECT_TRUE(script.asked.empty());
     mark(2, 4);
@@ -320,11 +321,11 @@ TEST_F(CommandsTest, CutAtCursor)
     EXPECT_EQ(origin(0, 0), -1);
     EXPECT_EQ(origin(9, 2), -1);
 
-    struct Case { const char* name; int cursor, expect_block_state, expect_block_end; };
+    struct Case { const char* name; int cursor; BlockState expect_block_state; int expect_block_end; };
     const Case cases[] = {
-        {"block cut short", 5, 2, 4},
-        {"block cut away", 2, 0, 0},
-        {"block above the cut", 9, 2, 8},
+        {"block cut short", 5, BlockState::Marked, 4},
+        {"block cut away", 2, BlockState::None, 0},
+        {"block above the cut", 9, BlockState::Marked, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

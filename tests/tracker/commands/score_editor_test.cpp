@@ -93,10 +93,10 @@ TEST_F(ScoreEditorTest, KeyboardCases)
         const char* name;
         std::function<void(Fixture&)> given, when, then;
     };
-    const auto edit = [](Fixture& f) { f.s.score_edit = 1; };
+    const auto edit = [](Fixture& f) { f.s.score_edit = true; };
     const Case cases[] = {
         {"octave 6 with P gives note 101 (E-8)",
-         [](Fixture& f) { f.s.score_edit = 1; f.s.octave = 6; },
+         [](Fixture& f) { f.s.score_edit = true; f.s.octave = 6; },
          [](Fixture& f) { f.tap('P'); },
          [](Fixture& f) {
              EXPECT_EQ(f.cell(0, 0).note, 101);
@@ -105,11 +105,11 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_EQ(f.s.cursor_line, 1);
          }},
         {"octave 0 with Z gives note 1 (C-0)",
-         [](Fixture& f) { f.s.score_edit = 1; f.s.octave = 0; },
+         [](Fixture& f) { f.s.score_edit = true; f.s.octave = 0; },
          [](Fixture& f) { f.tap('Z'); },
          [](Fixture& f) { EXPECT_EQ(tk::note_text(f.cell(0, 0).note), "C-0"); }},
         {"a held key writes once and sounds once; the cursor waits for the release",
-         [](Fixture& f) { f.s.score_edit = 1; f.s.current_instrument = 7; },
+         [](Fixture& f) { f.s.score_edit = true; f.s.current_instrument = 7; },
          [](Fixture& f) {
              f.down('Z');
              f.frame();   // the sequencer plays and clears the live line
@@ -135,7 +135,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_EQ(f.s.cursor_line, 0);
          }},
         {"key jump 0: note entry and Delete leave the cursor line",
-         [](Fixture& f) { f.s.score_edit = 1; f.s.key_jump = 0; },
+         [](Fixture& f) { f.s.score_edit = true; f.s.key_jump = 0; },
          [](Fixture& f) {
              f.tap('Q');
              EXPECT_EQ(f.cell(0, 0).note, 49);
@@ -147,7 +147,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_EQ(f.cell(0, 0).instrument, 0);
          }},
         {"a note key without the score focus only previews",
-         [](Fixture& f) { f.s.score_edit = 1; f.s.current_instrument = 9; f.column(13); },
+         [](Fixture& f) { f.s.score_edit = true; f.s.current_instrument = 9; f.column(13); },
          [](Fixture& f) { f.down('Q', 0, Focus::Elsewhere); },
          [](Fixture& f) {
              EXPECT_EQ(f.cell(0, 1).note, 0);
@@ -181,7 +181,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
          }},
         {"command digit 1 on channel B clears the first parameter and goes to column 24",
          [](Fixture& f) {
-             f.s.score_edit = 1;
+             f.s.score_edit = true;
              f.column(20);
              f.cell(0, 1) = {0, 0, 0x30, 0x5A, 0x33};
          },
@@ -194,7 +194,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_EQ(f.s.cursor_line, 0);
          }},
         {"instrument digits 0 then 5 give instrument 05 and stay on the low digit",
-         [](Fixture& f) { f.s.score_edit = 1; f.column(4); f.cell(0, 0).instrument = 0x3C; },
+         [](Fixture& f) { f.s.score_edit = true; f.column(4); f.cell(0, 0).instrument = 0x3C; },
          [](Fixture& f) { f.tap('0'); f.tap('5'); },
          [](Fixture& f) {
              EXPECT_EQ(f.cell(0, 0).instrument, 0x05);
@@ -210,7 +210,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              f.tap('E', mod::Ctrl);
          },
          [](Fixture& f) {
-             EXPECT_EQ(f.s.block_state, 2);
+             EXPECT_EQ(f.s.block_state, BlockState::Marked);
              EXPECT_EQ(f.s.block_start, 4);
              EXPECT_EQ(f.s.block_end, 7);
          }},
@@ -223,7 +223,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              f.cell(4, 2).note = 50;   // outside the block
              f.s.block_start = 0;
              f.s.block_end = 3;
-             f.s.block_state = 2;
+             f.s.block_state = BlockState::Marked;
          },
          [](Fixture& f) { f.tap(key::NumpadAdd, mod::Alt); },
          [](Fixture& f) {
@@ -239,7 +239,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_EQ(tk::note_text(kNoteRest), "Rst");
          }},
         {"Ctrl+Insert with B muted shifts A and C down and lengthens the song",
-         [](Fixture& f) { f.s.score_edit = 1; f.song(6); f.s.cursor_line = 2; },
+         [](Fixture& f) { f.s.score_edit = true; f.song(6); f.s.cursor_line = 2; },
          [](Fixture& f) {
              EXPECT_TRUE(f.tap('2', mod::Alt).channel_headers);
              f.tap(key::Insert, mod::Ctrl);
@@ -253,7 +253,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_EQ(f.last_down.scroll_maximum, 7);
          }},
         {"Ctrl+Delete with B muted shifts A and C up and keeps the length",
-         [](Fixture& f) { f.s.score_edit = 1; f.song(6); f.s.cursor_line = 2; },
+         [](Fixture& f) { f.s.score_edit = true; f.song(6); f.s.cursor_line = 2; },
          [](Fixture& f) { f.tap('2', mod::Alt); f.tap(key::Delete, mod::Ctrl); },
          [](Fixture& f) {
              EXPECT_EQ(f.column_origins(0, 0, 5), (std::vector<int>{0, 1, 3, 4, 5, -1}));
@@ -263,7 +263,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
              EXPECT_FALSE(f.last_down.scroll_maximum);
          }},
         {"Ctrl+End on line 0 empties the score",
-         [](Fixture& f) { f.s.score_edit = 1; f.song(6); },
+         [](Fixture& f) { f.s.score_edit = true; f.song(6); },
          [](Fixture& f) { f.tap(key::End, mod::Ctrl); },
          [](Fixture& f) {
              EXPECT_EQ(f.s.score_length, 0);
@@ -286,7 +286,7 @@ TEST_F(ScoreEditorTest, KeyboardCases)
 TEST_F(ScoreEditorTest, TypedNotesSoundAndPlayFromTheStart)
 {
     plain(1);
-    s.score_edit = 1;
+    s.score_edit = true;
     chip.Reset_Ym2149();
     std::vector<int16_t> samples(kMaxSamplesPerFrame);
     const auto period_a = [&] { return reg(0) | (reg(1) & 15) << 8; };
@@ -370,7 +370,7 @@ TEST_F(ScoreEditorTest, CursorColumns)
 
 TEST_F(ScoreEditorTest, HexEntryMovesThroughTheCell)
 {
-    s.score_edit = 1;
+    s.score_edit = true;
     struct Case { int column; std::vector<uint16_t> digits; ScoreCell want; int end_column; };
     const Case cases[] = {
         {33, {'3', '0', '8', '0', 'C'}, {0, 0, 0x03, 0x08, 0x0C}, 37},   // slide: command, p1, p2
@@ -405,7 +405,7 @@ TEST_F(ScoreEditorTest, HexEntryMovesThroughTheCell)
 
 TEST_F(ScoreEditorTest, DeleteClearsAFieldAndSteps)
 {
-    s.score_edit = 1;
+    s.score_edit = true;
     struct Case { int column; ScoreCell want; };
     const ScoreCell full{40, 2, 3, 4, 5};
     const Case cases[] = {
@@ -498,7 +498,7 @@ TEST_F(ScoreEditorTest, SettingsKeysClamp)
             EXPECT_EQ(r.scroll_page_step, c.to) << c.name;
         }
     }
-    s.compact_layout = 1;
+    s.compact_layout = true;
     s.cursor_row = 18;
     tap(key::PageDown, mod::Ctrl);
     tap(key::PageDown, mod::Ctrl);
@@ -519,20 +519,23 @@ TEST_F(ScoreEditorTest, BlockBeginAndEnd)
 {
     struct Case {
         const char* name;
-        int state, start, end;   // before
+        BlockState state;
+        int start, end;   // before
         std::vector<std::pair<char, int>> keys;   // 'B' or 'E' at a cursor line
-        int want_state, want_start, want_end;
+        BlockState want_state;
+        int want_start, want_end;
     };
+    constexpr BlockState none = BlockState::None, marked = BlockState::Marked;
     const Case cases[] = {
-        {"a block from nothing", 0, 0, 0, {{'B', 4}, {'E', 8}}, 2, 4, 7},
-        {"end without begin, below line 0", 0, 0, 0, {{'E', 3}}, 2, 0, 2},
-        {"end on the begin line drops it", 0, 0, 0, {{'B', 4}, {'E', 4}}, 0, 4, 3},
-        {"begin inside a block keeps it", 2, 2, 9, {{'B', 5}}, 2, 5, 9},
-        {"begin below a block drops it", 2, 2, 9, {{'B', 12}}, 0, 12, 9},
-        {"end moves a block's end down", 2, 2, 9, {{'E', 20}}, 2, 2, 19},
-        {"end inside a block shortens it", 2, 2, 9, {{'E', 6}}, 2, 2, 5},
-        {"end above a block drops it", 2, 4, 20, {{'E', 2}}, 0, 4, 1},
-        {"begin set over a stale end still completes", 2, 4, 20, {{'E', 2}, {'B', 0}, {'E', 1}}, 2, 0, 0},
+        {"a block from nothing", none, 0, 0, {{'B', 4}, {'E', 8}}, marked, 4, 7},
+        {"end without begin, below line 0", none, 0, 0, {{'E', 3}}, marked, 0, 2},
+        {"end on the begin line drops it", none, 0, 0, {{'B', 4}, {'E', 4}}, none, 4, 3},
+        {"begin inside a block keeps it", marked, 2, 9, {{'B', 5}}, marked, 5, 9},
+        {"begin below a block drops it", marked, 2, 9, {{'B', 12}}, none, 12, 9},
+        {"end moves a block's end down", marked, 2, 9, {{'E', 20}}, marked, 2, 19},
+        {"end inside a block shortens it", marked, 2, 9, {{'E', 6}}, marked, 2, 5},
+        {"end above a block drops it", marked, 4, 20, {{'E', 2}}, none, 4, 1},
+        {"begin set over a stale end still completes", marked, 4, 20, {{'E', 2}, {'B', 0}, {'E', 1}}, marked, 0, 0},
     };
     for (const Case& c : cases) {
         s.block_state = c.state;
@@ -547,7 +550,7 @@ TEST_F(ScoreEditorTest, BlockBeginAndEnd)
         EXPECT_EQ(s.block_end, c.want_end) << c.name;
     }
     // Ctrl+B keeps the end inside the song.
-    s.block_state = 2;
+    s.block_state = BlockState::Marked;
     s.block_start = 2;
     s.block_end = 100;
     s.cursor_line = 3;
@@ -558,15 +561,15 @@ TEST_F(ScoreEditorTest, BlockBeginAndEnd)
 TEST_F(ScoreEditorTest, ModesMutesAndInstrumentKeys)
 {
     KeyResult r = tap(key::Backspace);
-    EXPECT_EQ(s.score_edit, 1);
+    EXPECT_TRUE(s.score_edit);
     EXPECT_TRUE(r.mode_buttons);
     tap(key::ScrollLock);
-    EXPECT_EQ(s.score_follow, 1);
+    EXPECT_TRUE(s.score_follow);
     tap(key::ScrollLock, mod::Alt);
-    EXPECT_EQ(s.instrument_follow, 1);
-    EXPECT_EQ(s.score_follow, 1);
+    EXPECT_TRUE(s.instrument_follow);
+    EXPECT_TRUE(s.score_follow);
     r = tap(key::Pause);
-    EXPECT_EQ(s.instrument_edit, 1);
+    EXPECT_TRUE(s.instrument_edit);
     EXPECT_TRUE(r.instrument_edit_switched);
     tap('3', mod::Alt);
     tap('3', mod::Alt);
@@ -595,10 +598,10 @@ TEST_F(ScoreEditorTest, ModesMutesAndInstrumentKeys)
     tap(key::Escape);
     EXPECT_EQ(s.current_instrument, 0x0B);
     // ... and in copy mode only leaves that mode.
-    s.copy_instrument_mode = 1;
+    s.copy_instrument_mode = true;
     column(13);
     r = tap(key::Escape);
-    EXPECT_EQ(s.copy_instrument_mode, 0);
+    EXPECT_FALSE(s.copy_instrument_mode);
     EXPECT_TRUE(r.instrument_list);
     EXPECT_FALSE(r.instrument_selected);
     EXPECT_EQ(s.current_instrument, 0x0B);
@@ -606,7 +609,7 @@ TEST_F(ScoreEditorTest, ModesMutesAndInstrumentKeys)
 
 TEST_F(ScoreEditorTest, KeyRelease)
 {
-    s.score_edit = 1;
+    s.score_edit = true;
     // Any release sends a release to the cursor's channel.
     column(26);
     down('A');
@@ -617,11 +620,11 @@ TEST_F(ScoreEditorTest, KeyRelease)
 
     // Shift+Ctrl fast-forwards until one of them is released.
     down(key::Ctrl, mod::Shift | mod::Ctrl);
-    EXPECT_EQ(s.fast_forward, 1);
+    EXPECT_TRUE(s.fast_forward);
     up('K', mod::Shift | mod::Ctrl);
-    EXPECT_EQ(s.fast_forward, 1);
+    EXPECT_TRUE(s.fast_forward);
     up(key::Ctrl, mod::Shift);
-    EXPECT_EQ(s.fast_forward, 0);
+    EXPECT_FALSE(s.fast_forward);
 
     // On the End line no note is written; the release keeps the cursor there.
     column(0);
@@ -635,7 +638,7 @@ TEST_F(ScoreEditorTest, KeyRelease)
     EXPECT_EQ(s.cursor_line, 64);
 
     // Score follow while playing: the music moves the cursor, not the keys.
-    s.score_follow = 1;
+    s.score_follow = true;
     chip.playing = PlayState::Playing;
     s.cursor_line = 10;
     tap('X');
@@ -662,7 +665,7 @@ TEST_F(ScoreEditorTest, KeyRelease)
     EXPECT_EQ(s.block_state, before.block_state);
     EXPECT_EQ(s.live_line.cell[0].note, before.live_line.cell[0].note);
     tk::set_typing_in_field(*engine, false);
-    EXPECT_EQ(s.typing_in_field, 0);
+    EXPECT_FALSE(s.typing_in_field);
 }
 
 TEST_F(ScoreEditorTest, ScrollAndClick)
@@ -713,7 +716,7 @@ TEST_F(ScoreEditorTest, ScrollAndClick)
     EXPECT_EQ(s.cursor_line, 63);
     s.cursor_line = 2;
     s.cursor_row = 16;
-    s.score_follow = 1;
+    s.score_follow = true;
     const tk::ClickResult r = tk::click_score(t, 20, 0);
     EXPECT_TRUE(r.moved);
     EXPECT_EQ(s.cursor_line, 6);
@@ -734,14 +737,14 @@ TEST(KeyHelpTest, EveryKeyListedDoesSomething)
         SCOPED_TRACE(tk::key_name(h.key) + " with modifiers " + std::to_string(h.modifiers) + ": " + h.what);
         Editor f;
         f.song(40);
-        f.s.score_edit = 1;
+        f.s.score_edit = true;
         f.s.cursor_line = 8;
         f.s.current_instrument = 5;
         f.s.bar_size = 8;
         f.s.key_jump = 2;
         f.s.block_start = 2;
         f.s.block_end = 6;
-        f.s.block_state = 2;
+        f.s.block_state = BlockState::Marked;
         f.column(4);
         const std::vector<uint8_t> before = tk::EditHistory::capture(f.t);
         const TrackerState s = f.s;

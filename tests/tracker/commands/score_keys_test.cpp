@@ -53,7 +53,7 @@ ScoreCell type_on(const PhysicalKey& k, int column, uint8_t mods = 0)
 {
     auto engine = std::make_unique<Engine>(uint64_t{1});
     Tracker& t = engine->tracker;
-    t.state.score_edit = 1;
+    t.state.score_edit = true;
     tk::set_cursor_column(t.state, column);
     // The window passes X11 key codes: the scan code plus 8.
     const tk::KeyPress press = tk::make_key_press(0, k.character, mods, k.scan_code, false);
@@ -126,8 +126,8 @@ TEST(ScoreKeys, HexDigitsAndCommandsFollowTheTypedCharacter)
         tk::key_down(*engine, press, tk::Focus::Score);
         return engine->tracker.state.block_state;
     };
-    EXPECT_EQ(block_begin({0x30, U'b'}), 1);
-    EXPECT_EQ(block_begin({0x30, U'x'}), 0);
+    EXPECT_EQ(block_begin({0x30, U'b'}), BlockState::Begun);
+    EXPECT_EQ(block_begin({0x30, U'x'}), BlockState::None);
     // Alt+1 mutes channel A from the French & key as well.
     auto engine = std::make_unique<Engine>(uint64_t{1});
     tk::key_down(*engine, tk::make_key_press(0, U'&', tk::mod::Alt, 0x02u), tk::Focus::Score);
