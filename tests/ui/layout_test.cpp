@@ -3,12 +3,14 @@
 // every click, move and key comes back with the row's index.
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 #include "tests/ui/ui_fixture.h"
 #include "ui/controls.h"
 #include "ui/fields.h"
 #include "ui/layout.h"
 #include "ui/list_panel.h"
+#include "ui/zoom.h"
 
 namespace korvel::test {
 namespace {
@@ -106,6 +108,53 @@ TEST_F(Layout, ClicksMovesAndKeysComeBackWithTheRow)
     QTest::keyClicks(name, QStringLiteral("ab"));
     ASSERT_EQ(events.typed.size(), 2u) << "at every key release";
     EXPECT_EQ(events.typed.back(), (std::pair<int, QString>{2, QStringLiteral("ab")}));
+}
+
+// At a zoom every control stands at its place times the zoom (side by side
+// stays side by side), draws in layout pixels, and reads the mouse in them;
+// the fields and scroll bars grow with it. Back at 100 % all is as built.
+TEST_F(Layout, AtAZoomControlsKeepTheirLayoutAndDrawToScale)
+{
+    window.resize(400, 300);
+    window.show();
+    Panel* box = controls.named<Panel>("Box");
+    TrackBar* across = controls.named<TrackBar>("Across");
+    NameEdit* name = controls.named<NameEdit>("Name");
+    const int font_pixels = name->font().pixelSize();
+    for (const double zoom : {0.75, 1.5, 2.0, 1.0}) {
+        SCOPED_TRACE(zoom);
+        set_zoom(&window, zoom);
+        for (int i = 0; i < controls.size(); ++i) {
+            const Place p = kRows[i].place;
+            EXPECT_EQ(controls.at(i)->geometry(), zoomed(QRect(p.x, p.y, p.w, p.h), zoom)) << kRows[i].name;
+            EXPECT_EQ(place_of(controls.at(i)), QRect(p.x, p.y, p.w, p.h)) << kRows[i].name;
+            EXPECT_EQ(layout_size(controls.at(i)), QSize(p.w, p.h)) << kRows[i].name;
+        }
+        // "First" and "Second" (8 wide at 30 and 40) leave a gap of 2
+        // pixels times the zoom; rows meeting at an edge keep meeting.
+        EXPECT_EQ(zoomed(QRect(30, 0, 10, 1), zoom).right() + 1, zoomed(QRect(40, 0, 10, 1), zoom).left());
+
+        // A square of 4 layout pixels drawn on the panel covers 4 x zoom.
+        {
+            CanvasPainter c(box);
+            c.fillRect(8, 8, 4, 4, kBrightGreen);
+        }
+        const QImage canvas = box->Canvas();
+        EXPECT_EQ(canvas.size(), box->size());
+        const int inside = int(9 * zoom), outside = int(13 * zoom) + 1;
+        EXPECT_TRUE(pixel_is(canvas, inside, inside, kBrightGreen));
+        EXPECT_FALSE(pixel_is(canvas, outside, outside, kBrightGreen));
+
+        // A click at the slider's far end, in its zoomed pixels, is its top.
+        QTest::mouseClick(across, Qt::LeftButton, {}, QPoint(across->width() - 1, across->height() / 2));
+        EXPECT_EQ(across->Position(), 127);
+        QTest::mouseClick(across, Qt::LeftButton, {}, QPoint(0, across->height() / 2));
+        EXPECT_EQ(across->Position(), 3);
+
+        EXPECT_EQ(name->font().pixelSize(), int(std::lround(font_pixels * zoom)));
+        EXPECT_TRUE(controls.named<QScrollBar>("Scroll")->styleSheet().contains(
+            QStringLiteral("width: %1px").arg(std::lround(10 * zoom))));
+    }
 }
 
 }  // namespace
