@@ -40,6 +40,9 @@ const ChannelBox kChannelBoxes[] = {
 };
 constexpr int kValueY = 95;
 
+// The box's strip from the values down, all that a value's drawing touches.
+QRect value_strip(const Panel* box) { return QRect(0, kValueY, box->width(), box->height() - kValueY); }
+
 // A register slider: its box, what it writes where, and where its value
 // stands below it.
 struct RegisterSlider {
@@ -131,7 +134,7 @@ void FrontPanel::on_register_slider(Slider row, int value)
         // Unseen, the next tick that can be seen draws it.
         Panel* box = boxes_.get<Panel>(s.box);
         if (!on_screen(box)) return;
-        CanvasPainter c(box);
+        CanvasPainter c(box, value_strip(box));
         text_out(c, s.text_x, kValueY, zero_padded(shown, s.digits));
     };
     // The shape is written before its text is drawn; the others after.
@@ -196,7 +199,7 @@ void FrontPanel::draw_register_texts(const RegisterTexts& values)
         Panel* panel = boxes_.get<Panel>(static_cast<Box>(p));
         // Drawn only where it can be seen and has changed.
         if (!on_screen(panel) || !texts_drawn_[p].changed(panel, values[p])) continue;
-        CanvasPainter c(panel);
+        CanvasPainter c(panel, value_strip(panel));
         for (size_t k = 0; k < 2; ++k)
             if (kPlaces[p][k].digits)
                 text_out(c, kPlaces[p][k].x, kValueY, zero_padded(values[p][k], kPlaces[p][k].digits));

@@ -64,23 +64,44 @@ void Oscilloscope::draw(const DisplaySnapshot& s)
     picture[1] = trace_colour_;
     for (size_t i = 0; i < 394; ++i) picture[i + 2] = trace[i].y();
     if (!on_screen(screen_panel) || !drawn_.changed(screen_panel, picture)) return;
-    CanvasPainter c(screen_panel);
     const QRect screen(QPoint(2, 2), QPoint(399, h + 1));
-    c.fillRect(screen, kBlack);
+    CanvasPainter c(screen_panel, screen);
+    if (c.worldTransform().isIdentity() && screen_panel->Canvas().devicePixelRatio() == 1.0) {
+        // The black screen with its grid changes only with the grid's
+        // colour (the fade of "Update Display") and the box's size: it is
+        // drawn once into a picture of its own and copied from there.
+        const QSize size = screen_panel->Canvas().size();
+        if (grid_.size() != size || grid_colour_drawn_ != grid_colour_) {
+            grid_ = QImage(size, QImage::Format_RGB32);
+            grid_.fill(kBlack);
+            grid_colour_drawn_ = grid_colour_;
+            QPainter g(&grid_);
+            draw_grid(g, screen, h);
+        }
+        c.drawImage(screen.topLeft(), grid_, screen);
+    } else {
+        c.fillRect(screen, kBlack);
+        draw_grid(c, screen, h);
+    }
     // A loud frame swings past the screen: what lies outside it is never
     // cleared, so nothing is drawn there.
     c.setClipRect(screen);
-    c.setPen(green(grid_colour_));
+    c.setPen(green(trace_colour_));
+    draw_trace(c, trace, 394);
+}
+
+void Oscilloscope::draw_grid(QPainter& p, const QRect& screen, int h) const
+{
+    p.setClipRect(screen);
+    p.setPen(green(grid_colour_));
     for (int k = 1; k <= 8; ++k) {
         const int y = (h / 8) * k + 5;
-        c.drawLine(2, y, 399, y);
+        p.drawLine(2, y, 399, y);
     }
     for (int k = 0; k <= 36; ++k) {
         const int x = 11 * k + 2;
-        c.drawLine(x, 2, x, h);
+        p.drawLine(x, 2, x, h);
     }
-    c.setPen(green(trace_colour_));
-    c.drawPolyline(trace, 394);
 }
 
 void Oscilloscope::on_display_switch()

@@ -4,11 +4,14 @@
 // display tick over its grid; and "Update Display", the switch that fades
 // the grid and the trace out (then every live display stops) and back in.
 
+#include <QImage>
 #include <array>
 
 #include "app/main_panel_group.h"
 #include "ui/panel.h"
 
+class QPainter;
+class QRect;
 class QTimer;
 
 namespace korvel::ui {
@@ -35,6 +38,8 @@ public:
 
 private:
     void draw(const DisplaySnapshot& snapshot);
+    // The grid on the screen `screen` of height h, clipped to it.
+    void draw_grid(QPainter& p, const QRect& screen, int h) const;
 
     MainWindow& window_;
     RowControls<Row> controls_;
@@ -45,6 +50,8 @@ private:
     int trace_colour_ = 238;
     int fade_steps_ = 6;
     DrawnValues drawn_;   // what the screen last showed (it draws only what changed)
+    QImage grid_;                // the screen with its grid, at the colour
+    int grid_colour_drawn_ = -1;
 };
 
 }  // namespace korvel::ui

@@ -146,6 +146,8 @@ SpeedButton::SpeedButton(Glyph glyph, int group_index, bool allow_all_up, QWidge
 {
     setCheckable(group_index != 0);
     setFocusPolicy(Qt::NoFocus);
+    // Its face covers it whole: nothing behind it need be drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(panel_font());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (OnClick) OnClick();

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QPainter;
+class QPoint;
 class QRect;
 
 namespace korvel::ui {
@@ -43,6 +44,19 @@ void text_out(QPainter& p, int x, int y, const QString& text);
 
 // text_out centred across a panel `width` pixels wide: a panel's title.
 void title_out(QPainter& p, int width, int y, const QString& text);
+
+// QPainter::drawPolyline of a trace (an oscilloscope's: its points one
+// pixel column apart) in the painter's 1-pixel pen, with the same pixels.
+// Qt fills a long line in pieces on its worker threads, and waking them costs
+// more than the line: the trace is drawn as several shorter lines, each
+// ending and starting again where the pixels come out the same.
+void draw_trace(QPainter& p, const QPoint* points, int count);
+
+// QPainter::drawImage of the part `source` of `image` with its top-left
+// corner at `at`, in bands of rows few enough for Qt to copy on the calling
+// thread (a taller copy goes to its worker threads in pieces, which costs
+// more than it saves).
+void draw_image(QPainter& p, QPoint at, const QImage& image, const QRect& source);
 
 // The windows' background picture: a dark green sky with scan lines.
 void paint_background(QPainter& p, const QRect& r);

@@ -2,10 +2,12 @@
 #include "ui/panel.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QFontMetrics>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/look.h"
 #include "ui/zoom.h"
@@ -21,7 +23,10 @@ Panel::Panel(QWidget* parent)
 
 QImage& Panel::Canvas()
 {
-    if (!canvas_fits()) repaint_canvas();
+    if (!canvas_fits()) {
+        repaint_canvas();
+        update();
+    }
     return canvas_;
 }
 
@@ -81,17 +86,60 @@ void Panel::Invalidate()
     update();
 }
 
-void Panel::present()
+void Panel::present(const QRect& area)
 {
-    if (!painting_) update();
+    if (painting_) return;   // the repaint under way shows it
+    if (shown_.size() != canvas_.size()) {
+        shown_ = canvas_.copy();
+        update();
+        return;
+    }
+    // Only the pixels that changed since the last time go to the screen:
+    // a value drawn again as it stood changes nothing there. (`area` is in
+    // layout pixels: at another zoom or screen scale the whole is compared.)
+    const qreal screen = canvas_.devicePixelRatio();
+    const bool one_to_one = screen == 1.0 && zoom_of(this) == 1.0;
+    const QRect part = (area.isNull() || !one_to_one ? canvas_.rect() : area) & canvas_.rect();
+    if (part.isEmpty()) return;
+    const qsizetype now_stride = canvas_.bytesPerLine();
+    const qsizetype was_stride = shown_.bytesPerLine();
+    const uchar* now_row = canvas_.constBits() + part.top() * now_stride;
+    uchar* was_row = shown_.bits() + part.top() * was_stride;
+    const size_t row_bytes = sizeof(QRgb) * size_t(part.width());
+    int left = part.right() + 1, right = -1, top = -1, bottom = -1;
+    for (int y = part.top(); y <= part.bottom(); ++y, now_row += now_stride, was_row += was_stride) {
+        const auto* now = reinterpret_cast<const QRgb*>(now_row);
+        auto* was = reinterpret_cast<QRgb*>(was_row);
+        if (std::memcmp(now + part.left(), was + part.left(), row_bytes) == 0) continue;
+        int x0 = part.left(), x1 = part.right();
+        while (now[x0] == was[x0]) ++x0;
+        while (now[x1] == was[x1]) --x1;
+        std::memcpy(was + x0, now + x0, sizeof(QRgb) * size_t(x1 - x0 + 1));
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return;
+    const QRectF changed(QPointF(left, top), QPointF(right + 1, bottom + 1));
+    update(screen == 1.0 ? changed.toRect() : QRectF(changed.topLeft() / screen, changed.size() / screen).toAlignedRect());
 }
 
-void Panel::paintEvent(QPaintEvent*)
+void Panel::paintEvent(QPaintEvent* e)
 {
+    ++paints_;
     if (dirty_ || !canvas_fits()) repaint_canvas();
     QPainter p(this);
     // Pixel for pixel: the Canvas has the screen's scale as its pixel ratio.
-    p.drawImage(0, 0, canvas_);
+    if (canvas_.devicePixelRatio() != 1.0) {
+        p.drawImage(0, 0, canvas_);
+        return;
+    }
+    // Only what the window system asks for.
+    for (const QRect& r : e->region()) {
+        const QRect part = r & canvas_.rect();
+        if (!part.isEmpty()) draw_image(p, part.topLeft(), canvas_, part);
+    }
 }
 
 void Panel::showEvent(QShowEvent*) { dirty_ = true; }
@@ -142,6 +190,7 @@ void Panel::repaint_canvas()
         OnPaint(this);
         painting_ = false;
     }
+    shown_ = canvas_.copy();
 }
 
 bool on_screen(const QWidget* w)
@@ -164,7 +213,8 @@ bool DrawnValues::changed(const Panel* panel, std::span<const int> values)
     return true;
 }
 
-CanvasPainter::CanvasPainter(Panel* panel) : QPainter(&panel->Canvas()), panel_(panel)
+CanvasPainter::CanvasPainter(Panel* panel, const QRect& area)
+    : QPainter(&panel->Canvas()), panel_(panel), area_(area)
 {
     const double zoom = zoom_of(panel);
     scale(zoom, zoom);
@@ -176,7 +226,7 @@ CanvasPainter::CanvasPainter(Panel* panel) : QPainter(&panel->Canvas()), panel_(
 CanvasPainter::~CanvasPainter()
 {
     end();
-    panel_->present();
+    panel_->present(area_);
 }
 
 }  // namespace korvel::ui

@@ -47,12 +47,15 @@ public:
     // Paints the panel and runs OnPaint again now.
     void Invalidate();
 
-    // Copies the Canvas to the screen after drawing on it outside OnPaint.
-    void present();
+    // Copies what changed on the Canvas to the screen after drawing on it
+    // outside OnPaint; `area`, where given, holds all that was drawn.
+    void present(const QRect& area = QRect());
 
     // Counts the repaints of the Canvas; each wipes what timers and
     // handlers drew on it.
     uint32_t canvas_generation() const { return generation_; }
+    // Counts the paint events: what reached the screen.
+    uint32_t paint_count() const { return paints_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -68,7 +71,9 @@ private:
     void draw_bevel(QPainter& p, QRect& r, Bevel b) const;
 
     QImage canvas_;
+    QImage shown_;   // the Canvas as last sent to the screen
     uint32_t generation_ = 0;
+    uint32_t paints_ = 0;
     bool dirty_ = true;
     bool painting_ = false;
     QColor color_;
@@ -99,16 +104,18 @@ private:
 
 // A painter on a panel's Canvas, set up with the panel's font, its font
 // colour as pen and its colour as background, drawing in layout pixels at
-// the panel's zoom (ui/zoom.h); shows the result when it ends.
+// the panel's zoom (ui/zoom.h); shows the result when it ends (`area`, where
+// given, holds all that is drawn).
 class CanvasPainter : public QPainter {
 public:
-    explicit CanvasPainter(Panel* panel);
+    explicit CanvasPainter(Panel* panel, const QRect& area = QRect());
     ~CanvasPainter();
     CanvasPainter(const CanvasPainter&) = delete;
     CanvasPainter& operator=(const CanvasPainter&) = delete;
 
 private:
     Panel* panel_;
+    QRect area_;
 };
 
 }  // namespace korvel::ui

@@ -110,12 +110,16 @@ ScoreInfoWindow::ScoreInfoWindow(LiveSession& session, QWidget* parent)
 
 void ScoreInfoWindow::take_times(const Player::ScoreTimes& t)
 {
+    // The texts are made again only when what they show changed.
+    if (!times_taken_ || t.loop_frame != loop_frame_ || t.frame_count != frame_count_ || t.record_rate != record_rate_) {
+        loop_text_ = QString::fromLatin1(record_time_text(t.loop_frame, t.record_rate).c_str());
+        length_text_ = QString::fromLatin1(record_time_text(t.frame_count, t.record_rate).c_str());
+        times_taken_ = true;
+    }
     loop_frame_ = t.loop_frame;
     frame_count_ = t.frame_count;
     position_ = t.position;
     record_rate_ = t.record_rate;
-    loop_text_ = QString::fromLatin1(record_time_text(loop_frame_, record_rate_).c_str());
-    length_text_ = QString::fromLatin1(record_time_text(frame_count_, record_rate_).c_str());
     syncing_ = true;
     seek_bar_->setMax(std::max(frame_count_, 0));
     if (!seek_bar_->held()) seek_bar_->setPosition(position_);
@@ -243,17 +247,37 @@ void ScoreInfoWindow::refresh(const DisplaySnapshot& s, bool)
         name_fields_[1]->setText(QString::fromLatin1(s.author.c_str()));
         name_fields_[2]->setText(QString::fromLatin1(s.converter_name.c_str()));
     }
+    // Nothing is worked out for a window that cannot be seen (hidden,
+    // minimised or covered): the first tick it can be seen brings it up to
+    // date.
+    if (!on_screen(this)) {
+        behind_ = true;
+        return;
+    }
     const bool times_changed =
-        s.loop_frame != loop_frame_ || s.frame_count != frame_count_ || s.record_rate != record_rate_;
-    take_times({s.loop_frame, s.frame_count, s.position, s.remaining_time, s.record_rate});
+        behind_ || s.loop_frame != loop_frame_ || s.frame_count != frame_count_ || s.record_rate != record_rate_;
+    const Player::ScoreTimes times{s.loop_frame, s.frame_count, s.position, s.remaining_time, s.record_rate};
+    take_times(times);
     if (s.show_load || times_changed) draw_times();
-    position_label_->setText(QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str()));
+    show_position(times);
+    behind_ = false;
+}
+
+void ScoreInfoWindow::show_position(const Player::ScoreTimes& t)
+{
+    const std::array<int64_t, 4> shown = {t.position, t.frame_count, t.remaining_time ? 1 : 0, t.record_rate};
+    if (position_shown_ && shown == shown_position_) return;
+    position_shown_ = true;
+    shown_position_ = shown;
+    position_label_->setText(
+        QString::fromLatin1(position_time_text(t.position, t.frame_count, t.remaining_time, t.record_rate).c_str()));
 }
 
 void ScoreInfoWindow::showEvent(QShowEvent* e)
 {
     Backdrop::showEvent(e);
     redraw_times();
+    show_position(player_.score_times());
 }
 
 }  // namespace korvel::ui

@@ -10,6 +10,7 @@
 // engine itself.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "player/player.h"
@@ -63,6 +64,8 @@ private:
     // Keeps the score's loop, length and position and brings the seek bar
     // up to them.
     void take_times(const Player::ScoreTimes& times);
+    // The position label, made again only when what it shows changed.
+    void show_position(const Player::ScoreTimes& times);
     // The loop time, the length text and the markers from what take_times kept.
     void draw_times();
     void on_seek_bar_moved(int position);
@@ -88,6 +91,11 @@ private:
     QString loop_text_ = QStringLiteral("00:00:00");
     QString length_text_ = QStringLiteral("00:00:00");
     bool syncing_ = false;
+    bool times_taken_ = false;   // loop_text_ and length_text_ made
+    bool behind_ = false;        // ticks went by while it could not be seen
+    // What the position label shows: position, length, remaining, rate.
+    bool position_shown_ = false;
+    std::array<int64_t, 4> shown_position_{};
 };
 
 }  // namespace korvel::ui

@@ -340,6 +340,39 @@ TEST_F(FrontPanel, TheDisplayDrawsOnlyWhatChangedAndOnlyWhenSeen)
     EXPECT_TRUE(marked(times)) << "the time did not change";
 }
 
+// What reaches the screen: nothing for a tick that changes nothing, and
+// for a changed number only the pixels that changed.
+TEST_F(FrontPanel, AnUnchangedTickPaintsNothing)
+{
+    MainWindow& f = open_form();
+    f.audio().stop();   // this test renders the frames itself
+    auto tick = [&] {
+        f.on_display_tick();
+        QCoreApplication::processEvents();
+    };
+    tick();
+    tick();
+    {
+        PaintRecorder recorder(&f);
+        for (int i = 0; i < 5; ++i) tick();
+        EXPECT_TRUE(recorder.paints.empty()) << recorder.paints.size() << " paints, the first of "
+                                             << recorder.paints.front().widget->objectName().toStdString();
+    }
+    set_reg(8, 9);   // channel A's volume: "00" becomes "09"
+    PaintRecorder recorder(&f);
+    tick();
+    Panel* channel_a = f.panel(QStringLiteral("VexaPanel2"));
+    std::vector<QRect> box_paints;
+    for (const auto& p : recorder.paints)
+        if (p.widget == channel_a) box_paints.push_back(p.rect);
+    ASSERT_FALSE(box_paints.empty()) << "the new volume is shown";
+    for (const QRect& r : box_paints) {
+        EXPECT_GE(r.top(), 95) << "only the value's row";
+        EXPECT_LT(r.width() * r.height(), 20 * 14) << "only the changed digit, not the box";
+    }
+    EXPECT_TRUE(shows_text(channel_a, 14, 95, QStringLiteral("09")));
+}
+
 TEST_F(FrontPanel, LoudFramesLeaveNothingOutsideTheOscilloscopeScreen)
 {
     MainWindow& f = open_form();

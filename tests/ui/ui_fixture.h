@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <string>
 #include <vector>
@@ -114,5 +115,32 @@ inline int lit_pixels(const QImage& img, const QRect& area)
             n += QColor(img.pixel(x, y)) != QColor(0, 0, 0);
     return n;
 }
+
+// Records the paint events of the widgets of one window while it lives:
+// what a display sent to the screen.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    struct Paint {
+        QWidget* widget;
+        QRect rect;
+    };
+    std::vector<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->window() == window_) paints.push_back({w, static_cast<QPaintEvent*>(e)->rect()});
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
 
 }  // namespace korvel::test

@@ -8,7 +8,17 @@
 namespace korvel::test {
 namespace {
 
-using ScoreInfo = WindowsTest;
+class ScoreInfo : public WindowsTest {
+protected:
+    // The windows, this one shown: it follows the score only while it can
+    // be seen.
+    void open_shown()
+    {
+        open();
+        score_info_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(score_info_window.get()));
+    }
+};
 
 void set_score(Engine& e, int32_t loop, int32_t position)
 {
@@ -113,7 +123,7 @@ TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
 {
     EXPECT_EQ(ScoreInfoWindow::marker_x(0, 473, 0), 15);
     EXPECT_EQ(ScoreInfoWindow::marker_x(2400, 473, 2400), 473) << "k = round(458 / 2401 * 10000) = 1908";
-    open();
+    open_shown();
     score_info_window->show();
     // No score yet: 0 frames, loop 0; both markers at x = 15.
     const QImage empty = score_info_window->panel(QStringLiteral("VexaPanel1"))->Canvas();
@@ -137,7 +147,7 @@ TEST_F(ScoreInfo, MarkersStandWhereTheLoopAndTheEndAre)
 TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
 {
     const std::string path = intro();   // 2400 frames, loop 240
-    open();
+    open_shown();
     ASSERT_TRUE(load(path));
     main_window->player().seek(500);
     tick();
@@ -172,7 +182,7 @@ TEST_F(ScoreInfo, SeekBarMirrorsTheMainOneAndMovesAStoppedPlayer)
 TEST_F(ScoreInfo, SeekBarMovesAPlayingScore)
 {
     const std::string path = intro();   // 2400 frames, loop 240
-    open();
+    open_shown();
     main_window->audio().stop();   // the frames come from this test
     ASSERT_TRUE(load(path));
     main_window->player().play();
@@ -214,7 +224,7 @@ TEST_F(ScoreInfo, TimesOfA200HzScoreFollowItsRateInBothWindows)
     o.rate = 200;
     o.loop = 400;
     const std::string path = dir.write("fast.ym", make_ym56(korvel_test_matrix(1000), o, "YM6!"));
-    open();
+    open_shown();
     ASSERT_TRUE(load(path));
     Panel* times = main_window->panel(QStringLiteral("VexaPanel11"));
     EXPECT_TRUE(shows_text(times, 4, 13, QStringLiteral("00:05:00"))) << "the main window's length";
@@ -239,6 +249,33 @@ TEST_F(ScoreInfo, TimesOfA200HzScoreFollowItsRateInBothWindows)
     main_window->button(QStringLiteral("SpeedButton12"))->click();
     score_info_window->seek_bar()->setPosition(200);
     EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:01:00"));
+}
+
+// Hidden, the window works nothing out and paints nothing on a tick; shown,
+// it is up to date at once.
+TEST_F(ScoreInfo, AHiddenWindowDoesNoWorkUntilItIsShown)
+{
+    const std::string path = intro();   // 2400 frames, loop 240
+    open();
+    ASSERT_TRUE(load(path));
+    const QString label = score_info_window->position_label()->text();
+    {
+        PaintRecorder recorder(score_info_window.get());
+        for (const int position : {500, 900, 1500}) {
+            main_window->player().seek(position);
+            tick();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(score_info_window->position_label()->text(), label) << "no text made for a hidden window";
+        EXPECT_TRUE(recorder.paints.empty());
+    }
+    score_info_window->show();
+    EXPECT_EQ(score_info_window->position_label()->text(), QStringLiteral("00:30:00"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(score_info_window.get()));
+    tick();
+    EXPECT_EQ(score_info_window->seek_bar()->Max(), 2400);
+    EXPECT_EQ(score_info_window->seek_bar()->Position(), 1500);
+    EXPECT_EQ(score_info_window->length_text(), QStringLiteral("00:48:00"));
 }
 
 TEST_F(ScoreInfo, MainMenuShowsTheWindow)

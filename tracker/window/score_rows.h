@@ -43,6 +43,7 @@ struct ScoreRow {
     QString cells;      // the three channels' cells, from x 48 (Line rows)
     QColor background{0x00, 0x00, 0x00};
     QColor text{0x00, 0xFF, 0x00};
+    bool operator==(const ScoreRow&) const = default;
 };
 
 // The texts of rows that are not score lines, 44 characters from x 8.

@@ -118,7 +118,14 @@ void ScoreView::refresh(const DisplaySnapshot& s, bool)
 
 void ScoreView::draw_grid(const TrackerView& v, bool focused)
 {
-    rows_ = score_rows(v, decimal_, focused ? -1 : v.score_dim_level);
+    std::array<ScoreRow, kScoreViewRows> rows = score_rows(v, decimal_, focused ? -1 : v.score_dim_level);
+    // Drawn again only when a row, the cursor box or the layout changed, or
+    // the view repainted itself (a playing score moves on every few ticks).
+    const std::array<int, 7> box = {focused,      v.compact_layout,  v.cursor_row, v.cursor_column,
+                                    v.cursor_field_kind, v.cursor_line < v.score_length, v.cursor_line};
+    const bool box_changed = grid_drawn_.changed(grid_, box);
+    if (!box_changed && rows == rows_) return;
+    rows_ = std::move(rows);
     const int row_count = v.compact_layout ? kCompactScoreViewRows : kScoreViewRows;
     const int bottom = kFirstRowY + kGridCellHeight * row_count;
     CanvasPainter p(grid_);

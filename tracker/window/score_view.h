@@ -16,6 +16,7 @@
 #include "tracker/window/tracker_panel_group.h"
 #include "tracker/window/score_rows.h"
 #include "ui/layout.h"
+#include "ui/panel.h"
 
 class QScrollBar;
 
@@ -68,6 +69,7 @@ private:
 
     bool decimal_ = false;
     std::array<ScoreRow, kScoreViewRows> rows_{};
+    DrawnValues grid_drawn_;   // the cursor box and layout the grid was drawn with
     std::array<bool, 3> shown_mute_{};
 };
 
