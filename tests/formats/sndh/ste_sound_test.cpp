@@ -351,6 +351,39 @@ TEST(SteMixer, BandLimitsTheGridToTheOutputRate)
     }
 }
 
+TEST(SteMixer, BassAndTrebleShelvesRaiseAndLowerTheirEnds)
+{
+    struct Case {
+        const char* what;
+        uint8_t bass, treble;
+        double hz;
+        double at_least, at_most;   // gain on the tone
+    };
+    const Case cases[] = {
+        {"treble +12 dB on 16 kHz", 6, 12, 16000, 2.5, 4.0},  {"treble -12 dB on 16 kHz", 6, 0, 16000, 0.4, 0.7},
+        {"bass +12 dB on 40 Hz", 12, 6, 40, 2.8, 4.0},        {"bass -12 dB on 40 Hz", 0, 6, 40, 0.3, 0.5},
+        {"the middle untouched by both at +12 dB", 12, 12, 1000, 0.9, 1.4},
+    };
+    const double full = 2 * 100 * 2645 / 256.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MixRun run;
+        Lmc1992 l;
+        l.bass = c.bass;
+        l.treble = c.treble;
+        run.log->reset(l);
+        run.mixer->reset(50);
+        const double grid_rate = double(sndh::kStClock) / 160;
+        const auto out = run.render(50, [&](uint64_t g) {
+            const auto v = int8_t(std::lround(100 * std::sin(2 * M_PI * c.hz * double(g) / grid_rate)));
+            return sndh::DmaSample{v, v};
+        });
+        const double gain = amplitude_at(out, out.size() / 2, c.hz, 44100) / full;
+        EXPECT_GE(gain, c.at_least);
+        EXPECT_LE(gain, c.at_most);
+    }
+}
+
 TEST(SteMixer, MixCommandSilencesTheChipAndSidesKeepApart)
 {
     struct Case {
