@@ -281,6 +281,13 @@ bool SteMixer::render(int16_t* out, int32_t samples)
         side_.present = heard;
         side_.samples = samples;
     }
+    if (!heard && gains_.flat && changes_taken_ == log_.changes()) {
+        // No DMA sound yet and nothing to shape: the chip's frame as it is.
+        fraction_ += uint64_t(kStClock) * uint64_t(samples);
+        grid_ += int64_t(fraction_ / whole);
+        fraction_ %= whole;
+        return true;
+    }
     for (int32_t i = 0; i < samples; ++i) {
         if (changes_taken_ < log_.changes())
             take_changes(uint64_t(std::max<int64_t>(grid_, 0)));
