@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SNDH files: the header reader and ICE! unpacker on the input, and an
 // accepted file's driver run on the ST machine for its init and a few play
-// calls of each of its first subtunes, with short budgets. The machine must
-// stop every misbehaving driver with a message and keep its chip writes to
-// the step's capacity; the reader must refuse with a message or give a
-// header it can stand by (at least one subtune, a rate in range).
+// calls of each of its first subtunes, with short budgets, its STe sound
+// logged and mixed into a chip's frames. The machine must stop every
+// misbehaving driver with a message and keep its chip writes to the step's
+// capacity; the reader must refuse with a message or give a header it can
+// stand by (at least one subtune, a rate in range).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "formats/sndh/sndh_file.h"
 #include "formats/sndh/st_machine.h"
+#include "formats/sndh/ste_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     static auto machine = std::make_unique<sndh::StMachine>(1u << 20);
     static auto writes = std::make_unique<TimedWrites>();
+    static auto log = std::make_unique<sndh::SteSoundLog>();
+    static auto mixer = std::make_unique<sndh::SteMixer>(*log);
+    static auto chip = std::make_unique<Chip>(ChipSettings{}, 1);
+    static int16_t frame[kMaxSamplesPerFrame];
+    machine->log_sound_to(log.get());
+    chip->playing = PlayState::Playing;
+    mixer->attach(*chip);
     machine->set_budgets(sndh::StMachine::kCpuClock / 20, sndh::StMachine::kCpuClock / 50);
     for (int subtune = 1; subtune <= 2 && subtune <= int(file->subtunes.size()); ++subtune) {
         if (!machine->start(file->image, subtune, file->rate)) {
@@ -36,11 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
             continue;
         }
+        log->reset(machine->sound_levels());
+        mixer->reset(file->rate);
         for (int i = 0; i < 5 && !machine->stopped(); ++i) {
             writes->clear();
             machine->run_step(writes.get());
             if (writes->writes().size() > TimedWrites::kCapacity)
                 std::abort();
+            mixer->render(frame, chip->render_settings.samples_per_frame);
         }
         if (machine->stopped() && machine->problem()[0] == 0)
             std::abort();

@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvel::sndh {
 
 namespace {
@@ -110,6 +114,32 @@ int32_t corner(int32_t hz, int32_t rate)
     return int32_t(w * 65536 / (int64_t(rate) * 65536 + w));
 }
 
+// Both sides' taps at once; `taps` a multiple of 8.
+void dot(const int16_t* left, const int16_t* right, const int16_t* h, int taps, int32_t& l, int32_t& r)
+{
+#if defined(__SSE2__)
+    __m128i sl = _mm_setzero_si128(), sr = _mm_setzero_si128();
+    for (int t = 0; t < taps; t += 8) {
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + t));
+        sl = _mm_add_epi32(sl, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(left + t)), k));
+        sr = _mm_add_epi32(sr, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right + t)), k));
+    }
+    const auto sum = [](__m128i v) {
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0x4e));
+        v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0xb1));
+        return _mm_cvtsi128_si32(v);
+    };
+    l = sum(sl);
+    r = sum(sr);
+#else
+    l = r = 0;
+    for (int t = 0; t < taps; ++t) {
+        l += left[t] * h[t];
+        r += right[t] * h[t];
+    }
+#endif
+}
+
 }  // namespace
 
 int32_t attenuation_gain(int steps) { return kGains[size_t(std::clamp(steps, kMinSteps, kMaxSteps) - kMinSteps)]; }
@@ -138,6 +168,7 @@ void SteSoundLog::reset(const Lmc1992& levels)
     std::fill(left_.begin(), left_.end(), 0);
     std::fill(right_.begin(), right_.end(), 0);
     written_ = 0;
+    sound_end_ = 0;
     heard_ = false;
     changes_ = 0;
     set_levels(levels);
@@ -150,6 +181,8 @@ void SteSoundLog::put(DmaSample s, uint32_t count)
         return;
     }
     heard_ = true;
+    if (s.left != 0 || s.right != 0)
+        sound_end_ = written_ + count;
     if (count > kSize) {
         written_ += count - kSize;
         count = kSize;
@@ -248,6 +281,13 @@ bool SteMixer::render(int16_t* out, int32_t samples)
         side_.present = heard;
         side_.samples = samples;
     }
+    if (!heard && gains_.flat && changes_taken_ == log_.changes()) {
+        // No DMA sound yet and nothing to shape: the chip's frame as it is.
+        fraction_ += uint64_t(kStClock) * uint64_t(samples);
+        grid_ += int64_t(fraction_ / whole);
+        fraction_ %= whole;
+        return true;
+    }
     for (int32_t i = 0; i < samples; ++i) {
         if (changes_taken_ < log_.changes())
             take_changes(uint64_t(std::max<int64_t>(grid_, 0)));
@@ -263,15 +303,12 @@ bool SteMixer::render(int16_t* out, int32_t samples)
                 const int64_t first = grid_ - kernel.taps / 2 + 1;
                 const uint64_t written = log_.written();
                 const size_t at = size_t(first & (SteSoundLog::kSize - 1));
-                if (first >= 0 && uint64_t(first + kernel.taps) <= written &&
-                    at + size_t(kernel.taps) <= SteSoundLog::kSize &&
-                    written - uint64_t(first) <= SteSoundLog::kSize) {
-                    const int16_t* L = log_.left() + at;
-                    const int16_t* R = log_.right() + at;
-                    for (int t = 0; t < kernel.taps; ++t) {
-                        l += L[t] * h[t];
-                        r += R[t] * h[t];
-                    }
+                if (first >= 0 && uint64_t(first) >= log_.sound_end()) {
+                    // Silence since the last sound.
+                } else if (first >= 0 && uint64_t(first + kernel.taps) <= written &&
+                           at + size_t(kernel.taps) <= SteSoundLog::kSize &&
+                           written - uint64_t(first) <= SteSoundLog::kSize) {
+                    dot(log_.left() + at, log_.right() + at, h, kernel.taps, l, r);
                 } else {
                     for (int t = 0; t < kernel.taps; ++t) {
                         const int64_t g = first + t;

@@ -79,6 +79,8 @@ public:
 
     uint64_t written() const { return written_; }
     bool heard() const { return heard_; }
+    // One past the last grid sample that is not silence.
+    uint64_t sound_end() const { return sound_end_; }
     // Grid sample `i` (0 outside what is written and still kept).
     const int16_t* left() const { return left_.data(); }
     const int16_t* right() const { return right_.data(); }
@@ -94,6 +96,7 @@ public:
 private:
     std::vector<int16_t> left_, right_;
     uint64_t written_ = 0;
+    uint64_t sound_end_ = 0;
     bool heard_ = false;
     Change settings_[kSettings];
     uint64_t changes_ = 0;

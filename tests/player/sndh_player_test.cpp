@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An SNDH file in the player, as the main window and korvel-cli play it:
 // loaded through the format table, its subtunes, its chip writes heard,
-// another subtune selected and a seek.
+// another subtune selected and a seek; STe DMA sound heard beside the chip.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,37 @@ TEST_F(SndhPlayerTest, PlaysSubtunesAndSeeks)
     render(4);
     EXPECT_EQ(chip().state.registers[8], 2 + 3);
     EXPECT_FALSE(player->select_subsong(2));
+}
+
+TEST_F(SndhPlayerTest, DmaSoundIsHeardFromTheFirstStepAndAfterASeek)
+{
+    // init: a looping mono frame at 50066 Hz of 32 samples of +100, then 32
+    // of -100 (a 782 Hz square), started by the first play call.
+    std::vector<uint16_t> init;
+    for (uint16_t k = 0; k < 64; k += 2)
+        init.insert(init.end(), {0x31fc, uint16_t(k < 32 ? 0x6464 : 0x9c9c), uint16_t(0x3000 + k)});
+    const uint8_t regs[][2] = {{0x05, 0x30}, {0x11, 0x30}, {0x13, 0x40}, {0x21, 0x83}};
+    for (const auto& r : regs)
+        init.insert(init.end(), {0x11fc, r[1], uint16_t(0x8900 + r[0])});
+    init.push_back(0x4e75);
+    const auto file = build_sndh("TC50\0TIME\0\x04"s, init, {0x11fc, 3, 0x8901, 0x4e75});
+    ASSERT_TRUE(player->LoadYMFile(dir.write("dma.sndh", file)));
+    ASSERT_TRUE(player->play());
+    const auto level = [](const std::vector<int16_t>& x, size_t from) {
+        double sum = 0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += double(x[i]) * x[i];
+        return std::sqrt(sum / double(x.size() - from));
+    };
+    // Silent while the init's state plays (one step), then the square: 100
+    // on each side, 2 x 100 x 2645 / 256 in the output.
+    const auto first = render(6);
+    const size_t frame = size_t(chip().render_settings.samples_per_frame);
+    EXPECT_LT(level(std::vector<int16_t>(first.begin(), first.begin() + long(frame)), 0), 400.0);
+    EXPECT_NEAR(level(first, 2 * frame), 2066, 80);
+    player->seek(150);
+    const auto later = render(6);
+    EXPECT_NEAR(level(later, 2 * frame), 2066, 80);
 }
 
 TEST_F(SndhPlayerTest, ABrokenDriverIsRefusedAndTheOldSongStays)

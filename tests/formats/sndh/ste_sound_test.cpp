@@ -143,6 +143,41 @@ TEST(SteDma, FramesPlayOnTheGridAtTheirRateAndEndAsTheirModeSays)
     }
 }
 
+TEST(SteDma, FrameEndsReachTheMonitorLineInterrupt)
+{
+    // The monitor line (GPIP7) is "sound active" XORed in: high at rest, low
+    // while a frame plays, a pulse at each loop, high again at the end. Its
+    // interrupt (channel 15) counts into $2002, shown in chip register 0.
+    struct Case {
+        const char* what;
+        uint8_t control;
+        uint8_t edges;   // the active-edge register's bit 7: the rising edge
+    };
+    const Case cases[] = {
+        {"looping, falling edge", 3, 0x00},
+        {"looping, rising edge", 3, 0x80},
+        {"once, rising edge at its end", 1, 0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Code init = Code{0x41fa, 0, 0x21c8, 0x013c} +   // lea handler(pc),a0; move.l a0,$13c.w
+                    frame_registers(kSamples, kSamples + 64) + poke(0x8921, 0x83) + poke(0xfa03, c.edges) +
+                    poke(0xfa07, 0x80) + poke(0xfa13, 0x80) + Code{0x4e75};
+        init[1] = uint16_t(2 * init.size() - 2);
+        init = init + Code{0x5238, 0x2002, 0x08b8, 7, 0xfa0f, 0x4e73};   // addq.b #1,$2002.w; bclr #7,$fffa0f.w; rte
+        const Code play = Code{0x4a38, 0x2001, 0x660c} + poke(0x2001, 1) + poke(0x8901, c.control) +
+                          peek_to_chip(0x2002, 0);
+        SoundRun run(init, play);
+        ASSERT_TRUE(run.started) << run.machine->problem();
+        run.steps(3);
+        const uint64_t before_last = run.log->written();
+        run.steps(1);
+        ASSERT_FALSE(run.machine->stopped()) << run.machine->problem();
+        const double frames = c.control & 2 ? double(before_last / 64) : 1;
+        EXPECT_NEAR(double(run.chip(0)), frames, 1.0);
+    }
+}
+
 TEST(SteDma, SamplesOverwrittenAfterTheyPlayedAreHeardAsTheyWere)
 {
     // A frame of 64 samples at 50066 Hz (10240 cycles); the call then waits
@@ -348,6 +383,39 @@ TEST(SteMixer, BandLimitsTheGridToTheOutputRate)
         const double through = amplitude_at(out, out.size() / 5, heard, rate) / full;
         EXPECT_GE(through, c.at_least);
         EXPECT_LE(through, c.at_most);
+    }
+}
+
+TEST(SteMixer, BassAndTrebleShelvesRaiseAndLowerTheirEnds)
+{
+    struct Case {
+        const char* what;
+        uint8_t bass, treble;
+        double hz;
+        double at_least, at_most;   // gain on the tone
+    };
+    const Case cases[] = {
+        {"treble +12 dB on 16 kHz", 6, 12, 16000, 2.5, 4.0},  {"treble -12 dB on 16 kHz", 6, 0, 16000, 0.4, 0.7},
+        {"bass +12 dB on 40 Hz", 12, 6, 40, 2.8, 4.0},        {"bass -12 dB on 40 Hz", 0, 6, 40, 0.3, 0.5},
+        {"the middle untouched by both at +12 dB", 12, 12, 1000, 0.9, 1.4},
+    };
+    const double full = 2 * 100 * 2645 / 256.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MixRun run;
+        Lmc1992 l;
+        l.bass = c.bass;
+        l.treble = c.treble;
+        run.log->reset(l);
+        run.mixer->reset(50);
+        const double grid_rate = double(sndh::kStClock) / 160;
+        const auto out = run.render(50, [&](uint64_t g) {
+            const auto v = int8_t(std::lround(100 * std::sin(2 * M_PI * c.hz * double(g) / grid_rate)));
+            return sndh::DmaSample{v, v};
+        });
+        const double gain = amplitude_at(out, out.size() / 2, c.hz, 44100) / full;
+        EXPECT_GE(gain, c.at_least);
+        EXPECT_LE(gain, c.at_most);
     }
 }
 
