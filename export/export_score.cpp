@@ -92,7 +92,9 @@ ExportScore copy_player_score(Player& player)
     ExportScore out;
     std::string path;
     auto score = std::make_shared<LoadedScore>(player.copy_score(&path));
-    if (score->stream_length <= 0)
+    // A register score has records; a song a source plays (an SNDH or AY
+    // program, a song of samples) has its format instead.
+    if (score->stream_length <= 0 && !score->format)
         throw std::runtime_error("no score is loaded");
     out.name = path;
     out.sources.push_back(path);

@@ -102,4 +102,10 @@ Player::ScoreTimes Player::score_times()
     return {ps.loop_frame, ps.frame_count, ps.position, ps.remaining_time, ps.record_rate};
 }
 
+std::string Player::subsong_name(int32_t subsong)
+{
+    Lock lock(engine_.mutex);
+    return subsong >= 0 && size_t(subsong) < subsong_names_.size() ? subsong_names_[size_t(subsong)] : std::string();
+}
+
 }  // namespace korvel

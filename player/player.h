@@ -153,6 +153,9 @@ public:
         uint32_t record_rate = kDefaultRecordRate;   // records per second
     };
     ScoreTimes score_times();
+    // The name the loaded file gives its song `subsong`; empty when it gives
+    // none (and for a file of one song).
+    std::string subsong_name(int32_t subsong);
 
     // The score information window's loop and length buttons.
     void loop_minus();

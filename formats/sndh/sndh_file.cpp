@@ -154,17 +154,20 @@ std::optional<SndhFile> parse_sndh(std::span<const uint8_t> bytes, std::string& 
             at += 4;
         } else if (std::memcmp(tag, "!#SN", 4) == 0) {
             names_at = at;
-            at += 4;  // the offsets and names follow; the next tag is found past them
-            if (has_count)
-                at += 2 * subtune_count;
-            // then the names themselves, one zero-terminated text each
+            // The offsets, then the names where they point (an empty name is
+            // its zero alone); the next tag follows the last name.
+            size_t end = at + 4 + (has_count ? 2 * subtune_count : 0);
             for (uint32_t i = 0; has_count && i < subtune_count; ++i) {
-                while (at < b.size() && b[at] == 0)
-                    ++at;
-                if (!t.text(at, text, after))
+                uint32_t off = 0;
+                if (!t.word(names_at + 4 + 2 * i, off))
                     return bad("!#SN");
-                at = after;
+                if (off < 4)
+                    continue;
+                if (!t.text(names_at + off, text, after))
+                    return bad("!#SN");
+                end = std::max(end, after);
             }
+            at = end;
         } else if (tag[0] == '!' && tag[1] == '#' && digits(b, at + 2, 1)) {
             if (!t.text(at + 2, text, after))
                 return bad("!#");

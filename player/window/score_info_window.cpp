@@ -16,10 +16,10 @@ namespace korvel::ui {
 
 namespace {
 
-// The window is 524 x 190 with its frame: a tool window's 3-pixel border
+// The window is 524 x 214 with its frame: a tool window's 3-pixel border
 // and 18-pixel caption leave this much inside.
 constexpr int kClientWidth = 518;
-constexpr int kClientHeight = 166;
+constexpr int kClientHeight = 190;
 
 const char kCaption[] = "Edit.....";
 
@@ -38,6 +38,7 @@ enum class Row {
     LoopBox, LoopFromPosition, LoopEarlier, LoopLater, CutBeforePosition,
     PositionLabel,
     LengthBox, Shorter, Longer, EndAtPosition,
+    SubtuneLabel, SubtuneBox, SubtuneBefore, SubtuneAfter,
     Count
 };
 
@@ -68,11 +69,18 @@ const ScoreInfoRow kLayout[] = {
      &ScoreInfoWindow::on_length_plus_11},
     {{K::Button, "SpeedButton10", "VexaPanel2", {85, 3, 10, 12}, {}, "E", "End at the position"},
      &ScoreInfoWindow::on_end_to_position},
+    {{K::Label, "Panel7", "", {12, 164, 89, 21}, {}, "Subtune."}},
+    {{K::Panel, "VexaPanel4", "", {108, 164, 393, 21}}},
+    {{K::Button, "SpeedButton14", "VexaPanel4", {3, 4, 12, 12}, {}, "-", "The subtune before"},
+     &ScoreInfoWindow::on_subtune_before},
+    {{K::Button, "SpeedButton15", "VexaPanel4", {15, 4, 12, 12}, {}, "+", "The next subtune"},
+     &ScoreInfoWindow::on_subtune_after},
 };
 
-// Where the loop time and the length stand in their panels.
+// Where the loop time, the length and the subtune stand in their panels.
 constexpr QPoint kLoopTextAt(43, 2);
 constexpr QPoint kLengthTextAt(35, 2);
+constexpr QPoint kSubtuneTextAt(35, 4);
 // The markers: vertical lines from y 15 to 38; clearing reaches y 38.
 constexpr int kMarkerTop = 15;
 constexpr int kMarkerBottom = 38;
@@ -101,10 +109,12 @@ ScoreInfoWindow::ScoreInfoWindow(LiveSession& session, QWidget* parent)
     name_fields_[0] = controls.get<NameEdit>(Row::SongField);
     name_fields_[1] = controls.get<NameEdit>(Row::AuthorField);
     name_fields_[2] = controls.get<NameEdit>(Row::ConverterField);
+    subtune_box_ = controls.get<Panel>(Row::SubtuneBox);
 
     seek_box_->OnPaint = [this](Panel*) { draw_seek_box(); };
     length_box_->OnPaint = [this](Panel*) { draw_length(); };
     loop_box_->OnPaint = [this](Panel*) { redraw_times(); };
+    subtune_box_->OnPaint = [this](Panel*) { draw_subtune(); };
     take_times(player_.score_times());
 }
 
@@ -187,6 +197,45 @@ void ScoreInfoWindow::on_end_to_position()
     redraw_times();
 }
 
+// ---- The subtune -------------------------------------------------------------------
+
+void ScoreInfoWindow::on_subtune_before() { choose_subtune(subtune_.index - 1); }
+
+void ScoreInfoWindow::on_subtune_after() { choose_subtune(subtune_.index + 1); }
+
+void ScoreInfoWindow::choose_subtune(int32_t subsong)
+{
+    // The player refuses a subtune the song does not have; the next display
+    // tick shows the one chosen.
+    player_.select_subsong(subsong);
+}
+
+void ScoreInfoWindow::take_subtune(const DisplaySnapshot& s)
+{
+    const ShownSubtune now{s.load_count, s.subsong, s.subsong_count, s.frame_count, s.record_rate};
+    if (now == subtune_) return;
+    const bool other = now.load != subtune_.load || now.index != subtune_.index;
+    subtune_ = now;
+    if (other) subtune_name_ = QString::fromLatin1(player_.subsong_name(now.index).c_str());
+    subtune_text_ = subtune_text(now.index, now.count, subtune_name_,
+                                 QString::fromLatin1(record_time_text(now.length, now.rate).c_str()));
+    draw_subtune();
+}
+
+QString ScoreInfoWindow::subtune_text(int32_t index, int32_t count, const QString& name, const QString& length)
+{
+    QString text = QStringLiteral("%1 of %2").arg(index + 1, 2, 10, QLatin1Char('0')).arg(count, 2, 10, QLatin1Char('0'));
+    if (!name.isEmpty()) text += QStringLiteral("   ") + name;
+    return text + QStringLiteral("   ") + length;
+}
+
+void ScoreInfoWindow::draw_subtune()
+{
+    CanvasPainter c(subtune_box_);
+    c.fillRect(QRect(QPoint(kSubtuneTextAt.x(), 2), QPoint(subtune_box_->width() - 3, subtune_box_->height() - 3)), kBlack);
+    text_out(c, kSubtuneTextAt.x(), kSubtuneTextAt.y(), subtune_text_);
+}
+
 // ---- Drawing -------------------------------------------------------------------------
 
 int ScoreInfoWindow::marker_x(int64_t frame, int width, int32_t maximum)
@@ -259,6 +308,7 @@ void ScoreInfoWindow::refresh(const DisplaySnapshot& s, bool)
     const Player::ScoreTimes times{s.loop_frame, s.frame_count, s.position, s.remaining_time, s.record_rate};
     take_times(times);
     if (s.show_load || times_changed) draw_times();
+    take_subtune(s);
     show_position(times);
     behind_ = false;
 }

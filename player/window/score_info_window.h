@@ -2,8 +2,9 @@
 #pragma once
 // The score information window ("Edit....."): the loaded score's three
 // names, a second seek bar with the loop and end markers below it, the loop
-// and length buttons, the cut, and the position text. Its edits change the
-// score in memory; the main menu's "&Save" writes them.
+// and length buttons, the cut, the position text, and the subtune playing
+// (its number, name and length) with buttons to choose another. Its edits
+// change the score in memory; the main menu's "&Save" writes them.
 //
 // Threading: window thread only. The window calls the player's commands and
 // reads the display snapshot the main window hands it; it never touches the
@@ -38,12 +39,16 @@ public:
     void on_length_minus();
     void on_length_plus_11();
     void on_end_to_position();
+    void on_subtune_before();
+    void on_subtune_after();
     // Redraws the loop time, the length text and the markers.
     void redraw_times();
 
     // Where a frame is marked below a bar of `width` pixels whose maximum is
     // `maximum`.
     static int marker_x(int64_t frame, int width, int32_t maximum);
+    // The subtune field: "02 of 04", the name when the file gives one, the length.
+    static QString subtune_text(int32_t index, int32_t count, const QString& name, const QString& length);
 
     // Display
     void refresh(const DisplaySnapshot& snapshot, bool tick) override;
@@ -56,6 +61,7 @@ public:
     CaptionPanel* position_label() const { return position_label_; }
     QString loop_text() const { return loop_text_; }
     QString length_text() const { return length_text_; }
+    QString subtune_text() const { return subtune_text_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -73,6 +79,10 @@ private:
     void draw_seek_box();
     void draw_length();
     void draw_markers(bool clear);
+    void choose_subtune(int32_t subsong);
+    // Keeps the subtune the snapshot shows and redraws its field when it changed.
+    void take_subtune(const DisplaySnapshot& s);
+    void draw_subtune();
 
     Player& player_;
     Panel* seek_box_ = nullptr;     // the seek bar and the markers below it
@@ -81,6 +91,7 @@ private:
     CaptionPanel* position_label_ = nullptr;
     TrackBar* seek_bar_ = nullptr;
     NameEdit* name_fields_[3] = {};
+    Panel* subtune_box_ = nullptr;
 
     // The score as take_times() last kept it.
     int32_t loop_frame_ = 0;
@@ -96,6 +107,16 @@ private:
     // What the position label shows: position, length, remaining, rate.
     bool position_shown_ = false;
     std::array<int64_t, 4> shown_position_{};
+    // The subtune as the field shows it.
+    struct ShownSubtune {
+        uint32_t load = ~0u;
+        int32_t index = 0, count = 1, length = 0;
+        uint32_t rate = kDefaultRecordRate;
+        bool operator==(const ShownSubtune&) const = default;
+    };
+    ShownSubtune subtune_;
+    QString subtune_name_;
+    QString subtune_text_;
 };
 
 }  // namespace korvel::ui

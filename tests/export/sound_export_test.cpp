@@ -15,6 +15,7 @@
 #include "export/sound_file.h"
 #include "player/player.h"
 #include "tests/export/export_fixture.h"
+#include "tests/formats/sndh/sndh_support.h"
 #include "tests/support/output_setting.h"
 #include "tests/support/quiet_prompts.h"
 
@@ -342,6 +343,36 @@ TEST(SoundExport, ACopyOfTheLiveScoreRendersWithItsEditsWhileTheLiveOnePlays)
     auto idle = std::make_unique<Engine>(uint64_t{1});
     Player idle_player(*idle, view.bind(), AdvanceLoading::Inline);
     EXPECT_THROW(copy_player_score(idle_player), std::runtime_error);
+}
+
+// Export Sound of an SNDH file renders the subtune chosen in the player:
+// its length, and its sound (volume A counts up from the subtune's number,
+// so each subtune's first frame differs).
+TEST(SoundExport, AnSndhFileExportsTheSubtuneChosen)
+{
+    using namespace std::string_literals;
+    TempDir dir;
+    const std::string tune = dir.write(
+        "three.sndh", build_sndh("##03\0TIME\0\x02\0\x03\0\x04"s,
+                                 {0x11c0, 0x2000, 0x11fc, 7, 0x8800, 0x11fc, 0x3e, 0x8802, 0x4e75},
+                                 {0x5238, 0x2000, 0x11fc, 8, 0x8800, 0x11f8, 0x2000, 0x8802, 0x4e75}));
+    auto live = std::make_unique<Engine>(uint64_t{3});
+    SilentView view;
+    Player player(*live, view.bind(), AdvanceLoading::Inline);
+    ASSERT_TRUE(player.LoadYMFile(tune));
+    SoundExportOptions o;
+    std::vector<SoundRead> renders;
+    for (const int32_t subtune : {1, 0}) {
+        SCOPED_TRACE(subtune);
+        ASSERT_TRUE(player.select_subsong(subtune));
+        renders.push_back(export_and_read(copy_player_score(player), o, dir.file("sub.wav")).out);
+        EXPECT_EQ(renders.back().frames(), (subtune + 2) * 50 * 882);
+    }
+    // The second subtune's export is not the first's, lengthened.
+    const auto first_frames = [](const SoundRead& r) {
+        return std::vector<int16_t>(r.samples.begin(), r.samples.begin() + 4 * 882 * r.channels);
+    };
+    EXPECT_NE(first_frames(renders[0]), first_frames(renders[1]));
 }
 
 TEST(SoundFile, AWavPastItsHeaderSizesIsWrittenAsRf64)

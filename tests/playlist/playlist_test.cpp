@@ -11,6 +11,9 @@
 #include "engine/engine.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_commands.h"
+#include "player/player.h"
+#include "tests/formats/sndh/sndh_support.h"
+#include "tests/player/player_fixture.h"
 #include "tests/support/ym_builders.h"
 
 namespace korvel {
@@ -423,6 +426,42 @@ TEST_F(Commands, ClearAsksAndModesAreSet)
     commands.set_play_mode(PlayMode::Random);
     EXPECT_EQ(pl.play_mode, PlayMode::Random);
     EXPECT_EQ(commands.play_mode(), PlayMode::Random);
+}
+
+// An entry naming one subtune of an SNDH file ("three.sndh#2") goes
+// through a playlist file of either kind and plays that subtune alone.
+TEST_F(Commands, AnEntryNamingASubtuneIsKeptByThePlaylistFileAndPlaysThatSubtune)
+{
+    using namespace std::string_literals;
+    // play: channel A's volume counts up from the subtune's number (init's d0).
+    const std::string tune = dir.write(
+        "three.sndh", test::build_sndh("##03\0TIME\0\x02\0\x03\0\x04"s, {0x11c0, 0x2000, 0x4e75},
+                                       {0x5238, 0x2000, 0x11fc, 8, 0x8800, 0x11f8, 0x2000, 0x8802, 0x4e75}));
+    test::ScriptedPlayerPrompts player_view;
+    Player player(engine, player_view.bind(), AdvanceLoading::Inline);
+    for (const char* list : {"list.pls", "list.m3u"}) {
+        SCOPED_TRACE(list);
+        clear_playlist(pl);
+        ASSERT_TRUE(insert_entries(pl, std::vector<std::string>{tune + "#2"}));
+        view.save_choice = view.load_choice = dir.file(list);
+        commands.save_playlist();
+        clear_playlist(pl);
+        ASSERT_TRUE(commands.load_playlist());
+        ASSERT_EQ(names_of(pl), std::vector<std::string>{tune + "#2"});
+        ASSERT_TRUE(player.start_playlist());
+        EXPECT_EQ(engine.player.subsong, 1);
+        EXPECT_EQ(engine.player.frame_count, 150);
+        EXPECT_TRUE(engine.player.one_subsong);
+        // Two frames as the sound thread renders them: the first step's write
+        // sounds in the second.
+        std::lock_guard lock(engine.mutex);
+        std::vector<int16_t> frame(kMaxSamplesPerFrame);
+        for (int i = 0; i < 2; ++i) {
+            engine.chip.render_frame(frame.data());
+            player.after_frame();
+        }
+        EXPECT_EQ(engine.chip.state.registers[8], 2 + 1);
+    }
 }
 
 }  // namespace

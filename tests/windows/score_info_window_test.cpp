@@ -3,6 +3,7 @@
 // length buttons, the cut, the markers and the mirrored seek bar.
 #include "player/score_reader.h"
 #include "player/time_text.h"
+#include "tests/formats/sndh/sndh_support.h"
 #include "tests/windows/windows_fixture.h"
 
 namespace korvel::test {
@@ -289,6 +290,66 @@ TEST_F(ScoreInfo, MainMenuShowsTheWindow)
     EXPECT_EQ(score_info_window->panel(QStringLiteral("VexaPanel1"))->geometry(), QRect(13, 93, 489, 41));
     EXPECT_EQ(score_info_window->seek_bar()->geometry(), QRect(8, 8, 473, 17));
     EXPECT_EQ(score_info_window->name_field(1)->geometry(), QRect(108, 40, 393, 21));
+}
+
+// An SNDH file of three subtunes, the first two named, each its own TIME.
+std::string three_subtunes(TempDir& dir)
+{
+    using namespace std::string_literals;
+    return dir.write("three.sndh", build_sndh("TITLThree\0##03\0TIME\0\x02\0\x03\0\x04"
+                                              "!#SN\0\x0a\0\x10\0\x1aIntro\0Level one\0\0"s,
+                                              {0x4e75}));
+}
+
+// The subtune field and its buttons, and the transport's previous and next
+// in the main window, which go through the subtunes of a file first.
+TEST_F(ScoreInfo, TheSubtuneFieldShowsAndChoosesTheSubtune)
+{
+    open_shown();
+    ASSERT_TRUE(load(three_subtunes(dir)));
+    SpeedButton* before = score_info_window->button(QStringLiteral("SpeedButton14"));
+    SpeedButton* after = score_info_window->button(QStringLiteral("SpeedButton15"));
+    SpeedButton* previous = main_window->findChild<SpeedButton*>(QStringLiteral("SpeedButton16"));
+    SpeedButton* next = main_window->findChild<SpeedButton*>(QStringLiteral("SpeedButton20"));
+    ASSERT_TRUE(before && after && previous && next);
+    const struct {
+        const char* what;
+        SpeedButton* button;
+        int32_t subsong;
+        const char* text;
+    } steps[] = {
+        {"as loaded", nullptr, 0, "01 of 03   Intro   00:02:00"},
+        {"none before the first", before, 0, "01 of 03   Intro   00:02:00"},
+        {"+", after, 1, "02 of 03   Level one   00:03:00"},
+        {"+ to one of no name", after, 2, "03 of 03   00:04:00"},
+        {"none after the last", after, 2, "03 of 03   00:04:00"},
+        {"-", before, 1, "02 of 03   Level one   00:03:00"},
+        {"the main window's previous, in the subtune's first seconds", previous, 0, "01 of 03   Intro   00:02:00"},
+        {"the main window's next", next, 1, "02 of 03   Level one   00:03:00"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.button) click(step.button);
+        tick();
+        EXPECT_EQ(player_state().subsong, step.subsong);
+        EXPECT_EQ(player_state().frame_count, (step.subsong + 2) * 50);
+        EXPECT_EQ(score_info_window->subtune_text(), QString::fromLatin1(step.text));
+        EXPECT_EQ(score_info_window->length_text(), QString::fromLatin1(step.text).right(8));
+    }
+
+    // What a person sees: the field's text drawn in its panel.
+    const QImage image = score_info_window->grab().toImage();
+    EXPECT_EQ(image.size(), QSize(518, 190));
+    EXPECT_TRUE(image.save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/score_information_window_subtunes.png")));
+    EXPECT_TRUE(shows_text(score_info_window->panel(QStringLiteral("VexaPanel4")), 35, 4,
+                           QStringLiteral("02 of 03   Level one   00:03:00")));
+
+    // A file of one song: one of one, the buttons do nothing.
+    ASSERT_TRUE(load(intro()));
+    click(after);
+    tick();
+    EXPECT_EQ(player_state().subsong, 0);
+    EXPECT_EQ(score_info_window->subtune_text(), QStringLiteral("01 of 01   00:48:00"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(Screenshots, BothWindowsWithAScoreAndAPlaylist)
         const char* file;
         QSize size;
     } shots[] = {
-        {score_info_window.get(), "score_information_window.png", QSize(518, 166)},
+        {score_info_window.get(), "score_information_window.png", QSize(518, 190)},
         {playlist_window.get(), "playlist_window.png", QSize(569, 286)},
     };
     std::vector<QImage> images;

@@ -114,6 +114,14 @@ TEST(SndhFile, TagForms)
     EXPECT_EQ(f->subtunes[1].seconds, 6u);
     EXPECT_EQ(f->length_frames(2), 700u);
     EXPECT_EQ(f->flags, "ab");
+
+    // An empty last name, its zero alone before the next tag.
+    const std::string empty_last = "!#SN"s + "\x00\x0a\x00\x0c\x00\x0e"s + "A\0B\0\0"s;
+    const auto g = sndh::parse_sndh(test::build_sndh("##03\0"s + empty_last + "TIME\0\x05\0\x06\0\x07"s, {0x4e75}), problem);
+    ASSERT_TRUE(g) << problem;
+    EXPECT_EQ(g->subtunes[1].name, "B");
+    EXPECT_EQ(g->subtunes[2].name, "");
+    EXPECT_EQ(g->subtunes[2].seconds, 7u);
 }
 
 TEST(SndhFile, Refusals)
