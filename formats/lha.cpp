@@ -2,93 +2,14 @@
 #include "formats/lha.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <memory>
-#include <mutex>
+#include <cstdio>
 #include <vector>
 
+#include "base/lha_decoder.h"
+#include "base/lha_header.h"
 #include "base/refusal.h"
 
-extern "C" {
-#include <lhasa.h>
-}
-
 namespace korvel {
-
-namespace {
-
-constexpr std::array<uint16_t, 256> make_crc_table()
-{
-    std::array<uint16_t, 256> t{};
-    for (unsigned i = 0; i < 256; ++i) {
-        unsigned c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
-        t[i] = static_cast<uint16_t>(c);
-    }
-    return t;
-}
-constexpr std::array<uint16_t, 256> kCrcTable = make_crc_table();
-
-// The archive bytes as an input stream for the library.
-struct MemoryInput {
-    std::span<const uint8_t> data;
-    size_t at = 0;
-
-    static int read(void* handle, void* buf, size_t len)
-    {
-        auto* in = static_cast<MemoryInput*>(handle);
-        const size_t n = std::min(len, in->data.size() - in->at);
-        std::memcpy(buf, in->data.data() + in->at, n);
-        in->at += n;
-        return static_cast<int>(n);
-    }
-    static int skip(void* handle, size_t bytes)
-    {
-        auto* in = static_cast<MemoryInput*>(handle);
-        if (bytes > in->data.size() - in->at)
-            return 0;
-        in->at += bytes;
-        return 1;
-    }
-    static void close(void*) {}
-};
-
-constexpr LHAInputStreamType kMemoryStream = {&MemoryInput::read, &MemoryInput::skip, &MemoryInput::close};
-
-// The packed data of one member, read from the archive after its header.
-struct PackedInput {
-    MemoryInput* input;
-    size_t left;
-
-    static size_t read(void* buf, size_t len, void* handle)
-    {
-        auto* p = static_cast<PackedInput*>(handle);
-        const auto n = static_cast<size_t>(MemoryInput::read(p->input, buf, std::min(len, p->left)));
-        p->left -= n;
-        return n;
-    }
-};
-
-struct DecoderDeleter {
-    void operator()(LHADecoder* d) const { lha_decoder_free(d); }
-};
-struct StreamDeleter {
-    void operator()(LHAInputStream* s) const { lha_input_stream_free(s); }
-};
-struct ReaderDeleter {
-    void operator()(LHAReader* r) const { lha_reader_free(r); }
-};
-
-}  // namespace
-
-uint16_t lha_crc16(std::span<const uint8_t> data, uint16_t crc)
-{
-    for (uint8_t b : data)
-        crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ b) & 0xFF]);
-    return crc;
-}
 
 bool looks_like_lha(std::span<const uint8_t> data)
 {
@@ -108,60 +29,33 @@ namespace {
 UnpackedFile unpack_member(std::span<const uint8_t> archive, const std::string& file, bool& header_read)
 {
     header_read = false;
-    MemoryInput input{archive};
-    std::unique_ptr<LHAInputStream, StreamDeleter> stream(
-        lha_input_stream_new(&kMemoryStream, &input));
-    if (!stream)
-        refuse(file, "could not open the packed archive", RefusalKind::DamagedArchive);
-    std::unique_ptr<LHAReader, ReaderDeleter> reader(lha_reader_new(stream.get()));
-    if (!reader)
-        refuse(file, "could not open the packed archive", RefusalKind::DamagedArchive);
-
-    LHAFileHeader* header = nullptr;
-    while ((header = lha_reader_next_file(reader.get())) != nullptr)
-        if (std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) != 0)
-            break;
+    const std::optional<LhaMemberHeader> header = first_lha_file(archive);
     if (!header)
         refuse(file, "the packed archive holds no readable file", RefusalKind::DamagedArchive);
 
     header_read = true;
     UnpackedFile out;
-    out.method = header->compress_method;
-    out.header_level = header->header_level;
-    const size_t expected = header->length;
+    out.method = header->method;
+    out.header_level = header->level;
+    const size_t expected = header->original_size;
     if (expected > kMaxUnpackedBytes)
         refuse(file, "the packed archive unpacks to " + std::to_string(expected) +
                          " bytes, more than a score file can hold (" + std::to_string(kMaxUnpackedBytes) + ")",
                RefusalKind::DamagedArchive);
-    // The reader has read the header and stands at the packed data; the
-    // decoder is driven here, so that the CRC-16 it keeps of what it
-    // unpacks is the one checked.
-    LHADecoderType* type = lha_decoder_for_name(header->compress_method);
-    if (!type)
-        refuse(file, std::string("the packed archive uses the unknown method ") + header->compress_method,
-               RefusalKind::DamagedArchive);
-    PackedInput packed{&input, std::min(header->compressed_length, archive.size() - input.at)};
-    std::unique_ptr<LHADecoder, DecoderDeleter> decoder(
-        lha_decoder_new(type, &PackedInput::read, &packed, expected));
-    if (!decoder)
-        refuse(file, "could not open the packed archive", RefusalKind::DamagedArchive);
+    const std::optional<LhaMethod> method = lha_method_named(header->method);
+    if (!method)
+        refuse(file, "the packed archive uses the unknown method " + header->method, RefusalKind::DamagedArchive);
+    const size_t packed = static_cast<size_t>(std::min<uint64_t>(header->packed_size, archive.size() - header->data_at));
     out.data.resize(expected);
-    size_t got = 0;
-    while (got < expected) {
-        const size_t n = lha_decoder_read(decoder.get(), out.data.data() + got, expected - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    if (got != expected)
-        refuse(file, "the packed archive is damaged: it unpacks to " + std::to_string(got) +
+    const LhaUnpacked got = lha_unpack(*method, archive.subspan(header->data_at, packed), out.data);
+    if (got.written != expected)
+        refuse(file, "the packed archive is damaged: it unpacks to " + std::to_string(got.written) +
                          " bytes where its header says " + std::to_string(expected),
                RefusalKind::DamagedArchive);
-    const uint16_t crc = lha_decoder_get_crc(decoder.get());
-    if (crc != header->crc) {
+    if (got.crc != header->crc) {
         char text[96];
         std::snprintf(text, sizeof text, "the packed archive is damaged: CRC-16 %04X where its header says %04X",
-                      crc, header->crc);
+                      got.crc, header->crc);
         refuse(file, text, RefusalKind::DamagedArchive);
     }
     return out;
@@ -218,11 +112,6 @@ std::vector<std::vector<uint8_t>> rebuilt_headers(std::span<const uint8_t> a)
 
 UnpackedFile unpack_lha(std::span<const uint8_t> archive, const std::string& file)
 {
-    // liblhasa converts the members' time stamps through the C library's
-    // time zone state, which it does not guard: one archive at a time (the
-    // window thread and the player's loader thread both unpack).
-    static std::mutex library;
-    const std::lock_guard lock(library);
     bool header_read = false;
     try {
         return unpack_member(archive, file, header_read);

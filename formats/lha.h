@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// LHA archives unpacked in memory (liblhasa does the decoding; the entry's
-// length and CRC-16 are checked here, since the library does not).
+// LHA archives unpacked in memory: the first file, proven by the length and
+// CRC-16 its header gives (the headers and the methods are base/lha_*).
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace korvel {
+#include "base/lha_decoder.h"
 
-// CRC-16 with the reflected polynomial 0xA001, as LHA stores it.
-uint16_t lha_crc16(std::span<const uint8_t> data, uint16_t crc = 0);
+namespace korvel {
 
 // True when `data` begins with an LHA member header ("-lh5-" and the like
 // at offset 2).
