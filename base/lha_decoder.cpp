@@ -223,9 +223,9 @@ bool read_small_code(BitReader& in, SmallCode& code, int symbols, int count_bits
         code.single(only);
         return true;
     }
-    if (n > symbols)
-        return false;
-    uint8_t lengths[kLengthCodes] = {};
+    // A count above the symbols is read whole; the lengths past the last
+    // symbol count for nothing.
+    uint8_t lengths[32] = {};
     int i = 0;
     while (i < n) {
         in.refill();
@@ -326,10 +326,11 @@ LhaUnpacked unpack_huffman(LhaMethod method, std::span<const uint8_t> packed, st
                 !read_small_code(in, codes->positions, window.position_codes, window.position_bits, -1) ||
                 in.ran_out())
                 break;
-            // A block of 0 codes is one of 65536.
+            // A block holds 1 to 65535 codes.
+            if (block_left == 0)
+                break;
         }
         --block_left;
-        block_left &= 0xFFFF;
         in.refill();
         const int c = codes->main.read(in);
         if (c < 0)
