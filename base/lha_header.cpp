@@ -60,6 +60,8 @@ std::optional<LhaMemberHeader> read_level_0_or_1(std::span<const uint8_t> a, siz
     if ((sum & 0xFF) != checksum)
         return std::nullopt;
     const std::span<const uint8_t> h = a.subspan(at, size_t(size) + 2);
+    if (h.size() <= kNameLengthAt)
+        return std::nullopt;
     LhaMemberHeader out;
     read_common(h, out);
     const size_t name_end = kNameLengthAt + 1 + h[kNameLengthAt];

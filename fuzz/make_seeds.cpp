@@ -12,6 +12,7 @@
 #include "fuzz/known_good.h"
 #include "player/score_reader.h"
 #include "tests/support/ay_builders.h"
+#include "tests/support/lha_encoder.h"
 #include "tracker/instrument_file.h"
 #include "tracker/tracker_score_file.h"
 
@@ -88,6 +89,19 @@ void save_special_cases(const fs::path& root)
     save(root / "ym", "largest.ym", long_ym3((kMaxInput - 4) / 14));
     save(root / "ymk", "large", without_magic(own_file_of(long_ym3(50000))));
 
+    // Small archives of each method and header level, in one block and in
+    // many.
+    {
+        using korvel::LhaMethod;
+        const Bytes ym = known_ym5();
+        const LhaMethod methods[] = {LhaMethod::Stored, LhaMethod::Lh4, LhaMethod::Lh5, LhaMethod::Lh6,
+                                     LhaMethod::Lh7};
+        for (LhaMethod m : methods)
+            for (int level = 0; level <= 3; ++level)
+                save(root / "lha", std::string("known") + korvel::test::lha_method_text(m) + std::to_string(level) + ".lzh",
+                     korvel::test::lha_archive_of(m, ym, level, level == 1 ? 40 : 65535));
+    }
+
     const Bytes playlist = known_playlist();
     save(root / "pls", "repeats-negative.pls", with_repeats(playlist, 0, uint32_t(-5)));
     save(root / "pls", "repeats-largest.pls", with_repeats(playlist, 1, 0x7FFFFFFFu));
@@ -143,6 +157,19 @@ int main(int argc, char** argv)
     for (const auto& [name, bytes] : ym_layout_files()) {
         save(root / "ym", name, bytes);
         save(root / "ymk", name + "k", without_magic(own_file_of(bytes)));
+    }
+
+    // Small archives of each method and header level, in one block and in
+    // many.
+    {
+        using korvel::LhaMethod;
+        const Bytes ym = known_ym5();
+        const LhaMethod methods[] = {LhaMethod::Stored, LhaMethod::Lh4, LhaMethod::Lh5, LhaMethod::Lh6,
+                                     LhaMethod::Lh7};
+        for (LhaMethod m : methods)
+            for (int level = 0; level <= 3; ++level)
+                save(root / "lha", std::string("known") + korvel::test::lha_method_text(m) + std::to_string(level) + ".lzh",
+                     korvel::test::lha_archive_of(m, ym, level, level == 1 ? 40 : 65535));
     }
 
     const Bytes playlist = known_playlist();

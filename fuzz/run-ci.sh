@@ -26,7 +26,7 @@ export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-sy
 
 passed=0
 failed=0
-for t in ym ymk pls m3u score instrument bank ini m68k sndh ay; do
+for t in ym ymk pls m3u score instrument bank ini m68k sndh ay lha; do
   mkdir -p "$work/corpus/$t" "$work/findings/$t"
   if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=512 -timeout=1 -max_len=1048576 \
        -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$work/findings/$t/" \

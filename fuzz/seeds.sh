@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 out=$2
-mkdir -p "$out"/{ym,ymk,pls,m3u,score,instrument,bank,ini,m68k,sndh,ay}
+mkdir -p "$out"/{ym,ymk,pls,m3u,score,instrument,bank,ini,m68k,sndh,ay,lha}
 "$build/fuzz/korvel_fuzz_seeds" "$out"
 
 add() {   # add TARGET FILE
@@ -27,6 +27,7 @@ for f in "$root"/tests/*/data/*; do
     *.ins|*.sns) add instrument "$f" ;;
     *.bnk) add bank "$f" ;;
     *.ini) add ini "$f" ;;
+    *.lzh) add ym "$f"; add lha "$f" ;;
     *) add ym "$f" ;;
   esac
 done
@@ -34,6 +35,10 @@ shared="$root/../shared/fixtures/ym"
 if [ -d "$shared" ]; then
   for f in "$shared"/*.ym "$shared"/*.lzh "$shared"/*.ymk; do
     add ym "$f"
+  done
+  # The packed ones (a method name at offset 2) seed the unpacker too.
+  for f in "$shared"/*.ym; do
+    if [ "$(head -c 3 "$f" | tail -c 1)" = "-" ]; then add lha "$f"; fi
   done
 fi
 # The 68000 core: registers, then memory from address 0 (vectors to 0x400,
@@ -59,6 +64,6 @@ if [ -d "$shared_ay" ]; then
     add ay "$f"
   done
 fi
-for t in ym ymk pls m3u score instrument bank ini m68k sndh ay; do
+for t in ym ymk pls m3u score instrument bank ini m68k sndh ay lha; do
   echo "seeds: $t $(ls "$out/$t" | wc -l)"
 done

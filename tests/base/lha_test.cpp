@@ -229,6 +229,11 @@ TEST(LhaHeaders, FoldersExtensionsAndDamageReadAsTheLibraryReadsThem)
     extension_too_long[24] = 200;
     Bytes level4 = lh5;
     level4[20] = 4;
+    // A header size that leaves out the name's length (checksum kept), in
+    // an archive that ends before it.
+    Bytes too_small(lh5.begin(), lh5.begin() + 21);
+    too_small[0] = 12;
+    too_small[1] = uint8_t(std::accumulate(too_small.begin() + 2, too_small.begin() + 14, 0u));
     struct Case {
         const char* name;
         Bytes archive;
@@ -244,6 +249,7 @@ TEST(LhaHeaders, FoldersExtensionsAndDamageReadAsTheLibraryReadsThem)
         {"a wrong header CRC-16", bad_header_crc, false},
         {"an extension past the header", extension_too_long, false},
         {"level 4", level4, false},
+        {"a header size short of the fields", too_small, false},
         {"the end mark alone", {0}, false},
     };
     for (const Case& c : cases) {
