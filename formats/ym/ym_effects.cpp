@@ -172,12 +172,27 @@ EffectSurvey survey_effects(const RegisterMatrix& m, EffectLayout layout, const 
         first[r] = m.interleaved ? size_t(r) * m.frames : size_t(r);
     const size_t step = m.interleaved ? 1 : size_t(m.registers);
     const size_t size = m.data.size();
+    auto value = [&](uint8_t r, uint32_t f) -> uint8_t {
+        const size_t i = first[r] + size_t(f) * step;
+        return r < m.registers && i < size ? m.data[i] : 0;
+    };
+    // Most frames carry no effect code: their other registers are not read.
+    // The two code registers come before any short tail, which cuts only
+    // the last registers; where they do not, each read is checked.
+    const auto [ra, rb] = surveyor.trigger_registers();
+    const uint8_t bits = surveyor.trigger_bits();
+    const size_t last_a = first[ra] + size_t(m.frames ? m.frames - 1 : 0) * step;
+    const size_t last_b = first[rb] + size_t(m.frames ? m.frames - 1 : 0) * step;
+    const bool whole = ra < m.registers && rb < m.registers && last_a < size && last_b < size;
+    const uint8_t* a = m.data.data() + (whole ? first[ra] : 0);
+    const uint8_t* b = m.data.data() + (whole ? first[rb] : 0);
     uint8_t regs[16] = {};
     for (uint32_t f = 0; f < m.frames; ++f) {
-        for (const uint8_t r : wanted) {
-            const size_t i = first[r] + size_t(f) * step;
-            regs[r] = r < m.registers && i < size ? m.data[i] : 0;
-        }
+        const uint8_t codes = whole ? a[size_t(f) * step] | b[size_t(f) * step] : value(ra, f) | value(rb, f);
+        if ((codes & bits) == 0)
+            continue;
+        for (const uint8_t r : wanted)
+            regs[r] = value(r, f);
         surveyor.frame(regs);
     }
     return surveyor.finish();

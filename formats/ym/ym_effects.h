@@ -47,6 +47,13 @@ public:
     EffectSurveyor(EffectLayout layout, const DrumBank& drums, bool ym2);
     // The registers frame() reads; empty when the layout carries no effects.
     std::span<const uint8_t> registers() const { return {registers_, register_count_}; }
+    // A frame asks for an effect only when one of these bits is set in
+    // register trigger_registers()[0] or [1]; frame() ignores any other.
+    std::array<uint8_t, 2> trigger_registers() const
+    {
+        return ym2_ ? std::array<uint8_t, 2>{10, 10} : std::array<uint8_t, 2>{1, 3};
+    }
+    uint8_t trigger_bits() const { return ym2_ ? 0x80 : code_bits_; }
     // One frame; only the bytes of registers() need be set.
     void frame(const uint8_t (&regs)[16]);
     EffectSurvey finish() const;
