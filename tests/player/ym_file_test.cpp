@@ -10,6 +10,7 @@
 #include "formats/ym/register_stream.h"
 #include "player/score_reader.h"
 #include "refusal.h"
+#include "tests/support/lha_encoder.h"
 #include "tests/support/ym_builders.h"
 
 namespace korvel {
@@ -347,6 +348,12 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
     lha_crc[lha_crc.size() - 10] ^= 0x55;
     Bytes lha_short = lha;
     lha_short.resize(lha.size() - 30);
+    const Bytes ym = test::make_ym2(m);
+    const Bytes lh5 = test::lha_archive_of(LhaMethod::Lh5, ym);
+    const Bytes lh5_short(lh5.begin(), lh5.end() - 12);
+    const Bytes lh5_crc = test::lha_archive("-lh5-", test::lha_pack(LhaMethod::Lh5, ym), uint32_t(ym.size()),
+                                            uint16_t(lha_crc16(ym) ^ 1), 0);
+    const Bytes lh1 = test::lha_archive("-lh1-", ym, uint32_t(ym.size()), lha_crc16(ym), 0);
 
     struct Case {
         const char* name;
@@ -372,6 +379,9 @@ TEST(YmLayouts, RefusedFilesNameTheFileAndTheProblem)
         {"own file names unterminated", own_file(0, 0, 0, {'a', 0, 'b'}, {}), "the author is not terminated"},
         {"archive with a wrong CRC", lha_crc, "damaged: CRC-16"},
         {"archive cut short", lha_short, "damaged: it unpacks to"},
+        {"-lh5- archive cut short", lh5_short, "damaged: it unpacks to"},
+        {"-lh5- archive with a wrong CRC", lh5_crc, "damaged: CRC-16"},
+        {"archive of a method not unpacked", lh1, "uses the unknown method -lh1-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
