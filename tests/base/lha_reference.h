@@ -37,7 +37,8 @@ struct Input {
     {
         auto* in = static_cast<Input*>(handle);
         const size_t n = std::min(len, in->data.size() - in->at);
-        std::memcpy(buf, in->data.data() + in->at, n);
+        if (n > 0)
+            std::memcpy(buf, in->data.data() + in->at, n);
         in->at += n;
         return static_cast<int>(n);
     }
