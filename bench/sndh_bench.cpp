@@ -2,7 +2,8 @@
 // SNDH seeks on the shared fixtures (when present), to 0:30, 3:00 and the
 // end of the default subtune, those within its length; each fixture as the
 // file gives its length, and played as a 5-minute song ("/5min", its TIME
-// and FRMS dropped) to reach 3:00 in the short ones:
+// and FRMS dropped) to reach 3:00 in the short ones; "3:00-1" is a step
+// before 3:00, the most a seek from snapshots replays:
 //   FirstSeek      a source just loaded, before any snapshot is there: the
 //                  machine replayed from its start;
 //   SeekSnapshots  a source whose snapshots have been built (what a seek
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "chip/chip.h"
 #include "formats/sndh/sndh_source.h"
@@ -56,8 +58,9 @@ std::unique_ptr<sndh::SndhSource> loaded(const std::shared_ptr<const sndh::SndhF
 
 enum class Kind { First, Snapshots };
 
-// `seconds` < 0: the end of the subtune.
-void seek(benchmark::State& state, const std::string& name, bool long_song, int seconds, Kind kind)
+// `seconds` < 0: the end of the subtune; `before` steps earlier (a seek just
+// short of a snapshot replays the most).
+void seek(benchmark::State& state, const std::string& name, bool long_song, int seconds, int before, Kind kind)
 {
     const auto file = fixture(name, long_song);
     if (!file) {
@@ -66,7 +69,7 @@ void seek(benchmark::State& state, const std::string& name, bool long_song, int 
     }
     Chip chip;
     std::unique_ptr<sndh::SndhSource> source = loaded(file, chip, kind == Kind::Snapshots);
-    const int32_t target = seconds < 0 ? source->info().length : int32_t(seconds * file->rate);
+    const int32_t target = (seconds < 0 ? source->info().length : int32_t(seconds * file->rate)) - before;
     for (auto _ : state) {
         if (kind == Kind::First) {
             state.PauseTiming();
@@ -111,11 +114,13 @@ const int registered = [] {
                 name.substr(0, name.find('-', name.find('-') + 1)) + (long_song ? "/5min" : "");
             for (const auto& [kind, what] :
                  {std::pair{Kind::First, "FirstSeek"}, std::pair{Kind::Snapshots, "SeekSnapshots"}})
-                for (const auto& [seconds, at] : {std::pair{30, "0:30"}, std::pair{180, "3:00"}, std::pair{-1, "end"}})
+                for (const auto& [seconds, before, at] :
+                     {std::tuple{30, 0, "0:30"}, std::tuple{180, 0, "3:00"}, std::tuple{180, 1, "3:00-1"},
+                      std::tuple{-1, 0, "end"}})
                     if (seconds < 0 || (file && int64_t(seconds) * file->rate < length))
                         benchmark::RegisterBenchmark(
                             (std::string("Sndh") + what + "/" + shown + "/" + at).c_str(),
-                            [=](benchmark::State& s) { seek(s, name, long_song, seconds, kind); })
+                            [=](benchmark::State& s) { seek(s, name, long_song, seconds, before, kind); })
                             ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("SndhBuildSnapshots/" + shown).c_str(),
                                          [=](benchmark::State& s) { build_snapshots(s, name, long_song); })
