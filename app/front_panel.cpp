@@ -55,15 +55,24 @@ struct RegisterSlider {
 };
 
 const RegisterSlider kSliders[] = {
-    {{K::VerticalSlider, "slidebar1", "VexaPanel2", {10, 32, 14, 60}, {0, 15}}, RegisterField::Volume, 8, Box::ChannelA, 2, 14},
-    {{K::VerticalSlider, "slidebar2", "VexaPanel2", {44, 32, 14, 60}, {0, 4094}}, RegisterField::TonePeriod, 0, Box::ChannelA, 4, 42},
-    {{K::VerticalSlider, "slidebar3", "VexaPanel3", {10, 32, 14, 60}, {0, 15}}, RegisterField::Volume, 9, Box::ChannelB, 2, 14},
-    {{K::VerticalSlider, "Slidebar4", "VexaPanel3", {44, 32, 14, 60}, {0, 4094}}, RegisterField::TonePeriod, 2, Box::ChannelB, 4, 42},
-    {{K::VerticalSlider, "slidebar5", "VexaPanel4", {10, 32, 14, 60}, {0, 15}}, RegisterField::Volume, 10, Box::ChannelC, 2, 14},
-    {{K::VerticalSlider, "slidebar6", "VexaPanel4", {44, 32, 14, 60}, {0, 4094}}, RegisterField::TonePeriod, 4, Box::ChannelC, 4, 42},
-    {{K::VerticalSlider, "slidebar7", "VexaPanel5", {8, 32, 14, 60}, {0, 31}}, RegisterField::NoisePeriod, 6, Box::Noise, 2, 13},
-    {{K::VerticalSlider, "slidebar8", "VexaPanel6", {10, 32, 14, 60}, {0, 15}}, RegisterField::EnvelopeShape, 13, Box::Envelope, 2, 14},
-    {{K::VerticalSlider, "slidebar9", "VexaPanel6", {44, 32, 14, 60}, {0, 65535}}, RegisterField::EnvelopePeriod, 11, Box::Envelope, 5, 40},
+    {{K::VerticalSlider, "slidebar1", "VexaPanel2", {10, 32, 14, 60}, {0, 15}},
+     RegisterField::Volume, 8, Box::ChannelA, 2, 14},
+    {{K::VerticalSlider, "slidebar2", "VexaPanel2", {44, 32, 14, 60}, {0, 4094}},
+     RegisterField::TonePeriod, 0, Box::ChannelA, 4, 42},
+    {{K::VerticalSlider, "slidebar3", "VexaPanel3", {10, 32, 14, 60}, {0, 15}},
+     RegisterField::Volume, 9, Box::ChannelB, 2, 14},
+    {{K::VerticalSlider, "Slidebar4", "VexaPanel3", {44, 32, 14, 60}, {0, 4094}},
+     RegisterField::TonePeriod, 2, Box::ChannelB, 4, 42},
+    {{K::VerticalSlider, "slidebar5", "VexaPanel4", {10, 32, 14, 60}, {0, 15}},
+     RegisterField::Volume, 10, Box::ChannelC, 2, 14},
+    {{K::VerticalSlider, "slidebar6", "VexaPanel4", {44, 32, 14, 60}, {0, 4094}},
+     RegisterField::TonePeriod, 4, Box::ChannelC, 4, 42},
+    {{K::VerticalSlider, "slidebar7", "VexaPanel5", {8, 32, 14, 60}, {0, 31}},
+     RegisterField::NoisePeriod, 6, Box::Noise, 2, 13},
+    {{K::VerticalSlider, "slidebar8", "VexaPanel6", {10, 32, 14, 60}, {0, 15}},
+     RegisterField::EnvelopeShape, 13, Box::Envelope, 2, 14},
+    {{K::VerticalSlider, "slidebar9", "VexaPanel6", {44, 32, 14, 60}, {0, 65535}},
+     RegisterField::EnvelopePeriod, 11, Box::Envelope, 5, 40},
 };
 
 // A mixer or envelope button and the bit it flips. SpeedButton1 ..
@@ -109,9 +118,11 @@ FrontPanel::FrontPanel(MainWindow& window) : window_(window)
         const Box box = static_cast<Box>(i);
         boxes_.get<Panel>(box)->OnPaint = [this, box](Panel*) { draw_channel_labels(box); };
     }
-    sliders_ = build_rows<Slider>(client, kSliders, {.changed = [this](Slider row, int value) { on_register_slider(row, value); }});
+    sliders_ = build_rows<Slider>(client, kSliders,
+                                  {.changed = [this](Slider row, int value) { on_register_slider(row, value); }});
     mixer_ = build_rows<Mixer>(client, kMixer, {.clicked = [this](Mixer row) { on_mixer_button(row); }});
-    bottom_ = build_rows<Bottom>(client, kBottomRow, {.clicked = [this](Bottom) { restart_envelope(window_.engine()); }});
+    bottom_ = build_rows<Bottom>(client, kBottomRow,
+                                 {.clicked = [this](Bottom) { restart_envelope(window_.engine()); }});
 }
 
 ProgressBar* FrontPanel::level_bar(int index) const
@@ -163,7 +174,8 @@ void FrontPanel::read_back(const DisplaySnapshot& s)
         r[8] & 15, r[1] * 256 + r[0], r[9] & 15, r[3] * 256 + r[2], r[10] & 15, r[5] * 256 + r[4],
         r[6] & 0x1F, r[13] & 15, r[12] * 256 + r[11],
     };
-    for (int i = 0; i < RowControls<Slider>::size(); ++i) sliders_.get<TrackBar>(static_cast<Slider>(i))->setPosition(slider_values[i]);
+    for (int i = 0; i < RowControls<Slider>::size(); ++i)
+        sliders_.get<TrackBar>(static_cast<Slider>(i))->setPosition(slider_values[i]);
     // The texts follow the chip even where a slider did not move. Tone
     // periods above 4094 are clamped by their sliders; their text shows the
     // period as the chip holds it.
@@ -221,7 +233,8 @@ void FrontPanel::display_faded_out()
 void FrontPanel::display_coming_back()
 {
     display_off_ = false;
-    for (int i = 0; i < RowControls<Slider>::size(); ++i) sliders_.get<TrackBar>(static_cast<Slider>(i))->setEnabled(true);
+    for (int i = 0; i < RowControls<Slider>::size(); ++i)
+        sliders_.get<TrackBar>(static_cast<Slider>(i))->setEnabled(true);
 }
 
 }  // namespace korvel::ui

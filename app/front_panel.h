@@ -21,7 +21,10 @@ public:
     // The rows of its four layout tables: the boxes around the sliders, the
     // sliders, the mixer and envelope buttons, and the bottom row.
     enum class Box { ChannelA, ChannelB, ChannelC, Noise, Envelope, Count };
-    enum class Slider { VolumeA, ToneA, VolumeB, ToneB, VolumeC, ToneC, NoisePeriod, EnvelopeShape, EnvelopePeriod, Count };
+    enum class Slider {
+        VolumeA, ToneA, VolumeB, ToneB, VolumeC, ToneC, NoisePeriod, EnvelopeShape, EnvelopePeriod,
+        Count
+    };
     enum class Mixer { ToneA, NoiseA, ToneB, NoiseB, ToneC, NoiseC, EnvelopeA, EnvelopeB, EnvelopeC, Count };
     enum class Bottom { RestartEnvelope, LevelBox, LevelA, LevelB, LevelC, LevelSum, Count };
 

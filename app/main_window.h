@@ -72,8 +72,8 @@ struct StartOptions {
 };
 
 // The main window of a live session: the session's player, playlist
-// commands and audio output behind the menu, the front panel and the left
-// column. Its display tick also hands what the loader thread and the sound
+// commands and audio output behind the menu and the four panel groups,
+// which it owns and refreshes. Its display tick also hands what the loader thread and the sound
 // step left to tell to the session's prompts.
 class MainWindow : public QMainWindow {
     Q_OBJECT

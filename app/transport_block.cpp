@@ -31,7 +31,8 @@ const TransportRow kLayout[] = {
      &TransportBlock::on_remaining_time},
     {{K::Button, "SpeedButton16", "VexaPanel10", {2, 2, 26, 22}, {}, nullptr, nullptr, Glyph::Previous},
      &TransportBlock::on_previous},
-    {{K::LatchButton, "SpeedButton17", "VexaPanel10", {28, 1, 33, 22}, {}, nullptr, nullptr, Glyph::Stop, {4, false, true}},
+    {{K::LatchButton, "SpeedButton17", "VexaPanel10", {28, 1, 33, 22}, {}, nullptr, nullptr, Glyph::Stop,
+      {4, false, true}},
      &TransportBlock::on_stop},
     {{K::Button, "SpeedButton20", "VexaPanel10", {61, 2, 26, 22}, {}, nullptr, nullptr, Glyph::Next},
      &TransportBlock::on_next},
@@ -123,7 +124,8 @@ void TransportBlock::refresh(const DisplaySnapshot& s, bool tick)
     const std::array<int, 4> times = {s.position, s.frame_count, s.remaining_time, static_cast<int>(s.record_rate)};
     if (times != shown_times_) {
         shown_times_ = times;
-        time_text_ = QString::fromLatin1(position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
+        time_text_ = QString::fromLatin1(
+            position_time_text(s.position, s.frame_count, s.remaining_time, s.record_rate).c_str());
         length_text_ = QString::fromLatin1(record_time_text(s.frame_count, s.record_rate).c_str());
     }
     Panel* time_box = controls_.get<Panel>(Row::TimeBox);

@@ -39,7 +39,10 @@ int transpose_position(const Edit& e, const InstrumentRecord& r, int value)
     return kOffsetFormBase - static_cast<int8_t>(value);
 }
 
-int8_t* step_table(InstrumentRecord& r, StepTable mode) { return mode == StepTable::Arpeggio ? r.arp_steps : r.vib_steps; }
+int8_t* step_table(InstrumentRecord& r, StepTable mode)
+{
+    return mode == StepTable::Arpeggio ? r.arp_steps : r.vib_steps;
+}
 const int8_t* step_table(const InstrumentRecord& r, StepTable mode)
 {
     return mode == StepTable::Arpeggio ? r.arp_steps : r.vib_steps;

@@ -134,7 +134,8 @@ TEST(InstrumentRules, ControlsThatDoNotApplyChangeNothing)
     EXPECT_EQ(tk::control_position(attack, buzzer, StepTable::Vibrato), 0);
     const Edit volume{FIELD(inst_volume), Rule::FromMax, 15, 0, Applies::NoBuzzer};
     buzzer.inst_volume = 9;
-    EXPECT_EQ(tk::control_position(volume, buzzer, StepTable::Vibrato), 15) << "the volume slider stands at its top value";
+    EXPECT_EQ(tk::control_position(volume, buzzer, StepTable::Vibrato), 15)
+        << "the volume slider stands at its top value";
 }
 
 TEST(InstrumentRules, SliderPositionsGiveTheFieldAndBack)

@@ -135,7 +135,9 @@ TEST_P(KeysThroughWindow, TheEditorsCases)
              release(keys::Q);
              // Taken, the release ends the envelope's attack, decay and sustain: it
              // is in its release or already done.
-             EXPECT_TRUE(live_or_taken(kNoteRelease, [](const ChannelRuntime& r) { return r.env_state == EnvelopePhase::Off || r.env_state == EnvelopePhase::Release; }));
+             EXPECT_TRUE(live_or_taken(kNoteRelease, [](const ChannelRuntime& r) {
+                 return r.env_state == EnvelopePhase::Off || r.env_state == EnvelopePhase::Release;
+             }));
          }},
         {"the command digit 1 on channel B clears the first parameter and jumps to column 24",
          [&] {

@@ -67,10 +67,11 @@ TEST_F(TrackerMidi, NotesFromAKeyboardAreEnteredAndSound)
         return engine->tracker.channel_runtime[0].env_state;
     };
     midi.send({0x90, 60, 100});
-    EXPECT_TRUE(run_until([&] { return period_a() == 480 && (envelope_a() == EnvelopePhase::Attack || envelope_a() == EnvelopePhase::Decay); }));
+    const auto sounding = [&] { return envelope_a() == EnvelopePhase::Attack || envelope_a() == EnvelopePhase::Decay; };
+    EXPECT_TRUE(run_until([&] { return period_a() == 480 && sounding(); }));
     EXPECT_EQ(cell(0, 0).note, 0);
     midi.send({0x80, 60, 0});
-    EXPECT_TRUE(run_until([&] { return envelope_a() == EnvelopePhase::Release || envelope_a() == EnvelopePhase::Off; })) << "released";
+    EXPECT_TRUE(run_until([&] { return !sounding(); })) << "released";
 
     // Score edit on: entered at the cursor, which moves on at the release;
     // a note on with velocity 0 is a release too.

@@ -108,7 +108,8 @@ EditorFunctions::EditorFunctions(TrackerWindow& window) : window_(window)
     controls_ = build_rows<Row>(window.client(), kLayout, events);
     panel_ = controls_.get<Panel>(Row::Box);
     for (int row = 0; row < controls_.size(); ++row)
-        if (kLayout[row].mode >= 0) mode_buttons_[kLayout[row].mode] = controls_.get<SpeedButton>(static_cast<Row>(row));
+        if (kLayout[row].mode >= 0)
+            mode_buttons_[kLayout[row].mode] = controls_.get<SpeedButton>(static_cast<Row>(row));
     panel_->OnPaint = [this](Panel*) { draw_labels(); };
 }
 
@@ -145,8 +146,8 @@ void EditorFunctions::draw_labels()
 void EditorFunctions::refresh(const DisplaySnapshot& s, bool)
 {
     const TrackerView& v = s.tracker;
-    const int values[9] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow, static_cast<int>(v.block_state),
-                           v.bar_size,   v.key_jump,        v.octave,       v.sound_speed};
+    const int values[9] = {v.score_edit, v.instrument_edit, v.score_follow, v.instrument_follow,
+                           static_cast<int>(v.block_state), v.bar_size, v.key_jump, v.octave, v.sound_speed};
     if (values_drawn_.changed(panel_, values)) {
         CanvasPainter c(panel_);
         c.setPen(kBrightGreen);

@@ -28,7 +28,8 @@ int dim_channel(int v, int level)
 // The colours of score line t, line e of its bar, on view row `row`.
 void colour_line(const TrackerView& v, int t, int e, int row, ScoreRow& out)
 {
-    const bool in_block = v.block_state == BlockState::Marked && v.block_start <= v.block_end && v.block_start <= t && t <= v.block_end;
+    const bool in_block = v.block_state == BlockState::Marked && v.block_start <= v.block_end && v.block_start <= t &&
+                          t <= v.block_end;
     if (e == 0) {
         out.background = in_block ? sc::kBlockBarLine : sc::kBarLine;
         out.text = in_block ? sc::kBlockBarText : sc::kYellow;
