@@ -95,11 +95,9 @@ void Panel::present(const QRect& area)
         return;
     }
     // Only the pixels that changed since the last time go to the screen:
-    // a value drawn again as it stood changes nothing there. (`area` is in
-    // layout pixels: at another zoom or screen scale the whole is compared.)
+    // a value drawn again as it stood changes nothing there.
     const qreal screen = canvas_.devicePixelRatio();
-    const bool one_to_one = screen == 1.0 && zoom_of(this) == 1.0;
-    const QRect part = (area.isNull() || !one_to_one ? canvas_.rect() : area) & canvas_.rect();
+    const QRect part = (area.isNull() ? canvas_.rect() : area) & canvas_.rect();
     if (part.isEmpty()) return;
     const qsizetype now_stride = canvas_.bytesPerLine();
     const qsizetype was_stride = shown_.bytesPerLine();
@@ -214,10 +212,12 @@ bool DrawnValues::changed(const Panel* panel, std::span<const int> values)
 }
 
 CanvasPainter::CanvasPainter(Panel* panel, const QRect& area)
-    : QPainter(&panel->Canvas()), panel_(panel), area_(area)
+    : QPainter(&panel->Canvas()), panel_(panel)
 {
     const double zoom = zoom_of(panel);
     scale(zoom, zoom);
+    // The area in the Canvas's pixels, where they are the layout's.
+    if (zoom == 1.0 && panel->Canvas().devicePixelRatio() == 1.0) area_ = area;
     setFont(panel->font());
     setPen(panel->fontColor());
     setBackground(panel->color());

@@ -48,7 +48,8 @@ public:
     void Invalidate();
 
     // Copies what changed on the Canvas to the screen after drawing on it
-    // outside OnPaint; `area`, where given, holds all that was drawn.
+    // outside OnPaint; `area` (in the Canvas's pixels), where given, holds
+    // all that was drawn.
     void present(const QRect& area = QRect());
 
     // Counts the repaints of the Canvas; each wipes what timers and

@@ -42,6 +42,31 @@ TEST_F(TrackerShell, SoundTrackerShowsTheWindowInChargeOfTheChip)
     EXPECT_EQ(tracker_window->windowTitle().toStdString(), "Untitled - Tracker");
 }
 
+// A tick that changes nothing paints nothing in the tracker window; a
+// cursor step repaints the score grid.
+TEST_F(TrackerShell, AnUnchangedTickPaintsNothing)
+{
+    open_tracker();
+    auto settle = [&] {
+        tick();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    settle();
+    {
+        PaintRecorder recorder(tracker_window.get());
+        for (int i = 0; i < 5; ++i) settle();
+        EXPECT_TRUE(recorder.paints.empty()) << recorder.paints.size() << " paints, the first of "
+                                             << recorder.paints.front().widget->objectName().toStdString();
+    }
+    PaintRecorder recorder(tracker_window.get());
+    type(keys::Down);
+    settle();
+    EXPECT_TRUE(std::any_of(recorder.paints.begin(), recorder.paints.end(),
+                            [](const PaintRecorder::Paint& p) { return p.widget->objectName() == "VexaPanel1"; }))
+        << "the cursor moved down a line";
+}
+
 TEST_F(TrackerShell, QuitTrackerClosesButAltF4DoesNot)
 {
     open_tracker();

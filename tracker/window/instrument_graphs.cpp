@@ -199,7 +199,8 @@ void InstrumentGraphs::refresh(const DisplaySnapshot& s, bool tick)
         return;
     }
     if (!grid_.redraw_due()) return;
-    if (const int d = grid_.take_step(); d != 0) {
+    const int d = grid_.take_step();
+    if (d != 0) {
         if (const auto value = tracker::nudge_step(window_.engine(), grid_.column(), d)) {
             int8_t* table = step_table_mode_ == StepTable::Arpeggio ? shown_.arp_steps : shown_.vib_steps;
             table[grid_.column()] = *value;
@@ -207,7 +208,11 @@ void InstrumentGraphs::refresh(const DisplaySnapshot& s, bool tick)
             window_.edited("Step", kStepMerge + uint32_t(grid_.column()));
         }
     }
-    step_editor_->Invalidate();
+    // Drawn again while the mouse works on it and once after; left alone,
+    // the editor shows what it showed.
+    const bool active = grid_.active();
+    if (d != 0 || active || editor_was_active_) step_editor_->Invalidate();
+    editor_was_active_ = active;
 }
 
 // ---- Mouse ------------------------------------------------------------------------

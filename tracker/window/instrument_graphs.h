@@ -69,6 +69,7 @@ private:
     SpeedButton* mirror_xy_ = nullptr;
 
     tracker::StepGrid grid_;
+    bool editor_was_active_ = false;   // the mouse worked on the editor at the last redraw
     bool drawn_ = false;
     // What the pictures show now.
     InstrumentRecord shown_ = {};

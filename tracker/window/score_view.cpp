@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "tracker/window/tracker_window.h"
@@ -118,12 +119,21 @@ void ScoreView::refresh(const DisplaySnapshot& s, bool)
 
 void ScoreView::draw_grid(const TrackerView& v, bool focused)
 {
-    std::array<ScoreRow, kScoreViewRows> rows = score_rows(v, decimal_, focused ? -1 : v.score_dim_level);
     // Drawn again only when a row, the cursor box or the layout changed, or
-    // the view repainted itself (a playing score moves on every few ticks).
-    const std::array<int, 7> box = {focused,      v.compact_layout,  v.cursor_row, v.cursor_column,
-                                    v.cursor_field_kind, v.cursor_line < v.score_length, v.cursor_line};
+    // the view repainted itself (a playing score moves on every few ticks);
+    // the rows are worked out again only when what they show changed.
+    const int dim = focused ? -1 : v.score_dim_level;
+    const std::array<int, 13> box = {focused,         v.compact_layout,   v.cursor_row,    v.cursor_column,
+                                     v.cursor_field_kind, v.cursor_line < v.score_length, v.cursor_line,
+                                     v.first_line,    v.score_length,     v.bar_size,      v.block_start,
+                                     v.block_end,     static_cast<int>(v.block_state)};
+    const bool lines_changed = std::memcmp(shown_lines_, v.rows, sizeof shown_lines_) != 0;
     const bool box_changed = grid_drawn_.changed(grid_, box);
+    if (!lines_changed && !box_changed && decimal_ == rows_decimal_ && dim == rows_dim_) return;
+    std::memcpy(shown_lines_, v.rows, sizeof shown_lines_);
+    rows_decimal_ = decimal_;
+    rows_dim_ = dim;
+    std::array<ScoreRow, kScoreViewRows> rows = score_rows(v, decimal_, dim);
     if (!box_changed && rows == rows_) return;
     rows_ = std::move(rows);
     const int row_count = v.compact_layout ? kCompactScoreViewRows : kScoreViewRows;

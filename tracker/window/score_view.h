@@ -70,6 +70,10 @@ private:
     bool decimal_ = false;
     std::array<ScoreRow, kScoreViewRows> rows_{};
     DrawnValues grid_drawn_;   // the cursor box and layout the grid was drawn with
+    // The lines, number mode and dimming rows_ were worked out from.
+    ScoreLine shown_lines_[kScoreViewRows] = {};
+    bool rows_decimal_ = false;
+    int rows_dim_ = -2;
     std::array<bool, 3> shown_mute_{};
 };
 
