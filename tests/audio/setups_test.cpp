@@ -202,6 +202,11 @@ TEST_F(SetupTest, RestartJoinsTheOldThreadBeforeTheDeviceCloses)
         pick(i % 2 ? FS::Hz22050 : FS::Hz11025);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
+    // The last thread renders before it is stopped, however busy the
+    // machine (the ones before may have been replaced before their first).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (output.frames_rendered() == 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     output.stop();
     EXPECT_EQ(device.violations.load(), 0);
     EXPECT_EQ(output.thread_starts(), 13u);
