@@ -238,7 +238,7 @@ TEST(Prompts, NothingIsAskedOrToldFromTheLoaderThreadOrTheSoundStep)
         SCOPED_TRACE(loading == AdvanceLoading::Background ? "loader thread" : "inside the sound step");
         Rig r(loading);
         Bytes short_tail = make_ym56(korvel_test_matrix(5));
-        short_tail.resize(short_tail.size() - 4 - 3);   // "End!" and 3 bytes of register 15
+        short_tail.erase(short_tail.end() - 4 - 3, short_tail.end());   // "End!" and 3 bytes of register 15
         const std::string good = r.dir.write("good.ym", make_ym56(korvel_test_matrix(2)));
         const std::string bad = r.dir.write("bad.ym", Bytes{'n', 'o', 'p', 'e'});
         const std::string mended = r.dir.write("mended.ym", short_tail);
