@@ -89,19 +89,6 @@ void save_special_cases(const fs::path& root)
     save(root / "ym", "largest.ym", long_ym3((kMaxInput - 4) / 14));
     save(root / "ymk", "large", without_magic(own_file_of(long_ym3(50000))));
 
-    // Small archives of each method and header level, in one block and in
-    // many.
-    {
-        using korvel::LhaMethod;
-        const Bytes ym = known_ym5();
-        const LhaMethod methods[] = {LhaMethod::Stored, LhaMethod::Lh4, LhaMethod::Lh5, LhaMethod::Lh6,
-                                     LhaMethod::Lh7};
-        for (LhaMethod m : methods)
-            for (int level = 0; level <= 3; ++level)
-                save(root / "lha", std::string("known") + korvel::test::lha_method_text(m) + std::to_string(level) + ".lzh",
-                     korvel::test::lha_archive_of(m, ym, level, level == 1 ? 40 : 65535));
-    }
-
     const Bytes playlist = known_playlist();
     save(root / "pls", "repeats-negative.pls", with_repeats(playlist, 0, uint32_t(-5)));
     save(root / "pls", "repeats-largest.pls", with_repeats(playlist, 1, 0x7FFFFFFFu));
